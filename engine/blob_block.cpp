@@ -1,0 +1,92 @@
+#include "engine/blob_block.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/blob_file.h"
+#include "engine/le_codec.h"
+
+TBlock::TBlock(TBlobFile* owner, uint32_t offset, int blockSize)
+    : owner_(owner), offset_(offset), data_(static_cast<size_t>(blockSize - kBlockHeaderSize), 0) {}
+
+void TBlock::Clear() {
+  header_.fill(0);
+  std::fill(data_.begin(), data_.end(), 0);
+  bytesUsed_ = 0;
+  ownerRecord_ = 0;
+  totalSize_ = 0;
+  prevBlock_ = 0;
+  nextBlock_ = 0;
+  dirty_ = false;
+}
+
+void TBlock::LoadFromDiskImage(uint8_t* image) {
+  owner_->Cipher(image, kBlockHeaderSize);
+  owner_->Cipher(image + kBlockHeaderSize, data_.size());
+  std::memcpy(header_.data(), image, kBlockHeaderSize);
+  std::memcpy(data_.data(), image + kBlockHeaderSize, data_.size());
+  prevBlock_ = le::GetU32(&header_[0]);
+  nextBlock_ = le::GetU32(&header_[4]);
+  bytesUsed_ = le::GetU16(&header_[8]);
+  ownerRecord_ = le::GetU32(&header_[10]);
+  totalSize_ = le::GetU32(&header_[14]);
+  dirty_ = false;
+}
+
+void TBlock::SaveToDiskImage(uint8_t* image) const {
+  le::PutU32(image + 0, prevBlock_);
+  le::PutU32(image + 4, nextBlock_);
+  le::PutU16(image + 8, bytesUsed_);
+  le::PutU32(image + 10, ownerRecord_);
+  le::PutU32(image + 14, totalSize_);
+  std::memcpy(image + kBlockHeaderSize, data_.data(), data_.size());
+  owner_->Cipher(image, kBlockHeaderSize);
+  owner_->Cipher(image + kBlockHeaderSize, data_.size());
+}
+
+int32_t TBlock::ReadData(int32_t offset, int32_t count, void* destination) const {
+  const int64_t size = static_cast<int64_t>(data_.size());
+  if (offset < 0 || count < 0 || int64_t{offset} + count > size) owner_->Raise(ec::InvalidBlobLength);
+  // A damaged bytes-used field never reads past the data area.
+  const int64_t used = std::min<int64_t>(bytesUsed_, size);
+  const int64_t n = std::clamp<int64_t>(used - offset, 0, count);
+  if (n > 0) std::memcpy(destination, data_.data() + offset, static_cast<size_t>(n));
+  return static_cast<int32_t>(n);
+}
+
+int32_t TBlock::WriteData(int32_t offset, int32_t count, const void* source) {
+  const int64_t size = static_cast<int64_t>(data_.size());
+  if (offset < 0 || count < 0 || int64_t{offset} + count > size) owner_->Raise(ec::InvalidBlobLength);
+  if (count > 0) std::memcpy(data_.data() + offset, source, static_cast<size_t>(count));
+  bytesUsed_ = static_cast<uint16_t>(offset + count);
+  dirty_ = true;
+  return count;
+}
+
+void TBlock::SetTotalSize(uint32_t value) {
+  if (totalSize_ != value) {
+    totalSize_ = value;
+    dirty_ = true;
+  }
+}
+
+void TBlock::SetOwnerRecord(uint32_t value) {
+  if (ownerRecord_ != value) {
+    ownerRecord_ = value;
+    dirty_ = true;
+  }
+}
+
+void TBlock::SetPrevBlock(uint32_t value) {
+  if (prevBlock_ != value) {
+    prevBlock_ = value;
+    dirty_ = true;
+  }
+}
+
+void TBlock::SetNextBlock(uint32_t value) {
+  if (nextBlock_ != value) {
+    nextBlock_ = value;
+    dirty_ = true;
+  }
+}

@@ -1,0 +1,95 @@
+// TBlock: one block of a BLOB file as held in the block cache. A block is B
+// bytes on disk: an 18-byte block header (previous block, next block, bytes
+// used, owner record, total size) and a data area of B - 18 bytes.
+//
+// The decoded header fields are the working copy; LoadFromDiskImage fills
+// them from a disk image and SaveToDiskImage writes them back. Setters mark
+// the block dirty only when a value changes. The block cache of its TBlobFile
+// owns every TBlock; a pinned block is never evicted.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TBlobFile;
+
+inline constexpr int kBlockHeaderSize = 18;
+
+class TBlock {
+ public:
+  // Allocates a zero-filled data area of blockSize - 18 bytes.
+  TBlock(TBlobFile* owner, uint32_t offset, int blockSize);
+  TBlock(const TBlock&) = delete;
+  TBlock& operator=(const TBlock&) = delete;
+
+  // Zeroes the header, the data area and every decoded field; not dirty.
+  void Clear();
+  // image: B bytes as read from disk; deciphered in place for an encrypted
+  // table. Leaves the block clean.
+  void LoadFromDiskImage(uint8_t* image);
+  // Writes the block's B-byte disk image (enciphered for an encrypted table).
+  // The dirty flag is left alone: the flush clears it once the image is on disk.
+  void SaveToDiskImage(uint8_t* image) const;
+
+  // Copies min(count, bytes used - offset) bytes of the data area from offset;
+  // returns that number. offset + count beyond the data area raises 10029.
+  int32_t ReadData(int32_t offset, int32_t count, void* destination) const;
+  // Copies count bytes to offset, sets bytes used to offset + count and marks
+  // the block dirty; returns count. Beyond the data area raises 10029.
+  int32_t WriteData(int32_t offset, int32_t count, const void* source);
+
+  uint32_t Offset() const { return offset_; }
+  bool Dirty() const { return dirty_; }
+  void SetDirty(bool value) { dirty_ = value; }
+  bool Pinned() const { return pins_ > 0; }
+  int DataSize() const { return static_cast<int>(data_.size()); }
+  const uint8_t* Data() const { return data_.data(); }
+
+  uint16_t BytesUsed() const { return bytesUsed_; }
+  uint32_t OwnerRecord() const { return ownerRecord_; }
+  uint32_t TotalSize() const { return totalSize_; }
+  uint32_t PrevBlock() const { return prevBlock_; }
+  uint32_t NextBlock() const { return nextBlock_; }
+  void SetTotalSize(uint32_t value);
+  void SetOwnerRecord(uint32_t value);
+  void SetPrevBlock(uint32_t value);
+  void SetNextBlock(uint32_t value);
+
+ private:
+  friend class TBlockPin;
+
+  TBlobFile* owner_;
+  bool dirty_ = false;
+  uint32_t offset_;
+  int pins_ = 0;
+  std::array<uint8_t, kBlockHeaderSize> header_{};
+  std::vector<uint8_t> data_;
+  uint16_t bytesUsed_ = 0;
+  uint32_t ownerRecord_ = 0;
+  uint32_t totalSize_ = 0;
+  uint32_t prevBlock_ = 0;
+  uint32_t nextBlock_ = 0;
+};
+
+// Holds a block in the cache for as long as it lives: a walk pins the blocks
+// it stands on so that fetching the next one can never evict them.
+class TBlockPin {
+ public:
+  TBlockPin() = default;
+  explicit TBlockPin(TBlock* block) { Reset(block); }
+  ~TBlockPin() { Reset(nullptr); }
+  TBlockPin(const TBlockPin&) = delete;
+  TBlockPin& operator=(const TBlockPin&) = delete;
+
+  void Reset(TBlock* block) {
+    if (block) ++block->pins_;
+    if (block_) --block_->pins_;
+    block_ = block;
+  }
+  TBlock* get() const { return block_; }
+  TBlock* operator->() const { return block_; }
+
+ private:
+  TBlock* block_ = nullptr;
+};

@@ -1,0 +1,178 @@
+// TBlobFile: a table's BLOB file (".BLB"). Every memo or picture value is a
+// chain of fixed-size blocks; released blocks form a last-in-first-out free
+// list that allocation reuses before the file grows.
+//
+// Layout: a 512-byte header (change counter at 0, version 3 at 8, free-list
+// head at 9, end offset at 13), then blocks of B bytes, block k at 512 + k*B.
+//
+// The file keeps a cache of recently used blocks (about 256 KB of block data,
+// most recently used first), a header-current flag (the header is known to
+// match the file while set) and the table of open BLOBs (at most 64) that the
+// data file reaches through handles: small positive counters, never pointers.
+//
+// Ownership: the file owns its cached blocks and its open BLOB buffers; its
+// TBlobFileOwner (the table's data file) is borrowed and outlives it.
+//
+// Safety: every chain walk remembers the blocks it passed and follows only
+// links to block boundaries inside the file, so a damaged chain never hangs,
+// never frees a block twice and never frees another record's block. The file
+// never grows into the lock region at 0x7FFF0001.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/blob_block.h"
+#include "engine/blob_buffer.h"
+#include "engine/engine_error_code.h"
+#include "engine/file_handler.h"
+
+class TBlobFileOwner;
+
+inline constexpr int kBlobHeaderSize = 512;
+inline constexpr uint8_t kBlobFileVersion = 3;
+inline constexpr int kBlockCacheBytes = 262140;
+// Start of the lock region; no block may reach it.
+inline constexpr int64_t kBlobFileLimit = 0x7FFF0001;
+inline constexpr int64_t kBlobWriteLockOffset = 0x7FFF0001;
+inline constexpr int64_t kBlobWriteLockLength = 65535;
+inline constexpr int kBlobLockRetries = 8192;
+
+// The blocks one walk along one chain has passed.
+class TChainWalk {
+ public:
+  bool Visited(uint32_t offset) const { return visited_.count(offset) != 0; }
+  void Mark(uint32_t offset) { visited_.insert(offset); }
+
+ private:
+  std::unordered_set<uint32_t> visited_;
+};
+
+class TBlobFile : public TFileHandler {
+ public:
+  explicit TBlobFile(TBlobFileOwner* owner);
+  ~TBlobFile() override;  // closes; never throws
+
+  // --- file (blob_file_format.cpp) ---
+  // The name trimmed of blanks with its extension replaced by ".BLB".
+  std::string GetFullFileName(const std::string& name) const override;
+  // Opens and reads the header; 12035 for a version other than 3.
+  void Open() override;
+  // Frees the open BLOBs and every cached block without writing; closes.
+  void Close() override;
+  // Creates the file (exclusive use) with a fresh header: 512 bytes, counter 1.
+  void CreateFile() override;
+  void ReadHeader();
+  void WriteHeader();  // counter + 1, then writes the 512 bytes
+  // Cuts the file to its header and resets the header image; writes no header.
+  void EmptyFile();
+  // Re-reads the header and drops the cache when another cursor changed the
+  // file; nothing while the header is current.
+  void CheckForChanges();
+
+  int GetBlockSize() const { return blockSize_; }
+  int GetBlockDataSize() const { return blockSize_ - kBlockHeaderSize; }
+  uint32_t GetChangeCounter() const;
+  uint8_t GetVersion() const { return header_[8]; }
+  uint32_t GetFreeListHead() const;
+  void SetFreeListHead(uint32_t offset);
+  uint32_t GetEndOffset() const;
+  void SetEndOffset(uint32_t offset);
+  // The offset the next allocation takes.
+  uint32_t GetNextFreeOffset() const;
+  // Number of whole blocks below the end offset.
+  uint32_t GetBlockCount() const;
+  // A link may name only a block boundary at or above 512 and below the end.
+  bool IsValidLink(uint32_t offset) const;
+
+  bool HeaderCurrent() const { return headerCurrent_; }
+  void SetHeaderCurrent(bool value) { headerCurrent_ = value; }
+  TBlobFileOwner* Owner() const { return owner_; }
+
+  // Enciphers or deciphers a run in place with the table's record key pair.
+  void Cipher(uint8_t* data, size_t length) const;
+
+  // --- block cache (blob_file_cache.cpp) ---
+  // The cached block at offset (a valid link), read from the file when not
+  // cached; moved to the front. 8963 for an offset that names no block.
+  TBlock* GetBlock(uint32_t offset);
+  // Writes every dirty block, sorted by offset, one write per run of adjacent
+  // blocks; blocks turn clean only once their run is on disk.
+  void FlushBlocks();
+  // Drops clean, unpinned blocks from the back until the capacity is met.
+  void TrimBlockCache();
+  // Frees every cached block, dirty or not.
+  void ClearBlockCache();
+  int BlockCacheCapacity() const { return capacity_; }
+  int BlockCacheCount() const { return static_cast<int>(cache_.size()); }
+  bool IsCached(uint32_t offset) const { return index_.count(offset) != 0; }
+
+  // --- chains (blob_file_chain.cpp) ---
+  // A cleared block from the free list, or a new one appended at the end
+  // offset. 8963 when the free-list head is no block or the file is longer
+  // than its end offset says; 9218 when the file would reach the lock region.
+  TBlock* AllocateBlock();
+  // Puts block at the head of the free list.
+  void ReleaseBlock(TBlock* block);
+  // Releases the chain starting at first, owned by recordNumber, continuing
+  // walk. A bad link (no block, a block passed before, another record's
+  // block) is reported to the repair log and the chain is cut there.
+  void ReleaseChain(TChainWalk& walk, uint32_t first, uint32_t recordNumber);
+  // Releases a whole chain (a new walk) and sets first to 0.
+  void FreeBlob(uint32_t& first, uint32_t recordNumber);
+
+  // --- locks (blob_file_lock.cpp) ---
+  void WriteLock();    // 10249 after the retries
+  void WriteUnlock();  // 10242 when the unlock fails; clears header-current
+  void ReadLock();     // one random byte inside the write-lock region
+  void ReadUnlock();
+  uint16_t ReadLockByte() const { return readLockByte_; }
+
+  // --- open BLOBs (blob_file_handles.cpp); codes returned, not raised ---
+  // 9494 when 64 are open. Loads a chain owned by recordNumber; a failed load
+  // frees the slot and raises.
+  EngineErrorCode OpenBlob(uint32_t firstBlock, uint16_t fieldNumber, uint32_t recordNumber,
+                           int32_t& handle);
+  EngineErrorCode CloseBlob(int32_t handle, uint32_t& firstBlock);
+  EngineErrorCode ReadBlob(int32_t handle, int32_t offset, void* buffer, int32_t count,
+                           int32_t& bytesRead);
+  EngineErrorCode WriteBlob(int32_t handle, int32_t offset, const void* buffer, int32_t count);
+  EngineErrorCode TruncateBlob(int32_t handle, int32_t newSize);
+  EngineErrorCode GetBlobSize(int32_t handle, int32_t& size);
+  bool IsValidBlobHandle(int32_t handle) const;
+  // The open BLOB of handle, or nullptr.
+  TBlobBuffer* GetBlobBuffer(int32_t handle) const;
+  int OpenBlobCount() const { return openBlobs_.Count(); }
+
+  void SetBlobRecordNumber(uint32_t recordNumber);
+  // Saves every modified open BLOB; 8963 (before anything is saved) when they
+  // belong to different records.
+  void SaveBlobs();
+  void StoreBlobPointers(bool logical, uint8_t* record);
+  void FreeBlobBuffers();
+
+ private:
+  using BlockList = std::list<std::unique_ptr<TBlock>>;
+
+  TBlock* AppendBlock();
+  TBlock* ReadBlock(uint32_t offset);
+  void EvictBlock();
+  bool EvictOne();
+  TBlock* PutFront(std::unique_ptr<TBlock> block);
+  void ReportBadLink(const char* what, uint32_t recordNumber);
+
+  TBlobFileOwner* owner_;
+  std::array<uint8_t, kBlobHeaderSize> header_{};
+  bool headerCurrent_ = false;
+  uint16_t readLockByte_ = 0;
+  int blockSize_ = 512;
+  int capacity_ = kBlockCacheBytes / 512;
+  TOpenBlobTable openBlobs_;
+  BlockList cache_;
+  std::unordered_map<uint32_t, BlockList::iterator> index_;
+};

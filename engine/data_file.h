@@ -1,0 +1,246 @@
+// TDataFile: one open table and its cursor. The data file (".DAT") holds a
+// 127-byte header, one 768-byte descriptor per field and the fixed-size
+// records; physical record n (from 1) starts at
+//   127 + 768 x field count + (n - 1) x record size.
+// Every record read or written passes through the record cache: most
+// recently used first, read-ahead of consecutive records in one read, changed
+// records kept until a flush writes them sorted, one write per run of
+// consecutive record numbers. Deleted records form a free chain headed in the
+// header, which allocation reuses before the file grows.
+//
+// Other cursors on the same table, in this process or another, share nothing
+// in memory: they learn of changes through the change counter at offset 0.
+//
+// Ownership: the cursor owns its header image, its descriptors, its record
+// cache, its locked-record list, its index file and its BLOB file (opened
+// only when the table has BLOB fields). Its owner (the component or
+// statement that created it) is only remembered, never used.
+//
+// Trust: a header or descriptor block that breaks the record layout is
+// refused at open (8962, 8963 or 12035 naming the file) before anything is
+// written. Records never reach the lock region beyond the data.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/blob_file_owner.h"
+#include "engine/data_header.h"
+#include "engine/field_descriptor.h"
+#include "engine/file_handler.h"
+#include "engine/index_owner.h"
+#include "engine/record.h"
+#include "engine/record_cache.h"
+
+class TBlobFile;
+class TIndexFile;
+
+// Asks the session for a table password; true: look again, false: give up.
+using TPasswordRequestEvent = std::function<bool()>;
+// One line of the repair log; sender is the data file.
+using TRepairLogEvent = std::function<void(void* sender, const std::string& message)>;
+
+enum TReadDirection : int { rdForward = 1, rdBackward = 2 };
+
+// Data-file byte locks, beyond any data.
+inline constexpr int64_t kHeaderLockOffset = 0x7FFFFFFF;
+inline constexpr int64_t kTableLockLength = 2000000;
+inline constexpr int64_t kTableLockOffset = kHeaderLockOffset - kTableLockLength;
+inline constexpr int kRecordCacheBytes = 262140;
+inline constexpr int kHeaderLockRetries = 8192;
+
+class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileOwner {
+ public:
+  explicit TDataFile(void* owner = nullptr);
+  ~TDataFile() override;  // closes the table; never throws
+
+  // --- naming, open and close (data_file_open.cpp) ---
+  // Blanks trimmed; an extension other than ".DAT" (any case) replaced by it.
+  std::string GetFullFileName(const std::string& name) const override;
+  // Opens the data file, checks and loads header and descriptors, then the
+  // index file and the BLOB file. A failure closes everything again, writing nothing.
+  void Open() override;
+  // Flushes an exclusive writable table, releases the cursor's locks, closes
+  // the files and drops the cache; deletes a temporary table's files.
+  void Close() override;
+  // Creates the data file and the index file (and the BLOB file when the
+  // header image counts BLOB fields) with a fresh header image; writes no
+  // data header.
+  void CreateFile() override;
+  // Deletes the table's files (the table must be closed).
+  void DeleteTable();
+  void OpenTable() { Open(); }
+  void CloseTable() { Close(); }
+  void LockHeader();    // 10249 after 8193 refused tries 10 ms apart
+  void UnlockHeader();  // 10242 when the byte cannot be released
+  void SetPasswordEvent(TPasswordRequestEvent event) { passwordRequest_ = std::move(event); }
+  bool DoPassword();
+
+  // --- format (data_file_format.cpp) ---
+  void ReadHeader();   // 8962 when the file is shorter than a header
+  void WriteHeader();  // change counter + 1, last update := now
+  // Re-reads the header and drops the cache when another cursor moved the
+  // change counter; nothing while header-locked or table-locked.
+  void CheckForChanges();
+  // Change check and a fresh copy of the current record.
+  void Refresh();
+  // Cuts the records off; resets the free chain, numbers and counter in the
+  // header image (the caller's flush writes it).
+  void TruncateData();
+  void ReadFieldDescs();   // 8962 for descriptors that break the layout
+  void WriteFieldDescs();
+  int64_t RecordPosition(uint32_t recordNumber) const;
+  int64_t DataStart() const;
+
+  // --- records and the cache (data_file_records.cpp) ---
+  // Record n through the cache; nullptr for 0. 8962 for a number at or beyond
+  // the next physical record number (only AllocateRecord appends) or one that
+  // cannot be read.
+  TRecord* GetRecord(uint32_t recordNumber, uint32_t readAhead, TReadDirection direction);
+  // Reads up to count consecutive records ending (backward) or starting
+  // (forward) at n in one read, clamped to the records that exist; modified
+  // or pinned cached copies are kept. Record n ends at the front.
+  TRecord* ReadRecords(uint32_t recordNumber, uint32_t count, TReadDirection direction);
+  // Frees the least recently used clean, unpinned record (flushing once when
+  // there is none); 8962 when still none.
+  void EvictRecord();
+  // Writes modified, unpinned records sorted, one write per run; a record
+  // turns clean only once its run is written.
+  void FlushRecords();
+  void DropCache();  // discards every cached record, then trims
+  // Capacity from the logical record size; frees clean, unpinned records
+  // beyond it from the least recently used end.
+  void TrimCache();
+  // The free-chain head when there is one (8962 unless it names a deleted
+  // record), else the next physical record number.
+  uint32_t NextRecordNumber();
+  // Takes the free-chain head or appends a new record (refused with 9218
+  // before anything changes when it would reach the lock region).
+  TRecord* AllocateRecord();
+  // Puts record at the head of the free chain. 8962 for the current head
+  // and, outside repair, for a record already deleted.
+  void FreeRecord(TRecord* record);
+  void SetFreeHead(uint32_t recordNumber) { header_.freeHead = recordNumber; }
+
+  void AddLockedRecord(uint32_t recordNumber) { lockedRecords_.push_back(recordNumber); }
+  void RemoveLockedRecord(uint32_t recordNumber);
+  void ClearLockedRecords() { lockedRecords_.clear(); }
+  void UnlockAllRecords();  // last taken first
+  const std::vector<uint32_t>& LockedRecords() const { return lockedRecords_; }
+
+  // --- locks (data_file_locks.cpp) ---
+  void LockRecord(uint32_t recordNumber);    // 0: the current record
+  void UnlockRecord(uint32_t recordNumber);  // 0: the current record
+  void UnlockTable();
+
+  // --- flush (data_file_flush.cpp) ---
+  // Records, trim, header; then the index file, then the BLOB file, each
+  // file's header after its contents. Nothing when read-only.
+  void Flush();
+
+  // --- fields (data_file_fields.cpp) ---
+  // The logical fields become a copy of the stored ones.
+  void ResetLogicalFields();
+  // Issues the next record ID (0 while restructuring).
+  uint32_t NextRecordID();
+  // Re-evaluates the calculated fields of record. Filled in with the
+  // expression evaluator; nothing to do while the table has none.
+  void CalculateFields(uint8_t* record);
+  // Stores a value in storage form (nullptr: NULL). Only the storage of a
+  // plain slot for now; the conversions of strings, booleans and BLOBs come
+  // with the field-value routines.
+  void SetFieldValue(bool logical, uint16_t fieldNumber, uint8_t* record, const uint8_t* value,
+                     bool force);
+  const FieldDescriptor& GetFieldDesc(bool logical, uint16_t fieldNumber) const;  // 9985
+
+  // --- state ---
+  const DataHeader& Header() const { return header_; }
+  DataHeader& HeaderImage() { return header_; }  // for creation and repair
+  uint16_t RecordSize() const { return recordSize_; }
+  uint16_t CalculatedAreaSize() const { return calculatedAreaSize_; }
+  int LogicalRecordSize() const { return int{recordSize_} + int{calculatedAreaSize_}; }
+  uint32_t ReadAheadLimit() const { return readAheadLimit_; }
+  uint16_t FieldCount() const { return static_cast<uint16_t>(physicalFields_.size()); }
+  uint16_t LogicalFieldCount() const { return static_cast<uint16_t>(logicalFields_.size()); }
+  std::vector<FieldDescriptor>& PhysicalFields() { return physicalFields_; }
+  const RecordCache& Cache() const { return cache_; }
+  TRecord* CurrentRecord() const { return cache_.Current(); }
+  void SetCurrentRecord(TRecord* record) { cache_.SetCurrent(record); }
+  TBlobFile* BlobFile() const { return blobFile_.get(); }
+  TIndexFile* IndexFile() const { return indexFile_.get(); }
+  bool HasBlobFields() const { return header_.blobFieldCount > 0; }
+  bool HeaderLocked() const { return headerLocked_; }
+  void SetHeaderLocked(bool value) { headerLocked_ = value; }
+  bool TableLocked() const { return tableLocked_; }
+  bool HasValidity() const { return hasValidity_; }
+  bool HasDefaults() const { return hasDefaults_; }
+  bool HasCalculated() const { return hasCalculated_; }
+  void* Owner() const { return owner_; }
+
+  // Exclusive or read-only on disk: no locks, no change checks.
+  bool NeedsNoLocks() const { return exclusive_ || readOnlyOnDisk_; }
+  std::string GetPassword() const;  // deciphered; empty unless open and encrypted
+
+  uint8_t LockRetryCount = 15;
+  uint16_t LockWaitTime = 100;  // milliseconds
+  bool Temporary = false;       // delete the files at close
+  bool OwnedByQuery = false;
+  bool SkipUniqueChecks = false;
+  bool Restructuring = false;
+  bool Repairing = false;
+  TRepairLogEvent OnRepairLog;
+  void DoRepairLog(const std::string& message) override;
+
+  // --- TBlobFileOwner ---
+  uint16_t GetBlobBlockSize() const override;
+  bool IsEncrypted() const override { return open_ && header_.encrypted != 0; }
+  void GetRecordKeyPair(uint8_t& keyLow, uint8_t& keyHigh) const override;
+  bool IsRepairing() const override { return Repairing; }
+  void StoreBlobPointer(bool logical, uint16_t fieldNumber, uint8_t* record,
+                        uint32_t firstBlock) override;
+
+  // --- TIndexFileOwner ---
+  const FieldDescriptor& GetIndexFieldDesc(uint16_t fieldNumber) const override {
+    return GetFieldDesc(false, fieldNumber);
+  }
+  uint32_t GetPhysicalRecordCount() const override { return header_.RecordCount(); }
+  void CopyRecordForFilter(uint32_t recordNumber, std::vector<uint8_t>& record) override;
+  // Cursor reset and resync after another cursor's change; filled in with
+  // cursor navigation.
+  void ResetCursor() override {}
+  void ResyncCursor() override {}
+
+  // Enciphers or deciphers a record-key run in place (nothing unless encrypted).
+  void CipherRecordImage(uint8_t* data, size_t length) const;
+
+ private:
+  void ClearOpenState();
+  // Closes the BLOB file and the data file, drops the cache and descriptors;
+  // writes nothing.
+  void CloseFiles();
+  void CheckLayout();  // raises what CheckDataHeader finds
+  TRecord* Append();   // the record at the next physical record number
+  void CheckFreeHead();
+  void SetReadAheadLimit();
+
+  void* owner_;
+  DataHeader header_;
+  uint16_t recordSize_ = 0;
+  uint32_t readAheadLimit_ = 0;
+  uint16_t calculatedAreaSize_ = 0;
+  bool headerLocked_ = false;
+  bool tableLocked_ = false;
+  bool hasValidity_ = false;
+  bool hasDefaults_ = false;
+  bool hasCalculated_ = false;
+  std::unique_ptr<TIndexFile> indexFile_;
+  std::unique_ptr<TBlobFile> blobFile_;
+  std::vector<uint32_t> lockedRecords_;
+  std::vector<FieldDescriptor> physicalFields_;
+  std::vector<FieldDescriptor> logicalFields_;
+  RecordCache cache_;
+  TPasswordRequestEvent passwordRequest_;
+};

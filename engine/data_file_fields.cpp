@@ -1,0 +1,90 @@
+// Field descriptors of a cursor, record IDs and the storage of field values.
+#include <cstring>
+#include <string>
+
+#include "engine/data_file.h"
+#include "engine/engine_error.h"
+#include "engine/le_codec.h"
+#include "engine/table_cipher.h"
+
+void TDataFile::ResetLogicalFields() {
+  // Buffers follow the logical record size: the cache goes. An exclusive
+  // cursor keeps its changes only there, so they are written first.
+  if (open_ && exclusive_ && !readOnly_) FlushRecords();
+  DropCache();
+  calculatedAreaSize_ = header_.calculatedAreaSize;
+  logicalFields_ = physicalFields_;
+  hasCalculated_ = false;
+  for (const FieldDescriptor& f : logicalFields_) {
+    if (f.calculated) hasCalculated_ = true;
+  }
+  TrimCache();
+}
+
+uint32_t TDataFile::NextRecordID() {
+  if (Restructuring) return 0;
+  return ++header_.lastRecordId;
+}
+
+void TDataFile::CalculateFields(uint8_t* /*record*/) {
+  if (!hasCalculated_) return;
+  // Evaluating the compiled expressions joins here with the expression
+  // evaluator; until then calculated fields keep what was stored in them.
+}
+
+const FieldDescriptor& TDataFile::GetFieldDesc(bool logical, uint16_t fieldNumber) const {
+  const std::vector<FieldDescriptor>& list = logical ? logicalFields_ : physicalFields_;
+  if (Restructuring) {
+    for (const FieldDescriptor& f : list) {
+      if (f.fieldNumber == fieldNumber) return f;
+    }
+  } else if (fieldNumber >= 1 && fieldNumber <= list.size()) {
+    return list[fieldNumber - 1];
+  }
+  RaiseEngineError(ec::InvalidField, fileName_, std::to_string(fieldNumber));
+}
+
+void TDataFile::SetFieldValue(bool logical, uint16_t fieldNumber, uint8_t* record,
+                              const uint8_t* value, bool force) {
+  const FieldDescriptor& f = GetFieldDesc(logical, fieldNumber);
+  if (f.calculated && !force) return;
+  if (f.IsAutoInc()) {
+    if (value) std::memcpy(record + kRecordIdOffset, value, 4);
+    return;
+  }
+  uint8_t* slot = record + f.offset;
+  if (!value) {
+    slot[0] = 0;
+    std::memset(slot + 1, 0, f.storageSize);
+  } else {
+    // A BLOB reference is present only when it names a chain.
+    slot[0] = (f.type == fcBlob && le::GetI32(value) == 0) ? 0 : 1;
+    std::memmove(slot + 1, value, f.storageSize);
+  }
+  if (!f.calculated) CalculateFields(record);
+}
+
+void TDataFile::StoreBlobPointer(bool logical, uint16_t fieldNumber, uint8_t* record,
+                                 uint32_t firstBlock) {
+  uint8_t value[4];
+  le::PutU32(value, firstBlock);
+  SetFieldValue(logical, fieldNumber, record, value, false);
+}
+
+uint16_t TDataFile::GetBlobBlockSize() const {
+  const uint32_t size = header_.BlobBlockSize();
+  return static_cast<uint16_t>(size > 65535 ? 65535 : size);
+}
+
+void TDataFile::GetRecordKeyPair(uint8_t& keyLow, uint8_t& keyHigh) const {
+  keyLow = RecordKeyPair.Low;
+  keyHigh = RecordKeyPair.High;
+}
+
+void TDataFile::CipherRecordImage(uint8_t* data, size_t length) const {
+  if (IsEncrypted()) EncryptBuffer(data, length, RecordKeyPair);
+}
+
+void TDataFile::DoRepairLog(const std::string& message) {
+  if (OnRepairLog) OnRepairLog(this, message.substr(0, 255));
+}

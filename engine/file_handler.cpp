@@ -1,0 +1,234 @@
+#include "engine/file_handler.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "engine/engine_error.h"
+#include "engine/file_session.h"
+#include "engine/memory_file.h"
+#include "engine/os_error_map.h"
+#include "platform/file_system.h"
+
+namespace {
+
+TMemoryFileList& SessionFiles() { return GetEngineSession()->MemoryFiles(); }
+
+}  // namespace
+
+int CopyDiskFile(const std::string& source, const std::string& dest) {
+  platform::File from;
+  if (int err = from.Open(source, false, false)) return err;
+  platform::File to;
+  if (int err = to.Create(dest)) return err;
+  std::vector<char> chunk(8192);
+  for (int64_t pos = 0;;) {
+    size_t got = 0;
+    if (int err = from.ReadAt(pos, chunk.data(), chunk.size(), &got)) return err;
+    if (got == 0) return 0;
+    size_t put = 0;
+    if (int err = to.WriteAt(pos, chunk.data(), got, &put)) return err;
+    if (put < got) return EIO;
+    pos += static_cast<int64_t>(got);
+  }
+}
+
+TFileHandler::TFileHandler() = default;
+
+TFileHandler::~TFileHandler() {
+  if (open_) TFileHandler::Close();
+}
+
+std::string TFileHandler::GetFullFileName(const std::string& name) const { return name; }
+
+void TFileHandler::Raise(EngineErrorCode code) const { RaiseEngineError(code, fileName_); }
+
+void TFileHandler::Open() {
+  if (open_) return;
+  position_ = 0;
+  if (inMemory_) {
+    MemoryFileSection section;
+    readOnlyOnDisk_ = false;
+    TMemoryFile* file = nullptr;
+    if (EngineErrorCode code = SessionFiles().OpenFile(fileName_, &file, exclusive_)) Raise(code);
+    memoryFile_ = file;
+    open_ = true;
+    return;
+  }
+  if (!platform::FileExists(fileName_)) Raise(ec::InvalidPath);
+  int err = 0;
+  if (platform::IsReadOnlyOnDisk(fileName_, &err)) {
+    readOnly_ = true;
+    readOnlyOnDisk_ = true;
+  }
+  if (err) Raise(MapOsError(err));
+  if (int openErr = file_.Open(fileName_, !readOnly_, exclusive_)) Raise(MapOsError(openErr));
+  open_ = true;
+}
+
+void TFileHandler::Close() {
+  if (inMemory_) {
+    // The file belongs to the current session's list; close it only while it
+    // is still there (the session may have been freed since).
+    if (memoryFile_ && EngineInitialized()) {
+      MemoryFileSection section;
+      TFileSession* session = CurrentEngineSession();
+      if (session && session->MemoryFiles().Contains(memoryFile_)) memoryFile_->CloseRef();
+    }
+    memoryFile_ = nullptr;
+  } else {
+    file_.Close();
+  }
+  open_ = false;
+}
+
+void TFileHandler::CreateFile() {
+  if (open_) Raise(ec::AlreadyInUse);
+  if (!exclusive_) Raise(ec::NeedsExclusive);
+  position_ = 0;
+  if (inMemory_) {
+    MemoryFileSection section;
+    TMemoryFile* file = nullptr;
+    if (EngineErrorCode code = SessionFiles().CreateFile(fileName_, &file)) Raise(code);
+    memoryFile_ = file;
+  } else {
+    if (int err = file_.Create(fileName_)) Raise(MapOsError(err));
+  }
+  open_ = true;
+}
+
+void TFileHandler::DeleteFile() {
+  if (open_) Raise(ec::AlreadyInUse);
+  if (inMemory_) {
+    MemoryFileSection section;
+    if (!SessionFiles().DeleteFile(fileName_)) Raise(ec::CannotDelete);
+    return;
+  }
+  if (platform::DeleteFile(fileName_) != 0) Raise(ec::CannotDelete);
+}
+
+void TFileHandler::RenameFile(const std::string& newName) {
+  if (open_) Raise(ec::AlreadyInUse);
+  std::string fullName = GetFullFileName(newName);
+  if (inMemory_) {
+    MemoryFileSection section;
+    if (!SessionFiles().RenameFile(fileName_, fullName)) Raise(ec::UnknownError);
+  } else if (platform::RenameFile(fileName_, fullName) != 0) {
+    Raise(ec::UnknownError);
+  }
+  fileName_ = std::move(fullName);
+}
+
+void TFileHandler::CopyFile(const std::string& destName) {
+  if (open_) Raise(ec::AlreadyInUse);
+  const std::string fullName = GetFullFileName(destName);
+  if (inMemory_) {
+    MemoryFileSection section;
+    if (SessionFiles().CopyFile(fileName_, fullName) != ec::None) Raise(ec::UnknownError);
+    return;
+  }
+  if (int err = CopyDiskFile(fileName_, fullName)) Raise(MapOsError(err));
+}
+
+int32_t TFileHandler::Read(void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  int32_t got = 0;
+  if (inMemory_) {
+    MemoryFileSection section;
+    if (!memoryFile_) Raise(ec::ReadError);
+    got = memoryFile_->ReadAt(position_, buffer, count);
+  } else {
+    size_t done = 0;
+    if (file_.ReadAt(position_, buffer, static_cast<size_t>(count), &done) != 0) Raise(ec::ReadError);
+    got = static_cast<int32_t>(done);
+  }
+  position_ += got;
+  if (got < count && !exclusive_) Raise(ec::ReadError);
+  return got;
+}
+
+void TFileHandler::Write(const void* buffer, int32_t count) {
+  if (count <= 0) return;
+  if (inMemory_) {
+    MemoryFileSection section;
+    if (!memoryFile_ || readOnly_) Raise(ec::WriteError);
+    if (EngineErrorCode code = memoryFile_->WriteAt(position_, buffer, count)) Raise(code);
+  } else {
+    size_t done = 0;
+    const int err = file_.WriteAt(position_, buffer, static_cast<size_t>(count), &done);
+    position_ += static_cast<int64_t>(done);
+    if (err != 0 || done < static_cast<size_t>(count)) Raise(ec::WriteError);
+    return;
+  }
+  position_ += count;
+}
+
+void TFileHandler::Truncate() {
+  if (inMemory_) {
+    MemoryFileSection section;
+    if (!memoryFile_ || readOnly_) Raise(ec::WriteError);
+    if (EngineErrorCode code = memoryFile_->SetSize(position_)) Raise(code);
+    return;
+  }
+  if (readOnly_ || file_.Truncate(position_) != 0) Raise(ec::WriteError);
+}
+
+void TFileHandler::Flush() {
+  if (inMemory_ || !file_.IsOpen()) return;
+  if (file_.Sync() != 0) Raise(ec::WriteError);
+}
+
+int64_t TFileHandler::Seek(int64_t offset, int origin) {
+  int64_t size = 0;
+  if (inMemory_) {
+    MemoryFileSection section;
+    if (!memoryFile_) return 0;
+    size = memoryFile_->Size();
+  } else if (origin == 2) {
+    if (int err = file_.Size(&size)) Raise(MapOsError(err));
+  }
+  int64_t base = 0;
+  if (origin == 1) base = position_;
+  if (origin == 2) base = size;
+  // A position before the start stops at 0; in memory, one past the end
+  // stops at the end.
+  int64_t target = std::max<int64_t>(base + offset, 0);
+  if (inMemory_) target = std::min(target, size);
+  position_ = target;
+  return position_;
+}
+
+int64_t TFileHandler::GetFileSize() { return Seek(0, 2); }
+
+bool TFileHandler::LockBytes(int64_t offset, int64_t length, bool lock) {
+  if (exclusive_ || inMemory_) return true;
+  return lock ? file_.Lock(offset, length) : file_.Unlock(offset, length);
+}
+
+bool TFileHandler::FileExists() const {
+  if (inMemory_) {
+    MemoryFileSection section;
+    return SessionFiles().FileExists(fileName_);
+  }
+  return platform::FileExists(fileName_);
+}
+
+void TFileHandler::SetInMemory(bool value) {
+  if (value != inMemory_ && open_) Raise(ec::AlreadyInUse);
+  inMemory_ = value;
+}
+
+void TFileHandler::SetExclusive(bool value) {
+  if (value != exclusive_ && open_) Raise(ec::AlreadyInUse);
+  exclusive_ = value;
+}
+
+void TFileHandler::SetReadOnly(bool value) {
+  if (value != readOnly_ && open_) Raise(ec::AlreadyInUse);
+  readOnly_ = value;
+}
+
+void TFileHandler::SetFileName(const std::string& name) {
+  if (name != fileName_ && open_) Raise(ec::AlreadyInUse);
+  fileName_ = GetFullFileName(name);
+}

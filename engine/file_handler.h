@@ -1,0 +1,88 @@
+// TFileHandler: base of the engine's three table files (data, index, BLOB).
+// Hides whether the file lies on disk or among the current session's in-memory
+// files, opens it shared or exclusively, reads and writes at a position, places
+// byte-range locks, and raises every failure as an engine status code naming
+// the handler's own full file name.
+//
+// Ownership: the handler owns its disk descriptor; an in-memory file is owned by
+// the session's list and only referenced here while open. Every handler opens
+// its own descriptor, so two handlers on one file have independent locks.
+// The position is kept by the handler; reads and writes are positional.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/engine_error_code.h"
+#include "platform/file.h"
+
+class TMemoryFile;
+
+class TFileHandler {
+ public:
+  TFileHandler();
+  // Closes the file (this class's Close: descendants close their own state in
+  // their destructors); never throws.
+  virtual ~TFileHandler();
+  TFileHandler(const TFileHandler&) = delete;
+  TFileHandler& operator=(const TFileHandler&) = delete;
+
+  // Slot 1: the full name of Name (this class: unchanged).
+  virtual std::string GetFullFileName(const std::string& name) const;
+  virtual void Open();        // opens the existing file; nothing when already open
+  virtual void Close();       // closes it; raises nothing
+  virtual void CreateFile();  // creates the file empty (exclusive only) and leaves it open
+  void DeleteFile();          // deletes the closed file
+  void RenameFile(const std::string& newName);  // renames the closed file, never replacing a target
+  void CopyFile(const std::string& destName);   // copies the closed file
+
+  // Reads up to count bytes at the position; a short read of a shared file
+  // raises 9217, an exclusive one returns the short count.
+  int32_t Read(void* buffer, int32_t count);
+  // Writes count (> 0) bytes at the position; a short write raises 9218.
+  void Write(const void* buffer, int32_t count);
+  // Sets the end of the file at the current position.
+  void Truncate();
+  void Flush();  // forces a disk file's data to disk
+
+  // Origin 0 from the start, 1 from the current position, 2 from the end
+  // (size plus offset). A position before the start becomes 0; in memory one
+  // past the end becomes the end.
+  int64_t Seek(int64_t offset, int origin);
+  int64_t GetFileSize();  // leaves the position at the end
+
+  // Never waits; true without doing anything for exclusive or in-memory files.
+  bool LockBytes(int64_t offset, int64_t length, bool lock);
+  bool FileExists() const;
+
+  void SetInMemory(bool value);
+  void SetExclusive(bool value);
+  void SetReadOnly(bool value);
+  void SetFileName(const std::string& name);
+
+  bool InMemory() const { return inMemory_; }
+  bool Exclusive() const { return exclusive_; }
+  bool ReadOnly() const { return readOnly_; }
+  bool ReadOnlyOnDisk() const { return readOnlyOnDisk_; }
+  void SetReadOnlyOnDisk(bool value) { readOnlyOnDisk_ = value; }
+  bool IsOpen() const { return open_; }
+  const std::string& FileName() const { return fileName_; }
+
+  [[noreturn]] void Raise(EngineErrorCode code) const;  // raises code naming this file
+
+ protected:
+  bool inMemory_ = false;
+  TMemoryFile* memoryFile_ = nullptr;  // not owned
+  std::string fileName_;
+  platform::File file_;                 // the disk descriptor, closed when unused
+  bool exclusive_ = false;
+  bool readOnly_ = false;
+  bool readOnlyOnDisk_ = false;
+  bool open_ = false;
+  int64_t position_ = 0;
+};
+
+// Copies a disk file: Source opened shared for reading, Dest created (always);
+// 8192 bytes at a time. Returns 0 or the errno of the failed open, create,
+// read or write.
+int CopyDiskFile(const std::string& source, const std::string& dest);

@@ -1,0 +1,87 @@
+// TIndexFile: page I/O for the cache, the index-file locks, the write scope.
+#include <cstring>
+#include <vector>
+
+#include "engine/engine_error.h"
+#include "engine/index_file.h"
+#include "engine/table_cipher.h"
+#include "platform/random.h"
+#include "platform/tick.h"
+
+namespace {
+
+constexpr int64_t kWriteLockStart = 0x7FFF0001;
+constexpr int64_t kWriteLockLength = 65535;
+constexpr int64_t kReadLockTop = 0x80000000LL;
+constexpr int kLockRetries = 8192;
+constexpr uint32_t kLockRetryMs = 10;
+
+}  // namespace
+
+void TIndexFile::ReadPageImage(uint32_t offset, uint8_t* image) {
+  std::memset(image, 0, kIndexPageSize);
+  Seek(offset, 0);
+  Read(image, kIndexPageSize);  // a short exclusive read leaves zeros
+  Decipher(image, kIndexPageSize);
+}
+
+void TIndexFile::WritePageImages(uint32_t offset, const uint8_t* images, int count) {
+  const size_t bytes = static_cast<size_t>(count) * kIndexPageSize;
+  if (owner_->IsEncrypted()) {
+    std::vector<uint8_t> copy(images, images + bytes);
+    uint8_t low, high;
+    owner_->GetRecordKeyPair(low, high);
+    for (int i = 0; i < count; ++i)
+      EncryptBuffer(copy.data() + static_cast<size_t>(i) * kIndexPageSize, kIndexPageSize, low, high);
+    Seek(offset, 0);
+    Write(copy.data(), static_cast<int32_t>(bytes));
+    return;
+  }
+  Seek(offset, 0);
+  Write(images, static_cast<int32_t>(bytes));
+}
+
+void TIndexFile::WriteLock() {
+  for (int attempt = 0; !LockBytes(kWriteLockStart, kWriteLockLength, true); ++attempt) {
+    if (attempt == kLockRetries) Raise(ec::LockFailure);
+    platform::Sleep(kLockRetryMs);
+  }
+}
+
+void TIndexFile::WriteUnlock() {
+  if (exclusive_ || readOnlyOnDisk_) return;
+  if (!LockBytes(kWriteLockStart, kWriteLockLength, false)) Raise(ec::CannotUnlock);
+  headerCurrent_ = false;
+}
+
+void TIndexFile::ReadLock() {
+  for (int attempt = 0;; ++attempt) {
+    uint32_t r = platform::Random(65535);
+    if (r == 0) r = 1;
+    readLockByte_ = static_cast<uint16_t>(r);
+    if (LockBytes(kReadLockTop - r, 1, true)) return;
+    if (attempt == kLockRetries) Raise(ec::LockFailure);
+    platform::Sleep(kLockRetryMs);
+  }
+}
+
+void TIndexFile::ReadUnlock() {
+  if (exclusive_ || readOnlyOnDisk_) return;
+  if (!LockBytes(kReadLockTop - readLockByte_, 1, false)) Raise(ec::CannotUnlock);
+  headerCurrent_ = false;
+}
+
+void TIndexFile::BeginWrite() {
+  if (!cache_.InScope()) snapshot_ = header_;
+  cache_.BeginScope();
+}
+
+void TIndexFile::CommitWrite() { cache_.CommitScope(); }
+
+void TIndexFile::RollBackWrite() {
+  if (!cache_.InScope()) return;
+  cache_.RollBackScope();
+  header_ = snapshot_;
+  if (selected_ != kPhysicalOrder) LoadSelectedDescriptor();
+  curPage_ = 0;  // the data file re-finds its record
+}

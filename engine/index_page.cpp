@@ -1,0 +1,424 @@
+#include "engine/index_page.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/key_encoding.h"
+#include "engine/le_codec.h"
+
+TPage::TPage(const PageFormat& format, uint32_t offset) : format_(format), offset_(offset) {}
+
+void TPage::Reset() {
+  cursor_ = 1;
+  type_ = kInternalRoot;
+  count_ = 0;
+  entries_.clear();
+  bytesUsed_ = 0;
+  prev_ = next_ = 0;
+  dirty_ = false;
+}
+
+void TPage::SetPageType(uint8_t type) {
+  if (type == type_) return;
+  bool wasCompressed = Compressed();
+  type_ = type;
+  dirty_ = true;
+  if (wasCompressed != Compressed()) ComputeBytesUsed();
+}
+
+void TPage::SetPrevPage(uint32_t offset) {
+  if (offset != prev_) dirty_ = true;
+  prev_ = offset;
+}
+
+void TPage::SetNextPage(uint32_t offset) {
+  if (offset != next_) dirty_ = true;
+  next_ = offset;
+}
+
+void TPage::SetCount(int n) {
+  if (n == count_) return;
+  entries_.resize(static_cast<size_t>(n) * EntrySize(), 0);
+  count_ = n;
+  dirty_ = true;
+  if (cursor_ > count_) cursor_ = count_;
+  ComputeBytesUsed();
+}
+
+int TPage::Capacity() const {
+  if (!IsLeaf()) return kPageEntryBytes / (format_.keyLength + 8);
+  if (format_.leafCompression) return 0;
+  return kPageEntryBytes / (format_.keyLength + 4);
+}
+
+bool TPage::Overflows() const {
+  if (Compressed()) return bytesUsed_ > kPageEntryBytes;
+  return count_ > Capacity();
+}
+
+uint32_t TPage::ValueAt(int i) const { return le::GetU32(Entry(i) + format_.keyLength); }
+
+uint32_t TPage::KeyCountAt(int i) const {
+  if (IsLeaf()) return 1;
+  return le::GetU32(Entry(i) + format_.keyLength + 4);
+}
+
+uint16_t TPage::PrefixAt(int i) const { return le::GetU16(Entry(i) + format_.keyLength + 8); }
+
+void TPage::SetPrefixAt(int i, uint16_t prefix) { le::PutU16(Entry(i) + format_.keyLength + 8, prefix); }
+
+void TPage::SetKeyAt(int i, const uint8_t* key) {
+  std::memmove(Entry(i), key, format_.keyLength);
+  dirty_ = true;
+  if (Compressed()) {
+    RefreshPrefix(i);
+    if (i < count_) RefreshPrefix(i + 1);
+  }
+}
+
+void TPage::SetValueAt(int i, uint32_t value) {
+  le::PutU32(Entry(i) + format_.keyLength, value);
+  dirty_ = true;
+}
+
+void TPage::SetKeyCountAt(int i, uint32_t count) {
+  if (IsLeaf()) return;
+  le::PutU32(Entry(i) + format_.keyLength + 4, count);
+  dirty_ = true;
+}
+
+uint32_t TPage::TotalKeyCount() const {
+  if (IsLeaf()) return static_cast<uint32_t>(count_);
+  uint32_t total = 0;
+  for (int i = 1; i <= count_; ++i) total += KeyCountAt(i);
+  return total;
+}
+
+int TPage::EncodedSize(int i) const {
+  int prefix = i == 1 ? 0 : PrefixAt(i);
+  return format_.keyLength - prefix + 6;
+}
+
+void TPage::RefreshPrefix(int i) {
+  bytesUsed_ -= EncodedSize(i);
+  SetPrefixAt(i, i == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(i - 1), Entry(i))));
+  bytesUsed_ += EncodedSize(i);
+}
+
+void TPage::InsertKeyAfterCursor(const uint8_t* key) {
+  int at = std::clamp(cursor_, 0, count_) + 1;  // new entry's position
+  const int size = EntrySize();
+  bool compressed = Compressed();
+  if (compressed && at <= count_) bytesUsed_ -= EncodedSize(at);  // its successor changes
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at - 1) * size, static_cast<size_t>(size), 0);
+  ++count_;
+  std::memcpy(Entry(at), key, format_.keyLength);
+  cursor_ = at;
+  dirty_ = true;
+  if (compressed) {
+    SetPrefixAt(at, at == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(at - 1), key)));
+    bytesUsed_ += EncodedSize(at);
+    if (at < count_) {
+      SetPrefixAt(at + 1, static_cast<uint16_t>(CommonPrefixLength(key, Entry(at + 1))));
+      bytesUsed_ += EncodedSize(at + 1);
+    }
+  }
+}
+
+void TPage::RemoveCurrentEntry() {
+  if (cursor_ < 1 || cursor_ > count_) return;
+  int at = cursor_;
+  bool compressed = Compressed();
+  if (compressed) {
+    bytesUsed_ -= EncodedSize(at);
+    if (at < count_) bytesUsed_ -= EncodedSize(at + 1);
+  }
+  const int size = EntrySize();
+  auto first = entries_.begin() + static_cast<std::ptrdiff_t>(at - 1) * size;
+  entries_.erase(first, first + size);
+  --count_;
+  dirty_ = true;
+  if (compressed && at <= count_) {
+    SetPrefixAt(at, at == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(at - 1), Entry(at))));
+    bytesUsed_ += EncodedSize(at);
+  }
+  if (cursor_ > count_) cursor_ = count_;
+}
+
+void TPage::AppendEntries(const TPage& source, int from, int count) {
+  if (count <= 0) return;
+  const uint8_t* begin = source.Entry(from);
+  entries_.insert(entries_.end(), begin, begin + static_cast<size_t>(count) * EntrySize());
+  count_ += count;
+  dirty_ = true;
+  ComputeBytesUsed();
+}
+
+void TPage::PrependEntries(const TPage& source, int from, int count) {
+  if (count <= 0) return;
+  const uint8_t* begin = source.Entry(from);
+  entries_.insert(entries_.begin(), begin, begin + static_cast<size_t>(count) * EntrySize());
+  count_ += count;
+  dirty_ = true;
+  ComputeBytesUsed();
+}
+
+void TPage::DropFirst(int count) {
+  count = std::min(count, count_);
+  if (count <= 0) return;
+  entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(count) * EntrySize());
+  count_ -= count;
+  dirty_ = true;
+  if (cursor_ > count_) cursor_ = count_;
+  ComputeBytesUsed();
+}
+
+void TPage::DropLast(int count) {
+  count = std::min(count, count_);
+  if (count <= 0) return;
+  count_ -= count;
+  entries_.resize(static_cast<size_t>(count_) * EntrySize());
+  dirty_ = true;
+  if (cursor_ > count_) cursor_ = count_;
+  ComputeBytesUsed();
+}
+
+int TPage::ComputeBytesUsed() {
+  if (!Compressed()) {
+    bytesUsed_ = 0;
+    return 0;
+  }
+  int total = 0;
+  for (int i = 1; i <= count_; ++i) {
+    SetPrefixAt(i, i == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(i - 1), Entry(i))));
+    total += EncodedSize(i);
+  }
+  bytesUsed_ = total;
+  return total;
+}
+
+int TPage::CommonPrefixLength(const uint8_t* a, const uint8_t* b) const {
+  int k = format_.keyLength;
+  for (int i = 0; i < k; ++i)
+    if (a[i] != b[i]) return i;
+  return k;
+}
+
+int TPage::Compare(const uint8_t* a, const uint8_t* b, int length) const {
+  return CompareBytes(a, b, static_cast<uint16_t>(length), format_.descending ? 1 : 0);
+}
+
+bool TPage::SaveToDiskImage(uint8_t* image) {
+  std::memset(image, 0, kIndexPageSize);
+  const int k = format_.keyLength;
+  bool compressed = Compressed();
+  if (compressed && bytesUsed_ > kPageEntryBytes) return false;
+  if (!compressed && count_ > Capacity()) return false;
+  image[0] = type_;
+  le::PutU16(image + 1, static_cast<uint16_t>(count_));
+  le::PutU32(image + 3, prev_);
+  le::PutU32(image + 7, next_);
+  le::PutU16(image + 11, static_cast<uint16_t>(compressed ? bytesUsed_ : 0));
+  uint8_t* out = image + kPageHeaderSize;
+  for (int i = 1; i <= count_; ++i) {
+    const uint8_t* e = Entry(i);
+    if (compressed) {
+      int prefix = i == 1 ? 0 : PrefixAt(i);
+      le::PutU16(out, static_cast<uint16_t>(prefix));
+      std::memcpy(out + 2, e + prefix, static_cast<size_t>(k + 4 - prefix));
+      out += 2 + k + 4 - prefix;
+    } else {
+      int n = IsLeaf() ? k + 4 : k + 8;
+      std::memcpy(out, e, static_cast<size_t>(n));
+      out += n;
+    }
+  }
+  dirty_ = false;
+  return true;
+}
+
+bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
+  auto validLink = [endOffset](uint32_t offset) {
+    return offset == 0 || (offset % 4096 == 0 && offset >= 4096 && offset < endOffset);
+  };
+  uint8_t type = image[0];
+  if (type > kLeafRoot) return false;
+  int count = le::GetU16(image + 1);
+  uint32_t prev = le::GetU32(image + 3);
+  uint32_t next = le::GetU32(image + 7);
+  int stored = le::GetU16(image + 11);
+  if (!validLink(prev) || !validLink(next)) return false;
+  type_ = type;
+  const int k = format_.keyLength;
+  if (k == 0) return false;
+  bool compressed = Compressed();
+  if (!compressed && count > Capacity()) return false;
+  if (compressed && count > kPageEntryBytes / 6) return false;
+  std::vector<uint8_t> entries(static_cast<size_t>(count) * EntrySize(), 0);
+  const uint8_t* in = image + kPageHeaderSize;
+  const uint8_t* end = image + kIndexPageSize;
+  for (int i = 1; i <= count; ++i) {
+    uint8_t* e = entries.data() + static_cast<size_t>(i - 1) * EntrySize();
+    if (compressed) {
+      if (end - in < 2) return false;
+      int prefix = le::GetU16(in);
+      if (i == 1) prefix = 0;  // stored as 0 and not used
+      if (prefix > k) return false;
+      int n = k + 4 - prefix;
+      if (end - in < 2 + n) return false;
+      if (prefix > 0) std::memcpy(e, e - EntrySize(), static_cast<size_t>(prefix));
+      std::memcpy(e + prefix, in + 2, static_cast<size_t>(n));
+      in += 2 + n;
+    } else {
+      int n = IsLeaf() ? k + 4 : k + 8;
+      if (end - in < n) return false;
+      std::memcpy(e, in, static_cast<size_t>(n));
+      in += n;
+      if (!IsLeaf()) {
+        uint32_t child = le::GetU32(e + k);
+        if (child == 0 || !validLink(child) || le::GetU32(e + k + 4) == 0) return false;
+      }
+    }
+    if (i > 1 && CompareBytes(e - EntrySize(), e, static_cast<uint16_t>(k),
+                              format_.descending ? 1 : 0) >= 0)
+      return false;
+  }
+  entries_ = std::move(entries);
+  count_ = count;
+  prev_ = prev;
+  next_ = next;
+  cursor_ = 1;
+  dirty_ = false;
+  ComputeBytesUsed();
+  if (compressed && bytesUsed_ != stored) return false;
+  return true;
+}
+
+int TPage::UpperBound(const uint8_t* key, int n) const {
+  int lo = 1, hi = count_ + 1;
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (Compare(Entry(mid), key, n) <= 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+int TPage::LowerBound(const uint8_t* key, int n) const {
+  int lo = 1, hi = count_ + 1;
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (Compare(Entry(mid), key, n) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+bool TPage::FindExact(const uint8_t* key) { return FindPartial(key, format_.keyLength); }
+
+bool TPage::FindPartial(const uint8_t* key, int n) {
+  n = std::clamp(n, 0, static_cast<int>(format_.keyLength));
+  cursor_ = 1;
+  if (count_ == 0) return false;
+  int last = UpperBound(key, n) - 1;  // last entry not above the key
+  cursor_ = std::max(last, 1);
+  return IsLeaf() && last >= 1 && Compare(Entry(last), key, n) == 0;
+}
+
+void TPage::FindDeletePosition(const uint8_t* key) { FindExact(key); }
+
+void TPage::FindInsertPosition(const uint8_t* key) {
+  cursor_ = count_ == 0 ? 0 : UpperBound(key, format_.keyLength) - 1;
+}
+
+int32_t TPage::SumCountsBefore(int i) const {
+  if (IsLeaf()) return i - 1;
+  uint32_t sum = 0;
+  for (int j = 1; j < i; ++j) sum += KeyCountAt(j);
+  return static_cast<int32_t>(sum);
+}
+
+void TPage::InternalChoose(const uint8_t* key, int32_t& ordinal) {
+  cursor_ = std::max(UpperBound(key, format_.keyLength) - 1, 1);
+  ordinal += SumCountsBefore(cursor_);
+}
+
+bool TPage::SeekKey(const uint8_t* key, int32_t& ordinal, bool nearest) {
+  cursor_ = 1;
+  if (count_ == 0) return false;
+  if (!IsLeaf()) {
+    InternalChoose(key, ordinal);
+    return false;
+  }
+  const int k = format_.keyLength;
+  int p = LowerBound(key, k);
+  bool found = false;
+  if (p > count_) cursor_ = count_;
+  else if (Compare(Entry(p), key, k) == 0) cursor_ = p, found = true;
+  else cursor_ = (nearest || p == 1) ? p : p - 1;
+  ordinal += cursor_ - 1;
+  return found;
+}
+
+bool TPage::SeekKeyInRange(const uint8_t* key, const uint8_t* endKey, bool endSet, int32_t& ordinal,
+                           bool nearest) {
+  if (!endSet) return SeekKey(key, ordinal, nearest);
+  cursor_ = 1;
+  if (count_ == 0) return false;
+  const int k = format_.keyLength;
+  int q = UpperBound(endKey, k);  // first entry above the end key
+  if (!IsLeaf()) {
+    int last = std::min(UpperBound(key, k), q) - 1;
+    cursor_ = std::max(last, 1);
+    ordinal += SumCountsBefore(cursor_);
+    return false;
+  }
+  int p = LowerBound(key, k);
+  bool found = false;
+  if (q <= p && q <= count_) cursor_ = q > 1 ? q - 1 : 1;
+  else if (p > count_) cursor_ = count_;
+  else if (Compare(Entry(p), key, k) == 0) cursor_ = p, found = true;
+  else cursor_ = (nearest || p == 1) ? p : p - 1;
+  ordinal += cursor_ - 1;
+  return found;
+}
+
+void TPage::SeekFirst(int32_t& ordinal) {
+  (void)ordinal;  // the first key under the page keeps its ordinal
+  cursor_ = 1;
+}
+
+void TPage::SeekLast(int32_t& ordinal) {
+  cursor_ = std::max(count_, 1);
+  if (count_ > 0) ordinal += SumCountsBefore(count_);
+}
+
+void TPage::SeekAtOrAfter(int32_t& ordinal, const uint8_t* key) {
+  cursor_ = 1;
+  if (count_ == 0) return;
+  if (!IsLeaf()) return InternalChoose(key, ordinal);
+  cursor_ = std::min(LowerBound(key, format_.keyLength), count_);
+  ordinal += cursor_ - 1;
+}
+
+void TPage::SeekAtOrBefore(int32_t& ordinal, const uint8_t* key) {
+  cursor_ = 1;
+  if (count_ == 0) return;
+  if (!IsLeaf()) return InternalChoose(key, ordinal);
+  cursor_ = std::max(UpperBound(key, format_.keyLength) - 1, 1);
+  ordinal += cursor_ - 1;
+}
+
+int TPage::CountConsecutive(int n, int direction) const {
+  if (n < 1) return 0;
+  if (cursor_ < 1 || cursor_ > count_) return 1;
+  int step = direction == 1 ? 1 : -1;
+  int found = 1;
+  uint32_t expected = ValueAt(cursor_);
+  for (int i = cursor_ + step; found < n && i >= 1 && i <= count_; i += step) {
+    expected += static_cast<uint32_t>(step);
+    if (ValueAt(i) != expected) break;
+    ++found;
+  }
+  return found;
+}

@@ -1,0 +1,166 @@
+// TPage: one page of one index's B+-tree in decoded form.
+//
+// On disk (4096 bytes): type (u8), entry count (u16), previous and next page
+// (u32 each), bytes used (u16; compressed leaves only), then the entries from
+// offset 13. In memory every entry has the same size, K + 10 bytes: the key,
+// the u32 value (child page offset or physical record number), the u32 subtree
+// key count (internal pages) and the u16 prefix length the key shares with the
+// key before it (compressed leaves).
+//
+// Positions count from 1; the page cursor marks the entry a search found or
+// an operation works on (0 = before the first entry). A page knows nothing of
+// its cache or tree: the index tree moves entries between pages and fixes
+// links, counts and parents; the page only keeps its own entries consistent.
+// Keys compare as unsigned bytes over K, reversed for a descending index.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+inline constexpr int kIndexPageSize = 4096;
+inline constexpr int kPageHeaderSize = 13;
+inline constexpr int kPageEntryBytes = 4083;  // room for entries on disk
+
+enum : uint8_t { kInternalRoot = 0, kInternalPage = 1, kLeafPage = 2, kLeafRoot = 3 };
+
+// Key length and flags of the index a page belongs to.
+struct PageFormat {
+  uint16_t keyLength = 0;
+  bool descending = false;
+  bool leafCompression = false;
+};
+
+class TPage {
+ public:
+  TPage(const PageFormat& format, uint32_t offset);
+
+  // Empty leaf-less page: cursor 1, type 0, no entries, no links, clean.
+  void Reset();
+
+  uint32_t Offset() const { return offset_; }
+  const PageFormat& Format() const { return format_; }
+  uint16_t KeyLength() const { return format_.keyLength; }
+
+  bool Dirty() const { return dirty_; }
+  void MarkDirty() { dirty_ = true; }
+  void MarkClean() { dirty_ = false; }
+  void Pin() { ++pinCount_; }
+  void Unpin() { if (pinCount_ > 0) --pinCount_; }
+  bool Pinned() const { return pinCount_ > 0; }
+
+  uint8_t PageType() const { return type_; }
+  void SetPageType(uint8_t type);
+  bool IsLeaf() const { return type_ == kLeafPage || type_ == kLeafRoot; }
+  bool IsRoot() const { return type_ == kInternalRoot || type_ == kLeafRoot; }
+  bool Compressed() const { return IsLeaf() && format_.leafCompression; }
+  uint32_t PrevPage() const { return prev_; }
+  uint32_t NextPage() const { return next_; }
+  void SetPrevPage(uint32_t offset);
+  void SetNextPage(uint32_t offset);
+
+  int Count() const { return count_; }
+  // Resizes the entry list; new entries are zero.
+  void SetCount(int n);
+  int BytesUsed() const { return bytesUsed_; }
+
+  // Entries per page (0 for a compressed leaf, which is bounded by bytes).
+  int Capacity() const;
+  // More entries (or encoded bytes) than the page holds.
+  bool Overflows() const;
+
+  // Page cursor, 1-based.
+  int Cursor() const { return cursor_; }
+  void SetCursor(int position) { cursor_ = position; }
+
+  // Entry i (1..Count).
+  const uint8_t* KeyAt(int i) const { return Entry(i); }
+  uint32_t ValueAt(int i) const;
+  uint32_t KeyCountAt(int i) const;  // subtree count; 1 on a leaf
+  void SetKeyAt(int i, const uint8_t* key);
+  void SetValueAt(int i, uint32_t value);
+  void SetKeyCountAt(int i, uint32_t count);
+  uint16_t PrefixAt(int i) const;
+
+  // Keys under the page: the sum of subtree counts, or the entry count.
+  uint32_t TotalKeyCount() const;
+
+  // Inserts key as entry cursor + 1 and moves the cursor onto it.
+  void InsertKeyAfterCursor(const uint8_t* key);
+  // Removes the entry at the cursor; the cursor is clamped to the count.
+  void RemoveCurrentEntry();
+
+  // Moves entries between pages (links are the caller's): appends count
+  // entries of source from position from; the source keeps them.
+  void AppendEntries(const TPage& source, int from, int count);
+  void PrependEntries(const TPage& source, int from, int count);
+  void DropFirst(int count);
+  void DropLast(int count);
+
+  // Encoded size of the entries of a compressed leaf: K + 6 for the first,
+  // K - prefix + 6 for each further one.
+  int ComputeBytesUsed();
+  // Leading bytes two keys share (K when equal).
+  int CommonPrefixLength(const uint8_t* a, const uint8_t* b) const;
+  int Compare(const uint8_t* a, const uint8_t* b, int length) const;
+
+  // The 4096-byte image; false (nothing written) when a compressed leaf's
+  // entries exceed 4083 bytes. Clears the dirty flag on success.
+  bool SaveToDiskImage(uint8_t* image);
+  // Decodes an image; false when it is not a well-formed page of this index:
+  // bad type, count beyond capacity, a prefix beyond the key, entries beyond
+  // the page, keys out of order, or a link or child that is not a page
+  // boundary below endOffset.
+  bool LoadFromDiskImage(const uint8_t* image, uint32_t endOffset);
+
+  // Binary searches over K bytes (FindPartial over n), result in the cursor:
+  // the equal entry, else the last entry below the key, else 1. True on a
+  // leaf holding the key.
+  bool FindExact(const uint8_t* key);
+  bool FindPartial(const uint8_t* key, int n);
+  void FindDeletePosition(const uint8_t* key);
+  // The last entry not above the key, or 0 when the key is below every entry.
+  void FindInsertPosition(const uint8_t* key);
+
+  // Searches that keep an ordinal: on entry, ordinal is that of the first key
+  // under this page; on exit that of the first key under the chosen child, or
+  // on a leaf that of the entry at the cursor.
+  bool SeekKey(const uint8_t* key, int32_t& ordinal, bool nearest);
+  bool SeekKeyInRange(const uint8_t* key, const uint8_t* endKey, bool endSet, int32_t& ordinal,
+                      bool nearest);
+  void SeekFirst(int32_t& ordinal);
+  void SeekLast(int32_t& ordinal);
+  void SeekAtOrAfter(int32_t& ordinal, const uint8_t* key);
+  void SeekAtOrBefore(int32_t& ordinal, const uint8_t* key);
+
+  // Entries from the cursor whose record numbers follow each other (+1 each
+  // for direction 1, -1 otherwise), up to n; at least 1 when n >= 1.
+  int CountConsecutive(int n, int direction) const;
+
+ private:
+  int EntrySize() const { return format_.keyLength + 10; }
+  uint8_t* Entry(int i) { return entries_.data() + static_cast<size_t>(i - 1) * EntrySize(); }
+  const uint8_t* Entry(int i) const {
+    return entries_.data() + static_cast<size_t>(i - 1) * EntrySize();
+  }
+  void SetPrefixAt(int i, uint16_t prefix);
+  int EncodedSize(int i) const;  // of entry i in a compressed leaf
+  void RefreshPrefix(int i);     // recomputes entry i's prefix, keeping bytes used
+  // First entry for which cmp(entry, key, n) > 0 (strict) or >= 0, 1-based.
+  int UpperBound(const uint8_t* key, int n) const;
+  int LowerBound(const uint8_t* key, int n) const;
+  int32_t SumCountsBefore(int i) const;
+  void InternalChoose(const uint8_t* key, int32_t& ordinal);
+
+  PageFormat format_;
+  uint32_t offset_;
+  bool dirty_ = false;
+  int pinCount_ = 0;
+  int bytesUsed_ = 0;
+  int count_ = 0;
+  int cursor_ = 1;
+  uint32_t prev_ = 0;
+  uint32_t next_ = 0;
+  uint8_t type_ = kInternalRoot;
+  std::vector<uint8_t> entries_;
+};

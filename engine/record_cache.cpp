@@ -1,0 +1,69 @@
+#include "engine/record_cache.h"
+
+#include <algorithm>
+#include <cassert>
+
+TRecord* RecordCache::Find(uint32_t recordNumber) const {
+  auto it = index_.find(recordNumber);
+  return it == index_.end() ? nullptr : it->second->get();
+}
+
+void RecordCache::MoveToFront(TRecord* record) {
+  auto it = index_.at(record->RecordNumber());
+  if (it != list_.begin()) list_.splice(list_.begin(), list_, it);
+}
+
+TRecord* RecordCache::PushFront(std::unique_ptr<TRecord> record) {
+  assert(index_.count(record->RecordNumber()) == 0);
+  uint32_t number = record->RecordNumber();
+  list_.push_front(std::move(record));
+  index_[number] = list_.begin();
+  return list_.front().get();
+}
+
+TRecord* RecordCache::EvictionCandidate() const {
+  for (auto it = list_.rbegin(); it != list_.rend(); ++it) {
+    if (!(*it)->Modified() && !(*it)->IsPinned()) return it->get();
+  }
+  return nullptr;
+}
+
+RecordCache::List::iterator RecordCache::Erase(List::iterator it) {
+  if (it->get() == current_) current_ = nullptr;
+  index_.erase((*it)->RecordNumber());
+  return list_.erase(it);
+}
+
+void RecordCache::Erase(TRecord* record) { Erase(index_.at(record->RecordNumber())); }
+
+void RecordCache::Clear() {
+  current_ = nullptr;
+  index_.clear();
+  list_.clear();
+}
+
+void RecordCache::TrimTo(size_t count) {
+  auto it = list_.end();
+  while (list_.size() > count && it != list_.begin()) {
+    --it;
+    if ((*it)->Modified() || (*it)->IsPinned()) continue;
+    it = Erase(it);
+  }
+}
+
+std::vector<TRecord*> RecordCache::DirtyRecords() const {
+  std::vector<TRecord*> dirty;
+  for (const auto& record : list_) {
+    if (record->Modified() && !record->IsPinned()) dirty.push_back(record.get());
+  }
+  std::sort(dirty.begin(), dirty.end(),
+            [](const TRecord* a, const TRecord* b) { return a->RecordNumber() < b->RecordNumber(); });
+  return dirty;
+}
+
+std::vector<uint32_t> RecordCache::Order() const {
+  std::vector<uint32_t> order;
+  order.reserve(list_.size());
+  for (const auto& record : list_) order.push_back(record->RecordNumber());
+  return order;
+}

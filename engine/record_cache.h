@@ -1,0 +1,60 @@
+// RecordCache: the TRecords of one data file, most recently used first, one
+// per physical record number, with the cursor's current record among them.
+// It only keeps records; reading, writing and the choice of when to evict or
+// flush belong to the data file (TDataFile::GetRecord and friends).
+//
+// Ownership: the cache owns its records. The current record is one of them or
+// none; freeing it through the cache forgets it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/record.h"
+
+class RecordCache {
+ public:
+  RecordCache() = default;
+  RecordCache(const RecordCache&) = delete;
+  RecordCache& operator=(const RecordCache&) = delete;
+
+  size_t Count() const { return list_.size(); }
+  size_t Capacity() const { return capacity_; }
+  void SetCapacity(size_t capacity) { capacity_ = capacity; }
+  bool Full() const { return list_.size() >= capacity_; }
+
+  TRecord* Find(uint32_t recordNumber) const;  // leaves the order alone
+  TRecord* Front() const { return list_.empty() ? nullptr : list_.front().get(); }
+  void MoveToFront(TRecord* record);
+  // Puts a record whose number is not cached yet at the front.
+  TRecord* PushFront(std::unique_ptr<TRecord> record);
+
+  // The least recently used record that is neither modified nor pinned.
+  TRecord* EvictionCandidate() const;
+  void Erase(TRecord* record);
+  // Frees every record, whatever its state.
+  void Clear();
+  // Frees clean, unpinned records from the least recently used end until at
+  // most count remain; modified and pinned records are never freed here.
+  void TrimTo(size_t count);
+  // Modified, unpinned records by ascending record number.
+  std::vector<TRecord*> DirtyRecords() const;
+  // Record numbers from the most recently used on.
+  std::vector<uint32_t> Order() const;
+
+  TRecord* Current() const { return current_; }
+  void SetCurrent(TRecord* record) { current_ = record; }
+
+ private:
+  using List = std::list<std::unique_ptr<TRecord>>;
+  List::iterator Erase(List::iterator it);
+
+  List list_;
+  std::unordered_map<uint32_t, List::iterator> index_;
+  size_t capacity_ = 0;
+  TRecord* current_ = nullptr;
+};

@@ -1,0 +1,108 @@
+#include "platform/fault_injection.h"
+
+#include <mutex>
+
+namespace platform::fault {
+
+namespace detail {
+std::atomic<bool> armed{false};
+std::atomic<int64_t> calls[static_cast<int>(Op::kCount)];
+}  // namespace detail
+
+namespace {
+
+struct Plan {
+  int64_t countdown = 0;  // calls left before the first failure; 0 = off
+  int error = 0;
+  int remaining = 0;      // failures still to inject once reached (-1 = all)
+  bool active = false;
+};
+
+std::mutex mu;
+Plan plans[static_cast<int>(Op::kCount)];
+size_t max_transfer = 0;
+int interrupts = 0;
+int64_t injected = 0;
+
+void Rearm() {  // mu held
+  bool any = max_transfer != 0 || interrupts > 0;
+  for (const Plan& p : plans) any = any || p.active;
+  detail::armed.store(any, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void FailNth(Op op, int n, int error, int count) {
+  std::lock_guard<std::mutex> lock(mu);
+  Plan& p = plans[static_cast<int>(op)];
+  p.active = n >= 1 && count != 0 && error != 0;
+  p.countdown = n;
+  p.error = error;
+  p.remaining = count;
+  Rearm();
+}
+
+void SetMaxTransfer(size_t max_bytes) {
+  std::lock_guard<std::mutex> lock(mu);
+  max_transfer = max_bytes;
+  Rearm();
+}
+
+void InterruptNext(int count) {
+  std::lock_guard<std::mutex> lock(mu);
+  interrupts = count > 0 ? count : 0;
+  Rearm();
+}
+
+void Reset() {
+  std::lock_guard<std::mutex> lock(mu);
+  for (Plan& p : plans) p = Plan{};
+  max_transfer = 0;
+  interrupts = 0;
+  injected = 0;
+  for (auto& c : detail::calls) c.store(0, std::memory_order_relaxed);
+  Rearm();
+}
+
+int64_t Calls(Op op) {
+  return detail::calls[static_cast<int>(op)].load(std::memory_order_relaxed);
+}
+
+int64_t Injected() {
+  std::lock_guard<std::mutex> lock(mu);
+  return injected;
+}
+
+int detail::CheckSlow(Op op) {
+  std::lock_guard<std::mutex> lock(mu);
+  Plan& p = plans[static_cast<int>(op)];
+  if (!p.active) return 0;
+  if (p.countdown > 1) {
+    --p.countdown;
+    return 0;
+  }
+  p.countdown = 1;
+  int error = p.error;
+  if (p.remaining > 0 && --p.remaining == 0) {
+    p.active = false;
+    Rearm();
+  }
+  ++injected;
+  return error;
+}
+
+bool InterruptSyscall() {
+  if (!detail::armed.load(std::memory_order_relaxed)) return false;
+  std::lock_guard<std::mutex> lock(mu);
+  if (interrupts <= 0) return false;
+  if (--interrupts == 0) Rearm();
+  return true;
+}
+
+size_t CapTransfer(size_t n) {
+  if (!detail::armed.load(std::memory_order_relaxed)) return n;
+  std::lock_guard<std::mutex> lock(mu);
+  return max_transfer != 0 && n > max_transfer ? max_transfer : n;
+}
+
+}  // namespace platform::fault

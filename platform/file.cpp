@@ -1,0 +1,302 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+#include "platform/fault_injection.h"
+#include "platform/file_system.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int64_t kMaxOffset = std::numeric_limits<int64_t>::max();
+
+int TakeShareLock(int fd, bool exclusive) {
+  int rc;
+  do {
+    rc = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return 0;
+  return errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+}
+
+int OpenFd(const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      fd_writable_(other.fd_writable_),
+      writable_(other.writable_),
+      exclusive_(other.exclusive_),
+      path_(std::move(other.path_)),
+      held_(std::move(other.held_)) {
+  other.held_.clear();
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    fd_writable_ = other.fd_writable_;
+    writable_ = other.writable_;
+    exclusive_ = other.exclusive_;
+    path_ = std::move(other.path_);
+    held_ = std::move(other.held_);
+    other.held_.clear();
+  }
+  return *this;
+}
+
+int File::Open(const std::string& path, bool writable, bool exclusive) {
+  return OpenImpl(path, writable, exclusive, false);
+}
+
+int File::Create(const std::string& path) { return OpenImpl(path, true, true, true); }
+
+int File::OpenImpl(const std::string& path, bool writable, bool exclusive, bool create) {
+  if (fd_ >= 0) return EBUSY;
+  if (int rc = CheckPath(path)) return rc;
+  std::string name = ResolvePath(path);
+
+  int fd;
+  bool fd_writable;
+  if (create) {
+    // Never O_TRUNC: the file may be open elsewhere; truncate under the lock.
+    fd = OpenFd(name, O_RDWR | O_CREAT);
+    if (fd < 0) return errno;
+    fd_writable = true;
+  } else {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    bool disk_writable = (st.st_mode & 0222) != 0;
+    if (writable && !disk_writable) return EACCES;
+    fd_writable = disk_writable;
+    fd = OpenFd(name, fd_writable ? O_RDWR : O_RDONLY);
+    if (fd < 0 && !writable && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
+      fd_writable = false;  // cannot write here after all: read-only descriptor
+      fd = OpenFd(name, O_RDONLY);
+    }
+    if (fd < 0) return errno;
+  }
+
+  struct stat st;
+  int rc = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (rc == 0 && !S_ISREG(st.st_mode)) rc = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (rc == 0 && create && (st.st_mode & 0222) == 0) rc = EACCES;  // read-only on disk
+  if (rc == 0) rc = TakeShareLock(fd, exclusive);
+  if (rc == 0 && create) {
+    while ((rc = ::ftruncate(fd, 0) == 0 ? 0 : errno) == EINTR) {
+    }
+  }
+  if (rc != 0) {
+    ::close(fd);
+    return rc;
+  }
+  fd_ = fd;
+  fd_writable_ = fd_writable;
+  writable_ = writable;
+  exclusive_ = exclusive;
+  path_ = std::move(name);
+  held_.clear();
+  return 0;
+}
+
+void File::Close() {
+  if (fd_ >= 0) {
+    ::close(fd_);  // releases the share lock and every byte-range lock
+    fd_ = -1;
+  }
+  held_.clear();
+  writable_ = false;
+  fd_writable_ = false;
+  exclusive_ = false;
+}
+
+int File::ReadAt(int64_t pos, void* buf, size_t n, size_t* done) {
+  if (done != nullptr) *done = 0;
+  if (fd_ < 0) return EBADF;
+  if (pos < 0) return EINVAL;
+  if (n == 0) return 0;
+  if (buf == nullptr) return EFAULT;
+  if (int rc = fault::Check(fault::Op::kRead)) return rc;
+  char* p = static_cast<char*>(buf);
+  size_t total = 0;
+  int rc = 0;
+  while (total < n) {
+    if (static_cast<uint64_t>(pos) + total >= static_cast<uint64_t>(kMaxOffset)) break;
+    size_t chunk = fault::CapTransfer(n - total);
+    ssize_t r;
+    if (fault::InterruptSyscall()) {
+      r = -1;
+      errno = EINTR;
+    } else {
+      r = ::pread(fd_, p + total, chunk, static_cast<off_t>(pos + static_cast<int64_t>(total)));
+    }
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      rc = errno;
+      break;
+    }
+    if (r == 0) break;  // end of file
+    total += static_cast<size_t>(r);
+  }
+  if (done != nullptr) *done = total;
+  return rc;
+}
+
+int File::WriteAt(int64_t pos, const void* buf, size_t n, size_t* done) {
+  if (done != nullptr) *done = 0;
+  if (fd_ < 0) return EBADF;
+  if (!writable_ || !fd_writable_) return EBADF;
+  if (pos < 0) return EINVAL;
+  if (n == 0) return 0;
+  if (buf == nullptr) return EFAULT;
+  if (n > static_cast<uint64_t>(kMaxOffset - pos)) return EFBIG;
+  if (int rc = fault::Check(fault::Op::kWrite)) return rc;
+  const char* p = static_cast<const char*>(buf);
+  size_t total = 0;
+  int rc = 0;
+  while (total < n) {
+    size_t chunk = fault::CapTransfer(n - total);
+    ssize_t r;
+    if (fault::InterruptSyscall()) {
+      r = -1;
+      errno = EINTR;
+    } else {
+      r = ::pwrite(fd_, p + total, chunk, static_cast<off_t>(pos + static_cast<int64_t>(total)));
+    }
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      rc = errno;
+      break;
+    }
+    if (r == 0) {
+      rc = ENOSPC;
+      break;
+    }
+    total += static_cast<size_t>(r);
+  }
+  if (done != nullptr) *done = total;
+  return rc;
+}
+
+int File::Truncate(int64_t size) {
+  if (fd_ < 0) return EBADF;
+  if (!writable_ || !fd_writable_) return EBADF;
+  if (size < 0) return EINVAL;
+  if (int rc = fault::Check(fault::Op::kTruncate)) return rc;
+  for (;;) {
+    int r;
+    if (fault::InterruptSyscall()) {
+      r = -1;
+      errno = EINTR;
+    } else {
+      r = ::ftruncate(fd_, static_cast<off_t>(size));
+    }
+    if (r == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+int File::Size(int64_t* size) {
+  if (size != nullptr) *size = 0;
+  if (fd_ < 0) return EBADF;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return errno;
+  if (size != nullptr) *size = static_cast<int64_t>(st.st_size);
+  return 0;
+}
+
+int File::Sync() {
+  if (fd_ < 0) return EBADF;
+  if (int rc = fault::Check(fault::Op::kSync)) return rc;
+  int r;
+  do {
+    r = ::fsync(fd_);
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
+}
+
+bool File::Lock(int64_t off, int64_t len) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (off < 0 || len <= 0 || off > kMaxOffset - len) {
+    errno = EINVAL;
+    return false;
+  }
+  if (int rc = fault::Check(fault::Op::kLock)) {
+    errno = rc;
+    return false;
+  }
+  // Windows locks are not re-entrant: a range touching one this handle holds
+  // is refused (OFD locks would silently merge it).
+  for (const Range& r : held_) {
+    if (off < r.off + r.len && r.off < off + len) {
+      errno = EDEADLK;
+      return false;
+    }
+  }
+  struct flock fl {};
+  fl.l_type = fd_writable_ ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(off);
+  fl.l_len = static_cast<off_t>(len);
+  int rc;
+  do {
+    rc = ::fcntl(fd_, F_OFD_SETLK, &fl);  // never waits
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return false;
+  held_.push_back(Range{off, len});
+  return true;
+}
+
+bool File::Unlock(int64_t off, int64_t len) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  size_t i = 0;
+  while (i < held_.size() && !(held_[i].off == off && held_[i].len == len)) ++i;
+  if (i == held_.size()) {
+    errno = ENOLCK;
+    return false;
+  }
+  if (int rc = fault::Check(fault::Op::kUnlock)) {
+    errno = rc;
+    return false;
+  }
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(off);
+  fl.l_len = static_cast<off_t>(len);
+  int rc;
+  do {
+    rc = ::fcntl(fd_, F_OFD_SETLK, &fl);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return false;  // still held: stays in the list
+  held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+  return true;
+}
+
+}  // namespace platform

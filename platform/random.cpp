@@ -1,0 +1,66 @@
+#include "platform/random.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+#include <random>
+
+namespace platform {
+
+namespace {
+
+struct Source {
+  std::mutex mu;
+  pid_t pid = 0;  // process that seeded the engine
+  std::mt19937_64 engine;
+};
+
+Source& TheSource() {
+  static Source source;
+  return source;
+}
+
+uint64_t FreshSeed() {
+  std::random_device device;
+  uint64_t seed = (static_cast<uint64_t>(device()) << 32) ^ device();
+  seed ^= static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull;
+  seed ^= static_cast<uint64_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  return seed;
+}
+
+// The engine, reseeded when the process id changed (a forked child).
+std::mt19937_64& Engine(Source& s) {
+  pid_t pid = ::getpid();
+  if (s.pid != pid) {
+    s.engine.seed(FreshSeed());
+    s.pid = pid;
+  }
+  return s.engine;
+}
+
+}  // namespace
+
+uint32_t Random(uint32_t range) {
+  if (range == 0) return 0;
+  Source& s = TheSource();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return std::uniform_int_distribution<uint32_t>(0, range - 1)(Engine(s));
+}
+
+int32_t RandomRange(int32_t low, int32_t high) {
+  if (high <= low) return low;
+  Source& s = TheSource();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return std::uniform_int_distribution<int32_t>(low, high)(Engine(s));
+}
+
+void RandomSeed(uint64_t seed) {
+  Source& s = TheSource();
+  std::lock_guard<std::mutex> lock(s.mu);
+  s.engine.seed(seed);
+  s.pid = ::getpid();
+}
+
+}  // namespace platform
