@@ -58,7 +58,7 @@ void TDataFile::CheckForChanges() {
 
 void TDataFile::Refresh() {
   // The index read bracket and the index cursor's record number join here
-  // once the index file is wired in; until then the current record is kept.
+  // with cursor navigation; until then the current record is fetched again.
   TRecord* current = CurrentRecord();
   const uint32_t number = current ? current->RecordNumber() : 0;
   CheckForChanges();

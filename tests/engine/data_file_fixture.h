@@ -51,6 +51,7 @@ inline void WriteTable(const std::string& path, std::vector<FieldDescriptor> fie
   h = DataHeader{};
   h.blobBlockSize = 512;
   h.fieldCount = static_cast<uint16_t>(fields.size());
+  for (const FieldDescriptor& f : fields) h.blobFieldCount += f.type == fcBlob ? 1 : 0;
   h.recordSize = static_cast<uint16_t>(offset);
   h.encrypted = options.encrypted ? 1 : 0;
   h.password = options.encrypted ? CipherHeaderText(options.password) : std::string();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data_file_fixture.h"
+#include "engine/blob_file.h"
 #include "engine/engine_error_code.h"
 #include "engine/table_cipher.h"
 #include "platform/date_time.h"
@@ -213,6 +214,27 @@ TEST_F(DataFileTest, EncryptedTableAsksForItsPassword) {
   EXPECT_TRUE(table.IsEncrypted());
   table.Close();
   EXPECT_FALSE(table.DoPassword());  // the request does not survive a close
+}
+
+TEST_F(DataFileTest, IndexAndBlobFilesFollowTheTable) {
+  WriteTable(path_, {MakeField(1, "Notes", fcBlob, 0, fsMemo)});
+  auto counter = [&](const char* name) {
+    const std::string bytes = dir_.Read(name);
+    uint32_t v;
+    std::memcpy(&v, bytes.data(), 4);
+    return v;
+  };
+  const uint32_t dataBefore = counter("fish.DAT"), blobBefore = counter("fish.BLB");
+  TDataFile table;
+  table.SetFileName(path_);
+  table.Open();
+  EXPECT_TRUE(table.BlobFile()->IsOpen());
+  table.Flush();  // a shared cursor's write: every header moves
+  EXPECT_EQ(counter("fish.DAT"), dataBefore + 1);
+  EXPECT_EQ(counter("fish.BLB"), blobBefore + 1);
+  table.Temporary = true;
+  table.Close();
+  EXPECT_TRUE(dir_.List().empty());
 }
 
 class DataFileSharingTest : public SmallTableTest {};

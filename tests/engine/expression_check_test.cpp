@@ -7,6 +7,7 @@
 #include "engine/engine_error_code.h"
 #include "engine/varnel_engine_error.h"
 #include "expression_test_support.h"
+#include "platform/date_time.h"
 #include "platform/format_settings.h"
 
 namespace {
@@ -265,6 +266,53 @@ TEST_F(ExpressionCheck, DeepTreesAreRefusedNotOverflowed) {
     EXPECT_EQ(EngineRunning::LastMessage(),
               "Expression nested more than 1000 levels deep in WHERE or JOIN clause");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExpressionDateConstants, TextToDayTimeAndStamp) {
+  FormatSettingsGuard settings;  // M/d/yyyy, window 50
+  ClockGuard clock(EncodeDate(2024, 6, 15));
+  struct Case {
+    const char* text;
+    FieldTypeCode target;
+    bool parses;
+    double value;  // day, milliseconds or timestamp
+  } cases[] = {
+      {"1/1/0001", fcDate, true, 1},
+      {"12/30/1899", fcDate, true, 693594},
+      {"12/31/9999", fcDate, true, 3652059},
+      {"1/2/2000", fcDate, true, 730121},
+      {"1/1/74", fcDate, true, 756684},   // 2074-01-01
+      {"1/1/75", fcDate, true, 720989},   // 1975-01-01
+      {"1/2", fcDate, true, 739252},      // the current year: 2024-01-02
+      {"2/31/2020", fcDate, false, 0},
+      {"13/1/2020", fcDate, false, 0},
+      {"", fcDate, false, 0},
+      {"12:30:00 AM", fcTime, true, 30 * 60 * 1000},
+      {"1:30 PM", fcTime, true, 13.5 * 3600 * 1000},
+      {"25:00", fcTime, false, 0},
+      {"1/2/2000 1:00:00 PM", fcTimestamp, true, 730121 * 86'400'000.0 + 13 * 3600 * 1000},
+      {"1/2/2000", fcTimestamp, true, 730121 * 86'400'000.0},
+      {"soon", fcTimestamp, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpressionValue v;
+    SetValueText(v, c.text);
+    ASSERT_EQ(StringToDateValue(v, c.target), c.parses);
+    if (!c.parses) {
+      EXPECT_EQ(GetValueText(v), c.text);  // left as it was
+      continue;
+    }
+    EXPECT_EQ(c.target == fcTimestamp ? GetValueF64(v) : GetValueI32(v), c.value);
+  }
+  ExpressionValue other;
+  SetValueText(other, "1/2/2000");
+  EXPECT_TRUE(StringToDateValue(other, fcInteger));
+  EXPECT_EQ(GetValueText(other), "1/2/2000");
 }
 
 }  // namespace

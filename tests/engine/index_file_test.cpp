@@ -190,7 +190,6 @@ TEST_F(IndexFileTest, RolledBackWriteLeavesFilesAsBefore) {
     file_->RollBackWrite();
   }
   file_->FlushPages();
-  file_->Header();
   Save();  // writes the restored header (counter + 1)
   std::vector<uint8_t> after = FileBytes(path_);
   ASSERT_EQ(after.size(), before.size());
@@ -333,7 +332,7 @@ TEST_F(IndexFileTest, DamagedFilesAreRefused) {
       {"key length 5000", slot0 + 31, {0x88, 0x13}, ec::IndexPagesCorrupt},
       {"31 secondary indexes", 13, {31}, ec::IndexPagesCorrupt},
       {"end offset off a page", 9, {0x01, 0x20}, ec::IndexPagesCorrupt},
-      {"root at the end offset", slot0 + 86, {0x00, 0x30}, ec::IndexPagesCorrupt},
+      {"root at the end offset", slot0 + 86, {0x00, 0x40}, ec::IndexPagesCorrupt},
       {"page count 65535", 4096 + 1, {0xFF, 0xFF}, ec::IndexPagesCorrupt},
       {"page type 7", 4096, {7}, ec::IndexPagesCorrupt},
       {"leaf chain cycle", 4096 + 7, {0x00, 0x10}, ec::IndexPagesCorrupt},
