@@ -31,6 +31,7 @@
 #include "engine/data_header.h"
 #include "engine/field_descriptor.h"
 #include "engine/file_handler.h"
+#include "engine/index_descriptor.h"
 #include "engine/index_owner.h"
 #include "engine/record.h"
 #include "engine/record_cache.h"
@@ -156,6 +157,76 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
                      bool force);
   const FieldDescriptor& GetFieldDesc(bool logical, uint16_t fieldNumber) const;  // 9985
 
+  // --- tables: creation, rename, emptying (data_file_create.cpp) ---
+  // Checks the whole definition before any file is touched (completing it in
+  // place), then creates the three files and defines the indexes; a failure
+  // afterwards deletes the files again. indexDefs[0] is the primary index.
+  // The cursor must be exclusive, writable and closed; it is closed at the end.
+  void CreateTable(uint16_t languageId, uint16_t sortId, uint16_t userWord1, uint16_t userWord2,
+                   bool encrypted, const std::string& password, const std::string& description,
+                   uint16_t blobBlockSize, std::vector<FieldDescriptor>& fieldDefs,
+                   std::vector<IndexDescriptor>& indexDefs);
+  void ValidateTableDefinition(uint16_t languageId, uint16_t sortId, bool encrypted,
+                               const std::string& password, uint16_t blobBlockSize,
+                               std::vector<FieldDescriptor>& fieldDefs,
+                               std::vector<IndexDescriptor>& indexDefs);
+  void ValidateFieldDefs(bool assignOffsets, std::vector<FieldDescriptor>& fieldDefs);
+  void ValidateIndexDefs(uint16_t languageId, uint16_t sortId,
+                         const std::vector<FieldDescriptor>& fieldDefs,
+                         std::vector<IndexDescriptor>& indexDefs);
+  static bool IsValidValueText(const std::string& text, FieldTypeCode type);
+  // Renames the closed table's files; every target must be free and every
+  // source closed first, nothing is replaced, and a failed step undoes the
+  // renames before it (11047).
+  void RenameTable(const std::string& newName);
+  // Cuts an open exclusive table back to no records (10253, 11013).
+  void EmptyTable();
+
+  // --- logical fields and field values (data_file_values.cpp) ---
+  // Replaces the logical field list (checked first; calculated fields placed
+  // behind the record); 9477 when the logical record passes 65535 bytes.
+  void SetLogicalFields(std::vector<FieldDescriptor> fieldDefs);
+  void AddCalculatedField();
+  void RemoveCalculatedField();
+  // isNull of field n; its storage bytes copied into value when given.
+  void GetFieldValue(bool logical, uint16_t fieldNumber, const uint8_t* record, uint8_t* value,
+                     bool& isNull);
+  const FieldDescriptor& GetFieldDescByName(bool logical, const std::string& name) const;  // 9985
+  const FieldDescriptor& FindFieldDescInList(uint16_t fieldNumber,
+                                             const std::vector<FieldDescriptor>& list) const;
+  // Name, number, subtype, description, required flag and value texts of a
+  // stored field of an exclusive table (10253, 11013, 9985).
+  void UpdateFieldAttributes(uint16_t fieldNumber, const FieldDescriptor& source);
+
+  // --- index keys and bookmarks (data_file_keys.cpp) ---
+  // Key of record under index slot (the selected one); the record-ID suffix
+  // of a non-unique secondary index from idRecord. Refused in physical order.
+  void BuildKey(uint8_t slot, const uint8_t* record, uint8_t* key, const uint8_t* idRecord);
+  void BuildDeletedKey(const uint8_t* record, uint8_t* key, const uint8_t* idRecord);
+  // Writes value's encoding at dest + 1 (dest[0] is the caller's presence byte)
+  // and inverts the field when descending.
+  void EncodeKeyField(const FieldDescriptor& field, const uint8_t* value, uint8_t* dest,
+                      bool caseInsensitive, bool descending) const;
+  static void InvertBytes(uint8_t* buffer, int count);
+  // Key length of the selected index; 4 in physical order, where a key is the
+  // physical record number (big-endian).
+  uint16_t GetKeyLength() const;
+  void GetCurrentKey(uint8_t* key);
+  void GotoKey(const uint8_t* key);
+  int32_t CompareKeys(const uint8_t* keyA, const uint8_t* keyB) const;
+
+  // --- table lock and read brackets (data_file_table_locks.cpp) ---
+  void LockTable();  // 10241 after the retries; refreshes the cursor
+  // Index read lock and change check for one operation; nested calls count.
+  void BeginRead();
+  void EndRead();
+  void BeginBlobRead();
+  void EndBlobRead();
+  // The one refresh after other cursors' changes: the data file first (cache
+  // and header), then the index file with the cursor reset, then the current
+  // record, then the BLOB file.
+  void RefreshCursor();
+
   // --- state ---
   const DataHeader& Header() const { return header_; }
   DataHeader& HeaderImage() { return header_; }  // for creation and repair
@@ -208,10 +279,10 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   }
   uint32_t GetPhysicalRecordCount() const override { return header_.RecordCount(); }
   void CopyRecordForFilter(uint32_t recordNumber, std::vector<uint8_t>& record) override;
-  // Cursor reset and resync after another cursor's change; filled in with
-  // cursor navigation.
-  void ResetCursor() override {}
-  void ResyncCursor() override {}
+  // Cursor reset (the range applied again) and resync (back on the current
+  // record's key, or the nearest after it) after a change (data_file_keys.cpp).
+  void ResetCursor() override;
+  void ResyncCursor() override;
 
   // Enciphers or deciphers a record-key run in place (nothing unless encrypted).
   void CipherRecordImage(uint8_t* data, size_t length) const;
@@ -243,4 +314,9 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   std::vector<FieldDescriptor> logicalFields_;
   RecordCache cache_;
   TPasswordRequestEvent passwordRequest_;
+  // etable: read bracket depth, and whether the outermost one took the lock.
+  int readDepth_ = 0;
+  bool readLockTaken_ = false;
+  int blobReadDepth_ = 0;
+  bool blobReadLockTaken_ = false;
 };

@@ -208,6 +208,8 @@ struct AnnotationCase {
 TEST_F(ExpressionCheck, ResultTypesSizesAndScales) {
   const AnnotationCase cases[] = {
       {[] { return Bin(opAdd, Col("name"), Str("abc")); }, fcString, 14, 0, fsNone},
+      {[] { return Bin(opAdd, Str(std::string(200, 'a')), Str(std::string(50, 'b'))); },
+       fcString, 251, 0, fsNone},
       {[] { return Bin(opAdd, Col("i"), Col("f")); }, fcFloat, 8, 0, fsNone},
       {[] { return Bin(opAdd, Col("si"), Col("w")); }, fcInteger, 4, 0, fsNone},
       {[] { return Bin(opSubtract, Col("w"), Int(1)); }, fcInteger, 4, 0, fsNone},
@@ -272,6 +274,8 @@ TEST_F(ExpressionCheck, DeepTreesAreRefusedNotOverflowed) {
 
 namespace {
 
+double Day(int y, int m, int d) { return EncodeDate(y, m, d) + DateDelta; }
+
 TEST(ExpressionDateConstants, TextToDayTimeAndStamp) {
   FormatSettingsGuard settings;  // M/d/yyyy, window 50
   ClockGuard clock(EncodeDate(2024, 6, 15));
@@ -285,9 +289,9 @@ TEST(ExpressionDateConstants, TextToDayTimeAndStamp) {
       {"12/30/1899", fcDate, true, 693594},
       {"12/31/9999", fcDate, true, 3652059},
       {"1/2/2000", fcDate, true, 730121},
-      {"1/1/74", fcDate, true, 756684},   // 2074-01-01
-      {"1/1/75", fcDate, true, 720989},   // 1975-01-01
-      {"1/2", fcDate, true, 739252},      // the current year: 2024-01-02
+      {"1/1/73", fcDate, true, Day(2073, 1, 1)},  // window: 1974 to 2073
+      {"1/1/74", fcDate, true, Day(1974, 1, 1)},
+      {"1/2", fcDate, true, Day(2024, 1, 2)},  // the current year
       {"2/31/2020", fcDate, false, 0},
       {"13/1/2020", fcDate, false, 0},
       {"", fcDate, false, 0},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -171,6 +172,11 @@ TEST(ExpressionEval, Arithmetic) {
       {[] { return Bin(opAdd, Bcd(1234567), Bcd(9876549)); }, F, "bcd:133332549"},  // 9 places
       {[] { return Bin(opMultiply, Bcd(999999999999990), Int(10)); }, F, "NULL"},
       {[] { return Bin(opMultiply, Flt(1e308), Flt(10)); }, F, "NULL"},
+      {[] { return Bin(opAdd, Flt(std::nan("")), Int(1)); }, F, "NULL"},
+      {[] { return Bin(opEqual, Flt(std::nan("")), Flt(std::nan(""))); }, F, "false"},
+      {[] { return Bin(opLess, Col("i"), Flt(std::nan(""))); }, F, "false"},
+      {[] { return Bin(opSubtract, Stamp(std::nan("")), Int(1)); }, F, "NULL"},
+      {[] { return Bin(opAdd, Stamp(1e300), Int(1)); }, F, "NULL"},
       {[] { return Bin(opAdd, Col("d"), Int(1)); }, F, "730122"},
       {[] { return Bin(opAdd, Int(1), Col("d")); }, F, "730122"},
       {[] { return Bin(opSubtract, Col("d"), Small(1)); }, F, "730120"},
