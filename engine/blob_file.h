@@ -26,6 +26,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/blob_block.h"
 #include "engine/blob_buffer.h"
@@ -104,6 +105,8 @@ class TBlobFile : public TFileHandler {
   // Writes every dirty block, sorted by offset, one write per run of adjacent
   // blocks; blocks turn clean only once their run is on disk.
   void FlushBlocks();
+  // Offsets of the blocks FlushBlocks would write.
+  std::vector<uint32_t> DirtyBlockOffsets() const;
   // Drops clean, unpinned blocks from the back until the capacity is met.
   void TrimBlockCache();
   // Frees every cached block, dirty or not.

@@ -61,6 +61,13 @@ void TBlobFile::EvictBlock() {
   if (!EvictOne()) Raise(ec::BlobsCorrupt);
 }
 
+std::vector<uint32_t> TBlobFile::DirtyBlockOffsets() const {
+  std::vector<uint32_t> offsets;
+  for (const auto& block : cache_)
+    if (block->Dirty()) offsets.push_back(block->Offset());
+  return offsets;
+}
+
 void TBlobFile::FlushBlocks() {
   std::vector<TBlock*> dirty;
   for (auto& block : cache_)

@@ -29,6 +29,7 @@
 
 #include "engine/blob_file_owner.h"
 #include "engine/data_header.h"
+#include "engine/expression_node.h"
 #include "engine/field_descriptor.h"
 #include "engine/file_handler.h"
 #include "engine/index_descriptor.h"
@@ -150,9 +151,10 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   // Re-evaluates the calculated fields of record. Filled in with the
   // expression evaluator; nothing to do while the table has none.
   void CalculateFields(uint8_t* record);
-  // Stores a value in storage form (nullptr: NULL). Only the storage of a
-  // plain slot for now; the conversions of strings, booleans and BLOBs come
-  // with the field-value routines.
+  // Stores a value in storage form (nullptr: NULL): strings cut and trimmed
+  // (empty is NULL), booleans 0 or 1, BLOB references present when they name
+  // a non-empty BLOB, AutoInc as the record ID; a calculated field only with
+  // force. Then the calculated fields (data_file_values.cpp).
   void SetFieldValue(bool logical, uint16_t fieldNumber, uint8_t* record, const uint8_t* value,
                      bool force);
   const FieldDescriptor& GetFieldDesc(bool logical, uint16_t fieldNumber) const;  // 9985
@@ -227,6 +229,36 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   // record, then the BLOB file.
   void RefreshCursor();
 
+  // --- record initialisation, calculated fields, validation (data_file_init.cpp) ---
+  // Zeroes the logical record and stores each field's default ("NOW",
+  // "DATE", "TIME" any case; the moment from the platform clock). A text that
+  // does not convert raises the conversion error.
+  void InitRecord(uint8_t* buffer);
+  // Raises 9732, 9730 or 9731 naming the first field whose required,
+  // minimum or maximum rule the record breaks (NULL counts as zero there).
+  void ValidateRecord(const uint8_t* record);
+  // True when value (storage form of field) lies on the allowed side of
+  // limitText; equal always passes.
+  bool CheckLimit(const std::string& limitText, bool isMaximum, const uint8_t* value,
+                  const FieldDescriptor& field);
+  // Gives calculated field n of the logical list its tree (the cursor owns
+  // it); null removes it. A field with an expression text and no tree is
+  // compiled, at its first calculation, by the expression compiler.
+  void SetCalculatedExpression(uint16_t fieldNumber, std::unique_ptr<ExpressionNode> tree);
+  // Turns a calculated field's expression text into a checked tree for this
+  // table; installed by the layer that parses expressions. Returns null when
+  // it cannot; then the field keeps what is stored in it.
+  using TExpressionCompiler =
+      std::function<std::unique_ptr<ExpressionNode>(TDataFile& table, const FieldDescriptor& field)>;
+  static void SetExpressionCompiler(TExpressionCompiler compiler);
+
+  // --- cursor filters (data_file_filters.cpp) ---
+  const FieldDescriptor& GetFilterFieldDesc(const std::string& name) const override;
+  void ReadRecordForFilter(uint32_t recordNumber, uint32_t readAhead,
+                           std::vector<uint8_t>& record) override;
+  uint8_t GetLanguageId() const override { return static_cast<uint8_t>(header_.languageId & 0xFF); }
+  uint8_t GetSortId() const override { return static_cast<uint8_t>(header_.sortId & 0xFF); }
+
   // --- state ---
   const DataHeader& Header() const { return header_; }
   DataHeader& HeaderImage() { return header_; }  // for creation and repair
@@ -293,6 +325,7 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   // writes nothing.
   void CloseFiles();
   void CheckLayout();  // raises what CheckDataHeader finds
+  void CheckRecordLayout();  // 8962 unless the descriptors make up the header's record
   TRecord* Append();   // the record at the next physical record number
   void CheckFreeHead();
   void SetReadAheadLimit();
@@ -319,4 +352,14 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   bool readLockTaken_ = false;
   int blobReadDepth_ = 0;
   bool blobReadLockTaken_ = false;
+  std::vector<uint32_t> nestedRecordLocks_;  // record locks asked for again while held
+  std::vector<uint8_t> rememberedKey_;       // the key a refresh resyncs to
+  std::vector<FieldDescriptor> hiddenFields_;  // logical fields hidden by RemoveCalculatedField
+  // compiled calculated fields: logical field number, its expression text, tree
+  struct CalculatedTree {
+    uint16_t fieldNumber;
+    std::string expression;
+    std::shared_ptr<ExpressionNode> tree;
+  };
+  std::vector<CalculatedTree> calculatedTrees_;
 };

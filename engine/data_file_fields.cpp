@@ -26,12 +26,6 @@ uint32_t TDataFile::NextRecordID() {
   return ++header_.lastRecordId;
 }
 
-void TDataFile::CalculateFields(uint8_t* /*record*/) {
-  if (!hasCalculated_) return;
-  // Evaluating the compiled expressions joins here with the expression
-  // evaluator; until then calculated fields keep what was stored in them.
-}
-
 const FieldDescriptor& TDataFile::GetFieldDesc(bool logical, uint16_t fieldNumber) const {
   const std::vector<FieldDescriptor>& list = logical ? logicalFields_ : physicalFields_;
   if (Restructuring) {
@@ -42,26 +36,6 @@ const FieldDescriptor& TDataFile::GetFieldDesc(bool logical, uint16_t fieldNumbe
     return list[fieldNumber - 1];
   }
   RaiseEngineError(ec::InvalidField, fileName_, std::to_string(fieldNumber));
-}
-
-void TDataFile::SetFieldValue(bool logical, uint16_t fieldNumber, uint8_t* record,
-                              const uint8_t* value, bool force) {
-  const FieldDescriptor& f = GetFieldDesc(logical, fieldNumber);
-  if (f.calculated && !force) return;
-  if (f.IsAutoInc()) {
-    if (value) std::memcpy(record + kRecordIdOffset, value, 4);
-    return;
-  }
-  uint8_t* slot = record + f.offset;
-  if (!value) {
-    slot[0] = 0;
-    std::memset(slot + 1, 0, f.storageSize);
-  } else {
-    // A BLOB reference is present only when it names a chain.
-    slot[0] = (f.type == fcBlob && le::GetI32(value) == 0) ? 0 : 1;
-    std::memmove(slot + 1, value, f.storageSize);
-  }
-  if (!f.calculated) CalculateFields(record);
 }
 
 void TDataFile::StoreBlobPointer(bool logical, uint16_t fieldNumber, uint8_t* record,

@@ -3,6 +3,7 @@
 
 #include "engine/data_file.h"
 #include "engine/engine_error.h"
+#include "engine/index_file.h"
 #include "engine/le_codec.h"
 #include "platform/date_time.h"
 
@@ -57,13 +58,20 @@ void TDataFile::CheckForChanges() {
 }
 
 void TDataFile::Refresh() {
-  // The index read bracket and the index cursor's record number join here
-  // with cursor navigation; until then the current record is fetched again.
-  TRecord* current = CurrentRecord();
-  const uint32_t number = current ? current->RecordNumber() : 0;
-  CheckForChanges();
-  if (number == 0) return;
-  SetCurrentRecord(number < header_.nextRecordNumber ? GetRecord(number, 1, rdForward) : nullptr);
+  // Inside a read bracket; the bracket refreshes when it takes the read lock.
+  const bool refreshed = readDepth_ == 0 && !NeedsNoLocks() && !tableLocked_ &&
+                         !indexFile_->HeaderCurrent();
+  BeginRead();
+  try {
+    if (!refreshed) RefreshCursor();
+  } catch (...) {
+    try {
+      EndRead();
+    } catch (...) {  // the earlier error is the one reported
+    }
+    throw;
+  }
+  EndRead();
 }
 
 void TDataFile::TruncateData() {

@@ -7,6 +7,7 @@
 #include "engine/engine_error.h"
 #include "engine/file_session.h"
 #include "engine/index_file.h"
+#include "engine/table_definition.h"
 #include "platform/tick.h"
 
 TDataFile::TDataFile(void* owner)
@@ -60,6 +61,11 @@ void TDataFile::ClearOpenState() {
   hasValidity_ = hasDefaults_ = hasCalculated_ = false;
   physicalFields_.clear();
   logicalFields_.clear();
+  hiddenFields_.clear();
+  nestedRecordLocks_.clear();
+  rememberedKey_.clear();
+  readDepth_ = blobReadDepth_ = 0;
+  readLockTaken_ = blobReadLockTaken_ = false;
 }
 
 void TDataFile::CloseFiles() {
@@ -90,6 +96,7 @@ void TDataFile::Open() {
       }
     }
     ReadFieldDescs();
+    CheckRecordLayout();
     ResetLogicalFields();
     TrimCache();
     Follow(*indexFile_, *this);
@@ -166,6 +173,15 @@ void TDataFile::UnlockHeader() {
   if (NeedsNoLocks()) return;
   if (!LockBytes(kHeaderLockOffset, 1, false)) Raise(ec::CannotUnlock);
   headerLocked_ = false;
+}
+
+void TDataFile::CheckRecordLayout() {
+  if (Repairing) return;
+  // The header must describe exactly the records its descriptors lay out.
+  const RecordLayout layout = ComputeRecordLayout(physicalFields_);
+  if (header_.fieldCount == 0 || layout.recordSize != header_.recordSize ||
+      layout.blobFieldCount != header_.blobFieldCount)
+    Raise(ec::RecordsCorrupt);
 }
 
 bool TDataFile::DoPassword() { return passwordRequest_ ? passwordRequest_() : false; }

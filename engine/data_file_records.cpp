@@ -135,7 +135,8 @@ TRecord* TDataFile::Append() {
   // The record must end below its own lock byte and the table-lock range.
   const int64_t end = RecordPosition(number) + recordSize_;
   const int64_t limit = kHeaderLockOffset - std::max<int64_t>(number, kTableLockLength);
-  if (number == UINT32_MAX || end >= limit) Raise(ec::WriteError);
+  // Past record 2,000,000 the table lock would no longer cover the record.
+  if (number > kTableLockLength || end >= limit) Raise(ec::WriteError);
   if (cache_.Full()) EvictRecord();
   TRecord* record = cache_.PushFront(std::make_unique<TRecord>(*this, number));
   // A record the header counts always reaches the file, even left empty.
@@ -163,6 +164,7 @@ void TDataFile::RemoveLockedRecord(uint32_t recordNumber) {
 }
 
 void TDataFile::UnlockAllRecords() {
+  nestedRecordLocks_.clear();  // each held lock is released once
   while (!lockedRecords_.empty()) {
     const uint32_t number = lockedRecords_.back();
     const size_t before = lockedRecords_.size();

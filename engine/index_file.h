@@ -21,10 +21,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/file_handler.h"
+#include "engine/filter.h"
 #include "engine/index_descriptor.h"
 #include "engine/index_owner.h"
 #include "engine/index_tree.h"
@@ -117,6 +119,8 @@ class TIndexFile : public TFileHandler, private PageStore {
   void MoveBy(int32_t n);
   void GotoPosition(int32_t n);
   void ResyncPhysical();
+  // Physical order: the record ResyncPhysical starts from (a bookmark).
+  void SetPhysicalPosition(uint32_t recordNumber) { physical_ = recordNumber; }
   uint32_t GetRecordNumber();
   int32_t GetPosition() const;
   // The key under the cursor (copied), empty without a current entry.
@@ -150,6 +154,78 @@ class TIndexFile : public TFileHandler, private PageStore {
   void SetHasFilters(bool value) { hasFilters_ = value; }
   RecordBitmap& CursorBitmap() { return cursorBitmap_; }
   void SetVisibleCount(uint32_t count) { visibleCount_ = count; }
+
+  // --- cursor filters (index_file_filters.cpp) ---
+  // A filter's handle is its TFilter; the callback filter's handle is the
+  // callback itself; a null handle stands for every filter. Results are
+  // status codes: 0, 10050 for a handle the cursor does not hold, 10051 for
+  // nothing to filter by (or a malformed blob, or a tree nested deeper than
+  // MaxExpressionDepth). Only the blob's field lookup raises (9985).
+  //
+  // With a blob (blobSize bytes) or a tree: a new inactive filter, appended;
+  // the blob wins when both are given and its tree is the filter's own. A
+  // tree is taken over when ownsTree is set; a refused one stays the
+  // caller's. With neither: the callback (inactive) replaces any earlier one.
+  EngineErrorCode AddFilter(void* callbackData, const uint8_t* blob, size_t blobSize,
+                            ExpressionNode* tree, bool ownsTree, TRecordFilterFunc callback,
+                            bool cumulative, void*& handle);
+  // Replaces the condition of an active filter of the list.
+  EngineErrorCode UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionNode* tree,
+                               bool ownsTree, void* handle);
+  EngineErrorCode DropFilter(void* handle);
+  void DropAllFilters();
+  EngineErrorCode ActivateFilter(void* handle);    // null: every filter of the list
+  EngineErrorCode DeactivateFilter(void* handle);  // null: every filter of the list
+  // Bitmap mode while a filter is active or in physical order; else no bitmaps.
+  void UpdateFilterState();
+  // Range and not-deleted bitmaps, then every active filter evaluated.
+  void PrepareFilters();
+  // Re-evaluates one active filter (a cumulative one from the results of the
+  // active filters before it).
+  EngineErrorCode EvaluateFilter(void* handle);
+  // Cursor bitmap := start bitmap AND every active filter; the visible count.
+  // A filter whose bitmap is missing or of another size is evaluated first.
+  void CombineFilters();
+  void BuildRangeBitmap();
+  void BuildNotDeletedBitmap();
+  uint8_t GetFilterCount() const;
+  TFilter* GetFilter(int index) const;  // null outside the list
+  TRecordFilterFunc GetFilterCallback() const { return callback_; }
+  void* GetFilterCallbackData() const { return callbackData_; }
+  bool FilterCallbackActive() const { return callbackActive_; }
+  bool IsRecordInBitmap(uint32_t recordNumber) const;
+  int32_t BitmapSize() const { return bitmapSize_; }
+  uint32_t VisibleCount() const { return visibleCount_; }
+  const RecordBitmap& RangeBitmap() const { return rangeBitmap_; }
+  const RecordBitmap& NotDeletedBitmap() const { return notDeletedBitmap_; }
+  void FreeCursorBitmap() { cursorBitmap_.Free(); }
+  void FreeRangeBitmap() { rangeBitmap_.Free(); }
+  void FreeNotDeletedBitmap() { notDeletedBitmap_.Free(); }
+  // The start of every evaluation: not deleted, and in the range when one is
+  // in effect. size is BitmapSize().
+  void BuildStartBitmap(RecordBitmap& start) const;
+
+  // --- the optimiser's index access (index_file_filters.cpp) ---
+  // Selects the first index (primary, then secondaries) whose first key field
+  // is fieldNumber and, for a text field, whose case flag is caseInsensitive
+  // (any when anyCase). Indexes whose first field is stored inverted are not
+  // used. False, selection unchanged, when none serves.
+  bool SelectIndexForField(uint16_t fieldNumber, bool caseInsensitive, bool anyCase);
+  // Clears bitmap, then marks the records whose keys lie from low to high in
+  // the selected index's order (nothing when low sorts after high).
+  void MarkKeyRange(const uint8_t* low, const uint8_t* high, int32_t size, uint8_t* bitmap);
+  // Keys from low to high in index order; 0 when low sorts after high.
+  int32_t CountKeyRange(const uint8_t* low, const uint8_t* high);
+  // The same with open (null) or exclusive bounds, in index order.
+  void MarkKeys(const uint8_t* low, bool lowExclusive, const uint8_t* high, bool highExclusive,
+                int32_t size, uint8_t* bitmap);
+  int32_t CountKeys(const uint8_t* low, bool lowExclusive, const uint8_t* high, bool highExclusive);
+  // Clears the bit of every record of bitmap that fails node.
+  void EvaluateRecords(uint8_t* bitmap, int32_t size, const ExpressionNode& node);
+  // Reads column from record for the evaluator.
+  void FilterColumnValue(const uint8_t* record, const ExpressionNode& column, ExpressionValue& out);
+  TIndexFileOwner& Table() const { return *owner_; }
+  uint32_t TableRecordCount() const { return header_.recordCount; }
 
  private:
   // PageStore
@@ -220,4 +296,15 @@ class TIndexFile : public TFileHandler, private PageStore {
   RecordBitmap cursorBitmap_;
   uint32_t visibleCount_ = 0;
   std::vector<uint8_t> filterRecord_;
+
+  // cursor filters
+  // The cursor on the first key at or after bound (after it when exclusive;
+  // null: the first key) in index order, or on the last key at or before it;
+  // false when there is none. The ordinal follows.
+  bool SeekFirstFrom(const uint8_t* bound, bool exclusive);
+  bool SeekLastFrom(const uint8_t* bound, bool exclusive);
+  std::vector<std::unique_ptr<TFilter, TFilterDeleter>> filters_;
+  RecordBitmap rangeBitmap_;
+  RecordBitmap notDeletedBitmap_;
+  int32_t bitmapSize_ = 0;
 };

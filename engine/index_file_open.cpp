@@ -92,6 +92,10 @@ void TIndexFile::Close() {
   hasFilters_ = false;
   bitmapMode_ = false;
   cursorBitmap_.Free();
+  filters_.clear();
+  rangeBitmap_.Free();
+  notDeletedBitmap_.Free();
+  bitmapSize_ = 0;
   rangeActive_ = false;
   rangeStart_.clear();
   rangeEnd_.clear();

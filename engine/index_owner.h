@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct FieldDescriptor;
@@ -33,4 +34,19 @@ class TIndexFileOwner {
   // rebuild the bitmaps, then put the cursor back on its current record.
   virtual void ResetCursor() = 0;
   virtual void ResyncCursor() = 0;
+
+  // --- cursor filters ---
+  // The physical descriptor of the field named name, ignoring case (raises
+  // 9985 when there is none). Filter blobs name their columns this way.
+  virtual const FieldDescriptor& GetFilterFieldDesc(const std::string& name) const;
+  // A copy of physical record recordNumber for record-by-record filtering;
+  // readAhead is how many records the walk will read next.
+  virtual void ReadRecordForFilter(uint32_t recordNumber, uint32_t readAhead,
+                                   std::vector<uint8_t>& record) {
+    (void)readAhead;
+    CopyRecordForFilter(recordNumber, record);
+  }
+  // The table's language and sort ids (0: no locale).
+  virtual uint8_t GetLanguageId() const { return 0; }
+  virtual uint8_t GetSortId() const { return 0; }
 };

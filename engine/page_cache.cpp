@@ -75,6 +75,14 @@ void PageCache::MakeRoom(int slot) {
   EvictOne(slot);  // when every page is pinned the list grows past its bound
 }
 
+std::vector<uint32_t> PageCache::DirtyOffsets() const {
+  std::vector<uint32_t> offsets;
+  for (const auto& list : lists_)
+    for (const auto& p : list)
+      if (p->Dirty() && !p->Pinned()) offsets.push_back(p->Offset());
+  return offsets;
+}
+
 void PageCache::FlushPages() {
   std::vector<TPage*> dirty;
   for (auto& list : lists_)

@@ -62,6 +62,8 @@ class PageCache {
   // Writes every dirty unpinned page of every slot. On a failed write the
   // pages not written stay dirty.
   void FlushPages();
+  // Offsets of the pages FlushPages would write.
+  std::vector<uint32_t> DirtyOffsets() const;
   // Frees clean unpinned pages from the back until each list is within its bound.
   void TrimPageCache();
   // Frees every page without writing it; ends any write scope.

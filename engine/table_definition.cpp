@@ -1,7 +1,9 @@
 #include "engine/table_definition.h"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/data_header.h"
 #include "engine/engine_error.h"
 #include "engine/text_utils.h"
 #include "engine/value_validators.h"
@@ -117,6 +119,13 @@ void ValidateFieldDefs(const std::string& fileName, bool assignOffsets,
         offset += f.storageSize + 1;
       }
     }
+  }
+  if (!assignOffsets) return;
+  // Calculated fields of a stored table live behind the record in memory.
+  for (FieldDescriptor& f : fields) {
+    if (!f.calculated) continue;
+    f.offset = static_cast<uint16_t>(std::min(offset, 65535));
+    offset += f.storageSize + 1;
   }
 }
 

@@ -244,12 +244,14 @@ TEST_F(RecordCacheTest, AppendStopsBeforeTheLockRegion) {
   TDataFile table;
   OpenTable(table);
   // Record size 14, data from 895: record n ends at 895 + 14 n, which must stay
-  // below 0x7FFFFFFF - max(n, 2000000). Positions beyond 2 GB need 64 bits.
+  // below 0x7FFFFFFF - max(n, 2000000), and n within the table lock's
+  // 2,000,000 records. Positions beyond 2 GB need 64 bits.
   struct Case {
     uint32_t next;
     bool allowed;
   } cases[] = {
-      {143165516, true},  // ends at 2004318119 < 0x7FFFFFFF - 143165516
+      {2000000, true},
+      {2000001, false},  // outside the table lock
       {143165517, false},
       {300000000, false},   // 14 n alone overflows 32 bits
       {4294967295u, false},

@@ -1,0 +1,186 @@
+// TDataQuery: one SQL SELECT statement: its text and lexer, the parsed model
+// (Sources, Columns, OrderBy, GroupBy, Where, Params, flags), the cursors it
+// opens on its sources and the result cursor it hands back.
+//
+// Lifecycle, in the order a caller drives it: construct; set RequestLive,
+// LockRetryCount and LockWaitTime; SetDirectory; SetPasswordCallback;
+// Prepare (parse and prepare; errors are raised, 11949 for the statement's
+// own); SetParams any number of times; Execute once; destroy. After a
+// completed Execute, Prepare answers 11047 and SetDirectory does nothing.
+//
+// Ownership: the statement owns its text, every model object, its source
+// cursors and its result cursor. Params points at the parameter constants
+// inside the statement's own trees; a failed parse never leaves a pointer to
+// a freed node there.
+//
+// The operations are split by topic: lifecycle (data_query.cpp), expressions
+// (sql_expression_parser.cpp), the SELECT statement (select_parser.cpp),
+// preparation (query_prepare.cpp) and execution (query_execute.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/expression_node.h"
+#include "sql/query_model.h"
+#include "sql/sql_lexer.h"
+
+// Permissions of an expression.
+inline constexpr uint8_t pfAggregates = 1;  // aggregate functions
+inline constexpr uint8_t pfAllColumns = 2;  // the "*" symbol
+inline constexpr uint8_t pfPredicates = 4;  // LIKE, BETWEEN, IN, IS NULL
+inline constexpr uint8_t pfParameters = 8;  // "?" markers
+
+inline constexpr char kSourceColumnsContext[] = "source columns";
+inline constexpr char kWhereContext[] = "WHERE or JOIN clause";
+
+class TDataQuery {
+ public:
+  explicit TDataQuery(void* owner = nullptr);  // creates the result cursor
+  ~TDataQuery();                               // never throws
+  TDataQuery(const TDataQuery&) = delete;
+  TDataQuery& operator=(const TDataQuery&) = delete;
+
+  // --- lifecycle (data_query.cpp) ---
+  void SetDirectory(const std::string& dir);
+  void SetPasswordCallback(TPasswordRequestEvent callback) { PasswordRequest = std::move(callback); }
+  // 11047 at once after Execute. Otherwise parses and prepares the text and
+  // returns 0; a statement prepared again starts from an empty model.
+  uint16_t Prepare(std::string_view sqlText);
+  // Binds the parameter values in marker order; 11949 "Internal parameter
+  // error" for a value without a marker or one the record does not hold
+  // (the values before it stay bound). Returns 0.
+  uint16_t SetParams(const ParamRecord& params);
+  // Runs the prepared statement once: 0 and the answer in cursor, or 11047
+  // and no cursor when a BLOB value could not be copied.
+  uint16_t Execute(TDataFile*& cursor);
+  void DoProgress(int32_t currentRecord, uint16_t percentDone, bool& abortQuery);
+
+  // Resets text, lexer and the parse flags for a new statement text, as
+  // Prepare does before parsing; the model lists are emptied.
+  void SetText(std::string_view sqlText);
+
+  // --- lexer (forwarded to Lexer) ---
+  uint8_t NextToken() { return Lexer.NextToken(); }
+  std::string TokenText() const { return Lexer.TokenText(); }
+  bool IsKeyword(std::string_view word) const { return Lexer.IsKeyword(word); }
+  bool IsQuotedWord(std::string_view word) const { return Lexer.IsQuotedWord(word); }
+  bool IsToken(uint8_t kind) const { return Lexer.IsToken(kind); }
+  std::string GetExpressionText() const { return Lexer.GetExpressionText(); }
+
+  // --- expressions (sql_expression_parser.cpp) ---
+  // The whole expression grammar from the current token; on return the
+  // current token is the first one after the expression. Never null.
+  ExpressionPtr ParseCondition(uint8_t permissions, const std::string& context);
+  // One select-list item into column (current token on its first token).
+  void ParseResultColumn(TResultDataField& column);
+  // One WHERE or ON condition, ANDed into Where; returns it (owned by Where).
+  ExpressionNode* ParseWhereCondition();
+  // SUM, AVG, MIN, MAX, COUNT (ignoring case) to their operator; 0 otherwise.
+  static uint32_t AggregateOperator(std::string_view name);
+  // True when n holds a column node (through the Left of unary, function and
+  // predicate nodes and both operands of binary ones).
+  static bool ReferencesColumn(const ExpressionNode* n);
+
+  // --- the SELECT statement (select_parser.cpp) ---
+  void ParseSelect();
+  // Gives joinType to every comparison of node (through NOT, AND and OR)
+  // whose operands both reference columns.
+  static void MarkJoinType(uint8_t joinType, ExpressionNode* node);
+  // 11949 when another source already has this correlation name.
+  void CheckDuplicateCorrelation(const std::string& name, const TSourceDataFile* source) const;
+
+  // --- preparation (query_prepare.cpp) ---
+  void PrepareQuery();
+
+  // --- state ---
+  void* Owner;
+  uint8_t Executed = 0;
+  std::string Directory;
+  uint8_t RequestLive = 0;
+  uint8_t Distinct = 0;
+  uint8_t HasAvg = 0;
+  uint8_t HasExpressionColumns = 0;
+  uint8_t HasResidualWhere = 0;
+  uint8_t HasParameters = 0;
+  uint8_t MultiTable = 0;
+  uint8_t HasWhere = 0;
+  uint8_t HasOrderBy = 0;
+  uint8_t LiveIndexFound = 0;
+  uint8_t LiveIndex = 0;
+  uint8_t Aggregating = 0;
+  uint8_t AllAggregates = 0;
+  uint8_t OrderByServesGrouping = 0;
+  uint8_t Live = 0;
+  uint8_t IntoMemory = 0;
+  std::string IntoTable;
+  std::unique_ptr<TDataFile> Result;  // owned
+  uint8_t WithLocks = 0;
+  uint32_t TextLength = 0;  // statement length + 1
+  SqlLexer Lexer;           // the statement's copy of its text and the scan state
+  std::vector<std::unique_ptr<TSourceDataFile>> Sources;  // join order
+  std::vector<std::unique_ptr<TResultDataField>> Columns;
+  std::vector<std::unique_ptr<TOrderByDataField>> OrderBy;
+  std::vector<std::unique_ptr<TGroupByDataField>> GroupBy;
+  ExpressionPtr Where;          // WHERE and every ON condition, ANDed
+  ExpressionPtr ResidualWhere;  // conditions tested on each joined row
+  std::vector<ExpressionNode*> Params;  // in text order; nodes owned by the trees
+  uint32_t FilterHandle = 0;
+  TQueryProgressEvent OnQueryProgress;
+  uint8_t LockRetryCount = 15;
+  uint16_t LockWaitTime = 100;  // milliseconds
+  TPasswordRequestEvent PasswordRequest;
+
+ private:
+  // Expression levels, loosest first; all raise on error and never return null.
+  ExpressionPtr ParseConjunction(uint8_t permissions, const std::string& context);
+  ExpressionPtr ParseNegation(uint8_t permissions, const std::string& context);
+  ExpressionPtr ParsePredicate(uint8_t permissions, const std::string& context);
+  ExpressionPtr ParseAdditive(uint8_t permissions, const std::string& context);
+  ExpressionPtr ParseTerm(uint8_t permissions, const std::string& context);
+  ExpressionPtr ParsePrimary(uint8_t permissions, const std::string& context);
+  // LOWER, UPPER, SUBSTRING, TRIM or EXTRACT (current token); nullptr for
+  // any other token.
+  ExpressionPtr ParseFunction(uint8_t permissions, const std::string& context);
+  // BETWEEN, LIKE, IN or IS (current token) applied to tested; notWord is
+  // the NOT written before it, or empty.
+  ExpressionPtr ParseSpecialPredicate(ExpressionPtr tested, int testedDepth,
+                                      const std::string& notWord, uint8_t permissions,
+                                      const std::string& context);
+  ExpressionPtr ParseAggregate(uint8_t permissions, const std::string& context);
+  ExpressionPtr ParseQuotedPrimary(uint8_t permissions, const std::string& context);
+  ExpressionPtr ParseNamePrimary(const std::string& context);
+  ExpressionPtr NewNode(uint32_t kind, uint32_t op, std::string text);
+  ExpressionPtr Binary(uint32_t op, std::string text, ExpressionPtr left, ExpressionPtr right,
+                       uint8_t dataType);
+  // Every parse routine reports the depth of the tree it returns here.
+  ExpressionPtr Done(ExpressionPtr node, int depth, const std::string& context);
+  void CheckDepth(int depth, const std::string& context) const;
+  // Raises message + "'" + token + "'" + " in " + context unless the current
+  // token is of kind.
+  void Expect(uint8_t kind, const std::string& message, const std::string& context) const;
+  void ExpectKeyword(const char* word, const std::string& message, const std::string& context) const;
+
+  // SELECT statement pieces.
+  void ParseSelectList();
+  void ParseInto();
+  void ParseFromList();
+  TSourceDataFile& AddSource(bool atFront);
+  void ParseJoinedSource(uint8_t joinType);
+  void ParseGroupBy();
+  void ParseOrderBy();
+  template <class Item>
+  void ParseSortItem(Item& item, const char* clause);
+
+  void ClearModel();  // frees the parsed model, sources last
+
+  friend class NestingGuard;
+  int nesting_ = 0;      // active recursive parse levels
+  int nodeCount_ = 0;    // nodes made for this statement
+  int lastDepth_ = 0;    // depth of the tree the last parse routine returned
+  int whereDepth_ = 0;   // depth of Where
+  int tableCount_ = 0;   // FROM tables read so far
+};
