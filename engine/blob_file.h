@@ -129,6 +129,19 @@ class TBlobFile : public TFileHandler {
   // Releases a whole chain (a new walk) and sets first to 0.
   void FreeBlob(uint32_t& first, uint32_t recordNumber);
 
+  // --- repair (blob_file_repair.cpp); every fix goes to the repair log ---
+  // Cuts a torn last block, resets the header (version 3, no free list, end
+  // offset at the file's end) and starts a count of the blocks in use.
+  void RepairHeader();
+  // Checks and mends the chain of one BLOB field of live record
+  // recordNumber: a bad first block makes first 0; a bad link, a short block
+  // or a block already in another chain ends the chain there; the total size
+  // becomes the bytes counted. A kept chain's blocks count as in use.
+  void VerifyBlob(uint32_t& first, uint32_t recordNumber);
+  // Gives unused blocks at the end back to the file system and puts every
+  // other block no verified chain uses on the free list.
+  void RebuildFreeList();
+
   // --- locks (blob_file_lock.cpp) ---
   void WriteLock();    // 10249 after the retries
   void WriteUnlock();  // 10242 when the unlock fails; clears header-current
@@ -168,6 +181,8 @@ class TBlobFile : public TFileHandler {
   bool EvictOne();
   TBlock* PutFront(std::unique_ptr<TBlock> block);
   void ReportBadLink(const char* what, uint32_t recordNumber);
+  bool InUse(uint32_t offset) const;
+  void MarkInUse(uint32_t offset);
 
   TBlobFileOwner* owner_;
   std::array<uint8_t, kBlobHeaderSize> header_{};
@@ -178,4 +193,5 @@ class TBlobFile : public TFileHandler {
   TOpenBlobTable openBlobs_;
   BlockList cache_;
   std::unordered_map<uint32_t, BlockList::iterator> index_;
+  std::vector<bool> inUse_;  // repair: blocks of verified chains, by block number
 };

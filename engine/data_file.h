@@ -44,8 +44,14 @@ class TIndexFile;
 using TPasswordRequestEvent = std::function<bool()>;
 // One line of the repair log; sender is the data file.
 using TRepairLogEvent = std::function<void(void* sender, const std::string& message)>;
+// Progress of a repair or restructure: the physical record just processed and
+// the whole percent done; sender is the data file.
+using TProgressEvent = std::function<void(void* sender, int32_t currentRecord, uint16_t percentDone)>;
 
 enum TReadDirection : int { rdForward = 1, rdBackward = 2 };
+
+// The callback filter (as in index_file.h): false hides the record.
+using TRecordFilterFunc = bool (*)(void* userData, const uint8_t* record, int32_t physicalRecordNumber);
 
 // Data-file byte locks, beyond any data.
 inline constexpr int64_t kHeaderLockOffset = 0x7FFFFFFF;
@@ -251,6 +257,58 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   using TExpressionCompiler =
       std::function<std::unique_ptr<ExpressionNode>(TDataFile& table, const FieldDescriptor& field)>;
   static void SetExpressionCompiler(TExpressionCompiler compiler);
+  // The data file's column reader for the evaluator: context is the
+  // TDataFile; the column's field (a physical field number) from record.
+  static bool ColumnValue(void* context, const void* record, const ExpressionNode& column,
+                          ExpressionValue& out);
+
+  // --- record writes (data_file_write.cpp) ---
+  // Each write runs under the header, index-file and BLOB-file write locks
+  // (in that order; a write takes only those it does not hold), works on
+  // headers brought up to other cursors' changes, checks everything that can
+  // be checked (validation, every unique key, the record it stands on still
+  // being there: 8710) before its first change, and on a shared table is on
+  // disk when it returns. A write that fails after its first change leaves
+  // the records, pages, blocks and headers as they were. Only the BLOBs open
+  // in the buffer being written are saved. 11013 on a read-only table.
+  //
+  // Adds record (logical record size) as a new row and makes it current; the
+  // row's record ID is written into record.
+  void InsertRecord(uint8_t* record);
+  // Replaces the current record's stored fields. On a shared table this
+  // cursor must hold the record's lock or the table lock (else 8710, nothing
+  // written). unlockAfter releases the record lock after a completed write;
+  // after a failure it stays held.
+  void ModifyRecord(uint8_t* record, bool unlockAfter);
+  // Removes the current record (taking its lock: 10258 when another holds
+  // it) and gives every block of its BLOB chains back.
+  void DeleteRecord();
+  static uint32_t GetRecordIDOf(const uint8_t* record) { return RecordIdOf(record); }
+  static void SetRecordIDOf(uint32_t id, uint8_t* record) { SetRecordIdOf(record, id); }
+
+  // --- BLOB fields of a record (data_file_blobs.cpp) ---
+  // Statuses returned, not raised: 10753 for a field that is not a BLOB,
+  // 10030 when the field holds no open handle, 9494 when 64 BLOBs are open,
+  // 8711 for a read past the end. 9985 for a bad field number is raised, as
+  // are the BLOB file's load errors. While open, the field holds the negated
+  // handle and its presence byte follows the BLOB's size.
+  EngineErrorCode OpenBlob(bool logical, uint16_t fieldNumber, uint8_t* record);
+  // OpenBlob without the BLOB read lock (for callers holding the write lock).
+  EngineErrorCode InternalOpenBlob(bool logical, uint16_t fieldNumber, uint8_t* record);
+  // Frees the open BLOB without saving; the field gets its first-block offset back.
+  EngineErrorCode CloseBlob(bool logical, uint16_t fieldNumber, uint8_t* record);
+  EngineErrorCode ReadBlob(bool logical, uint16_t fieldNumber, const uint8_t* record, int32_t offset,
+                           void* buffer, int32_t count, int32_t& countRead);
+  EngineErrorCode WriteBlob(bool logical, uint16_t fieldNumber, uint8_t* record, int32_t offset,
+                            const void* buffer, int32_t count);
+  EngineErrorCode TruncateBlob(bool logical, uint16_t fieldNumber, uint8_t* record, int32_t newSize);
+  EngineErrorCode GetBlobSize(bool logical, uint16_t fieldNumber, const uint8_t* record, int32_t& size);
+  bool IsBlobOpen(bool logical, uint16_t fieldNumber, const uint8_t* record);
+  // Opens every BLOB of the current record and truncates it to 0; the
+  // caller saves them (the repair dropping a record). Raises what OpenBlob returns.
+  void ReleaseRecordBlobs();
+  // Frees every open BLOB without saving.
+  void FreeBlobBuffers();
 
   // --- cursor filters (data_file_filters.cpp) ---
   const FieldDescriptor& GetFilterFieldDesc(const std::string& name) const override;
@@ -296,6 +354,17 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   bool Repairing = false;
   TRepairLogEvent OnRepairLog;
   void DoRepairLog(const std::string& message) override;
+  TProgressEvent OnRepairProgress;
+  void DoRepairProgress(int32_t currentRecord, uint16_t percentDone);
+
+  // --- repair (data_file_repair*.cpp) ---
+  // Checks a closed, exclusive, writable table's three files and rebuilds
+  // what can be derived: record layout and counts, every index, the free
+  // chain, the BLOB chains and free list, the record IDs. Each fix goes to
+  // OnRepairLog. Nothing is written when the table cannot be opened or its
+  // descriptors cannot be trusted; the table is closed again at the end.
+  // An in-memory table is left alone.
+  void RepairTable();
 
   // --- TBlobFileOwner ---
   uint16_t GetBlobBlockSize() const override;
@@ -316,10 +385,94 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   void ResetCursor() override;
   void ResyncCursor() override;
 
+  // --- cursor navigation (data_file_navigate.cpp) ---
+  // Each operation below but the plain accessors runs in a read bracket and
+  // ends with the change check and the record under the index cursor made
+  // current. The readers return 0, 8705 (before the first record) or 8706
+  // (after the last); a buffer gets the logical record, or a blank record
+  // (InitRecord) with 8705 and 8706.
+  void First();  // before the first record
+  void Last();   // after the last record
+  // The n-th record of the view (1-based); in physical order physical record
+  // n, or the nearest visible one after it.
+  void GotoPosition(int32_t n);
+  // With lock, the record lock is taken (and kept) before the record is
+  // re-read; 8710, nothing locked, when the record this cursor stood on was
+  // deleted or reused by another cursor meanwhile.
+  EngineErrorCode GetCurrentRecord(uint8_t* buffer, bool lock);
+  EngineErrorCode GetNextRecord(uint8_t* buffer);   // current record unchanged on 8706
+  EngineErrorCode GetPriorRecord(uint8_t* buffer);  // current record unchanged on 8705
+  // Plain reads: records visible through range and filters; the cursor's
+  // position (the physical record number in physical order).
+  int32_t GetRecordCount() const;
+  int32_t GetSequenceNumber() const;
+  uint16_t GetFieldCount() const { return FieldCount(); }
+  uint16_t GetLogicalFieldCount() const { return LogicalFieldCount(); }
+  int GetRecordSize() const { return LogicalRecordSize(); }
+  uint16_t GetPhysicalRecordSize() const { return recordSize_; }
+  const uint8_t* GetCurrentRecordBuffer() const;  // null without a current record
+  void SetTemporary(bool value);                  // 10031 while open
+
+  // --- index selection, key search and ranges (data_file_search.cpp) ---
+  // A defined slot or 255 (physical order); the range goes, the cursor stays
+  // on its record in the new order.
+  void SelectIndex(uint8_t slot);
+  // An empty name is the primary index; an unknown one raises 10022 with the
+  // primary index selected.
+  void SelectIndexByName(const std::string& name);
+  uint8_t GetCurrentIndex() const;
+  std::string GetCurrentIndexName() const;  // empty for the primary index and physical order
+  uint8_t GetIndexCount() const;            // secondary indexes
+  uint8_t GetKeyFieldCount() const;         // of the selected index; 0 in physical order
+  bool IsIndexUnique() const;
+  std::array<uint16_t, kMaxIndexKeyFields> GetIndexFields(uint8_t slot) const;
+  IndexDescriptor GetIndexDescriptor(uint8_t slot) const;
+  // Seeks a key (rawKey: source is a key of the selected index, else a
+  // record). fieldCount > 0 matches the first fieldCount key fields;
+  // partialLength > 0 the first partialLength bytes of the field after them.
+  // Both are clamped to the key. A miss without nearest leaves the cursor
+  // where it was; with nearest it stands on the next visible key (the last
+  // record past the end). outRecord gets the current record. False in
+  // physical order and for a null source.
+  bool FindKey(bool rawKey, const uint8_t* source, int fieldCount, bool nearest, int partialLength,
+               uint8_t* outRecord);
+  // The first record whose key equals record's (ignoring the record-ID
+  // suffix of a non-unique index); no visibility test.
+  bool FindRecordKey(const uint8_t* record, uint8_t* outRecord);
+  // Start and end as keys (rawKeys) or records; a field count of 0 is the
+  // whole key. A missing bound leaves the range open on that side.
+  void SetRange(bool rawKeys, const uint8_t* start, int startFieldCount, const uint8_t* end,
+                int endFieldCount);
+  void CancelRange();
+  bool IsRangeSet() const;
+
+  // --- clones and cursor filters (data_file_clone.cpp) ---
+  // A second shared cursor on this table (in memory when this one is) with
+  // the same fields, index, range, filters, lock settings and record. 11013
+  // for an exclusive table. The caller owns the result.
+  std::unique_ptr<TDataFile> CloneCursor();
+  // Onto the record current in other (a cursor on the same table): 0, or
+  // 8710 with the cursor unmoved when this cursor does not show it.
+  EngineErrorCode GotoRecordOf(TDataFile& other);
+  // As TIndexFile's, with at most 128 filters in the list (9482, nothing
+  // added and a tree left the caller's).
+  EngineErrorCode AddFilter(void* callbackData, const uint8_t* blob, size_t blobSize,
+                            ExpressionNode* tree, bool ownsTree, TRecordFilterFunc callback,
+                            bool cumulative, void*& handle);
+  // These rebuild the cursor bitmap and put the cursor back on its record,
+  // or the next visible one; status 0, 10050 or 10051.
+  EngineErrorCode DropFilter(void* handle);
+  EngineErrorCode ActivateFilter(void* handle);
+  EngineErrorCode DeactivateFilter(void* handle);
+  EngineErrorCode UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionNode* tree,
+                               bool ownsTree, void* handle);
+
   // Enciphers or deciphers a record-key run in place (nothing unless encrypted).
   void CipherRecordImage(uint8_t* data, size_t length) const;
 
  private:
+  friend class TableRepair;  // data_file_repair.h
+  class RecordWrite;  // one write: locks, checks and undo (data_file_write.cpp)
   void ClearOpenState();
   // Closes the BLOB file and the data file, drops the cache and descriptors;
   // writes nothing.

@@ -8,7 +8,8 @@ const FieldDescriptor& TDataFile::GetFilterFieldDesc(const std::string& name) co
 
 void TDataFile::ReadRecordForFilter(uint32_t recordNumber, uint32_t readAhead,
                                     std::vector<uint8_t>& record) {
-  const uint32_t ahead = readAhead < 1 ? 1 : (readAhead > ReadAheadLimit() ? ReadAheadLimit() : readAhead);
+  const uint32_t ahead =
+      readAhead < 1 ? 1 : (readAhead > ReadAheadLimit() ? ReadAheadLimit() : readAhead);
   TRecord* source = GetRecord(recordNumber, ahead < 1 ? 1 : ahead, rdForward);
   record.assign(source->GetBuffer(), source->GetBuffer() + source->BufferSize());
 }

@@ -27,7 +27,9 @@ TDataFile::TExpressionCompiler& Compiler() {
   return compiler;
 }
 
-bool IsKeyword(const std::string& text, const char* word) { return AnsiCompareText(text, word) == 0; }
+bool IsKeyword(const std::string& text, const char* word) {
+  return AnsiCompareText(text, word) == 0;
+}
 
 int64_t TimestampMSecs(TDateTime value) { return TimeStampToMSecs(DateTimeToTimeStamp(value)); }
 
@@ -40,7 +42,19 @@ int64_t IntegerText(const std::string& text, int64_t low, int64_t high) {
 
 }  // namespace
 
-void TDataFile::SetExpressionCompiler(TExpressionCompiler compiler) { Compiler() = std::move(compiler); }
+void TDataFile::SetExpressionCompiler(TExpressionCompiler compiler) {
+  Compiler() = std::move(compiler);
+}
+
+bool TDataFile::ColumnValue(void* context, const void* record, const ExpressionNode& column,
+                            ExpressionValue& out) {
+  bool isNull = true;
+  out.Value.fill(0);
+  static_cast<TDataFile*>(context)->GetFieldValue(
+      false, column.FieldNumber, static_cast<const uint8_t*>(record), out.Value.data(), isNull);
+  out.IsNull = isNull ? 1 : 0;
+  return true;
+}
 
 void TDataFile::InitRecord(uint8_t* buffer) {
   std::memset(buffer, 0, static_cast<size_t>(LogicalRecordSize()));
@@ -85,7 +99,8 @@ void TDataFile::InitRecord(uint8_t* buffer) {
         le::PutF64(value, StrToFloat(text));
         break;
       case fcBCD:
-        le::PutU64(value, static_cast<uint64_t>(EncodeCurrencyDecimal(f.storageDecimals, StrToCurr(text))));
+        le::PutU64(value, static_cast<uint64_t>(
+                              EncodeCurrencyDecimal(f.storageDecimals, StrToCurr(text))));
         break;
       case fcBoolean:
         le::PutU16(value, TextToBoolean(text) ? 0xFFFF : 0);
@@ -97,10 +112,14 @@ void TDataFile::InitRecord(uint8_t* buffer) {
   }
 }
 
-void TDataFile::SetCalculatedExpression(uint16_t fieldNumber, std::unique_ptr<ExpressionNode> tree) {
+void TDataFile::SetCalculatedExpression(uint16_t fieldNumber,
+                                        std::unique_ptr<ExpressionNode> tree) {
   const FieldDescriptor& f = GetFieldDesc(true, fieldNumber);
-  std::erase_if(calculatedTrees_, [&](const CalculatedTree& t) { return t.fieldNumber == fieldNumber; });
-  if (tree) calculatedTrees_.push_back({fieldNumber, f.expression, std::shared_ptr<ExpressionNode>(std::move(tree))});
+  std::erase_if(calculatedTrees_,
+                [&](const CalculatedTree& t) { return t.fieldNumber == fieldNumber; });
+  if (tree)
+    calculatedTrees_.push_back(
+        {fieldNumber, f.expression, std::shared_ptr<ExpressionNode>(std::move(tree))});
 }
 
 void TDataFile::CalculateFields(uint8_t* record) {
@@ -110,13 +129,7 @@ void TDataFile::CalculateFields(uint8_t* record) {
   ctx.Context = this;
   ctx.LanguageId = GetLanguageId();
   ctx.SortId = GetSortId();
-  ctx.ColumnValue = [this](void*, const void* rec, const ExpressionNode& column, ExpressionValue& out) {
-    bool isNull = true;
-    out.Value.fill(0);
-    GetFieldValue(false, column.FieldNumber, static_cast<const uint8_t*>(rec), out.Value.data(), isNull);
-    out.IsNull = isNull ? 1 : 0;
-    return true;
-  };
+  ctx.ColumnValue = &TDataFile::ColumnValue;
   for (uint16_t n = 1; n <= LogicalFieldCount(); ++n) {
     const FieldDescriptor f = GetFieldDesc(true, n);
     if (!f.calculated) continue;
@@ -132,7 +145,8 @@ void TDataFile::CalculateFields(uint8_t* record) {
       if (f.expression.empty() || !Compiler()) continue;
       std::unique_ptr<ExpressionNode> tree = Compiler()(*this, f);
       if (!tree) continue;
-      calculatedTrees_.push_back({n, f.expression, std::shared_ptr<ExpressionNode>(std::move(tree))});
+      calculatedTrees_.push_back(
+          {n, f.expression, std::shared_ptr<ExpressionNode>(std::move(tree))});
       it = calculatedTrees_.end() - 1;
     }
     std::shared_ptr<ExpressionNode> tree = it->tree;  // kept alive across the writes below
@@ -145,7 +159,8 @@ void TDataFile::CalculateFields(uint8_t* record) {
     if (stored && result.DataType != f.type) {
       converted.DataType = f.type;
       converted.Scale = f.storageDecimals;
-      ConvertStatus status = ConvertValue(result, result.Value.data(), converted, converted.Value.data());
+      ConvertStatus status =
+          ConvertValue(result, result.Value.data(), converted, converted.Value.data());
       bool usable = status == ConvertStatus::Exact || status == ConvertStatus::RoundedDown ||
                     status == ConvertStatus::RoundedUp;
       stored = usable ? converted.Value.data() : nullptr;
@@ -206,7 +221,8 @@ bool TDataFile::CheckLimit(const std::string& limitText, bool isMaximum, const u
     case fcBCD:
       // Decoded, so that a NULL's zero bytes read as 0.
       c = sign(DecodeCurrencyDecimal(static_cast<int64_t>(le::GetU64(value))),
-               DecodeCurrencyDecimal(EncodeCurrencyDecimal(field.storageDecimals, StrToCurr(limitText))));
+               DecodeCurrencyDecimal(
+                   EncodeCurrencyDecimal(field.storageDecimals, StrToCurr(limitText))));
       break;
     default:
       return true;

@@ -4,6 +4,7 @@
 
 #include "engine/data_file.h"
 #include "engine/engine_error.h"
+#include "engine/field_key.h"
 #include "engine/index_file.h"
 #include "engine/key_encoding.h"
 #include "engine/le_codec.h"
@@ -51,30 +52,8 @@ void TDataFile::InvertBytes(uint8_t* buffer, int count) {
 
 void TDataFile::EncodeKeyField(const FieldDescriptor& f, const uint8_t* value, uint8_t* dest,
                                bool caseInsensitive, bool descending) const {
-  uint8_t* out = dest + 1;
-  const size_t size = f.storageSize;
-  switch (f.type) {
-    case fcDate:
-    case fcInteger:
-    case fcTime: Put(out, Int32ToKey(le::GetI32(value))); break;
-    case fcSmallInt: Put(out, SmallIntToKey(static_cast<int16_t>(le::GetU16(value)))); break;
-    case fcBoolean:
-    case fcWord: Put(out, WordToKey(le::GetU16(value))); break;
-    case fcFloat:
-    case fcTimestamp: Put(out, FloatToKey(le::GetF64(value))); break;
-    case fcBCD: Put(out, Int64ToKey(static_cast<int64_t>(le::GetU64(value)))); break;
-    case fcString: {
-      // The text up to its terminating zero, zeros behind it.
-      std::memset(out, 0, size);
-      for (size_t i = 0; i + 1 < size && value[i] != 0; ++i) {
-        const uint8_t c = value[i];
-        out[i] = caseInsensitive && c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-      }
-      break;
-    }
-    default: std::memcpy(out, value, size); break;
-  }
-  if (descending) InvertBytes(dest, f.type == fcString ? static_cast<int>(size) : static_cast<int>(size) + 1);
+  EncodeFieldKey(f, value, f.storageSize, dest + 1, caseInsensitive);
+  if (descending) InvertBytes(dest, f.type == fcString ? static_cast<int>(f.storageSize) : static_cast<int>(f.storageSize) + 1);
 }
 
 void TDataFile::BuildKey(uint8_t slot, const uint8_t* record, uint8_t* key, const uint8_t* idRecord) {
@@ -142,7 +121,16 @@ void TDataFile::GotoKey(const uint8_t* key) {
   SetCurrentRecord(GetRecord(indexFile_->GetRecordNumber(), 1, rdForward));
 }
 
-void TDataFile::ResetCursor() { indexFile_->ApplyRange(); }
+void TDataFile::ResetCursor() {
+  // Bitmap mode follows the filters and the order; the bitmaps are rebuilt,
+  // never patched.
+  indexFile_->UpdateFilterState();
+  indexFile_->ApplyRange();
+  if (indexFile_->BitmapMode()) {
+    indexFile_->PrepareFilters();
+    indexFile_->CombineFilters();
+  }
+}
 
 void TDataFile::ResyncCursor() {
   TRecord* current = CurrentRecord();
@@ -163,5 +151,5 @@ void TDataFile::ResyncCursor() {
   } else if (current) {
     BuildKey(indexFile_->SelectedSlot(), current->GetBuffer(), key.data(), current->GetBuffer());
   }
-  indexFile_->FindKey(key.data(), true);
+  indexFile_->FindKey(key.data(), true, true);
 }

@@ -158,6 +158,11 @@ void TDataFile::UpdateFieldAttributes(uint16_t fieldNumber, const FieldDescripto
   if (fieldNumber < 1 || fieldNumber > physicalFields_.size())
     RaiseEngineError(ec::InvalidField, fileName_, std::to_string(fieldNumber));
   FieldDescriptor& f = physicalFields_[fieldNumber - 1];
+  // The subtype may not move the value between its slot and the record ID.
+  FieldDescriptor changed = f;
+  changed.subtype = source.subtype;
+  if (changed.IsAutoInc() != f.IsAutoInc())
+    RaiseEngineError(ec::InvalidFieldDefinition, fileName_, f.name);
   f.fieldNumber = source.fieldNumber;
   f.name = source.name.substr(0, 30);
   f.subtype = source.subtype;

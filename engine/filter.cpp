@@ -53,7 +53,8 @@ void ReadFieldForFilter(const FieldDescriptor& field, const uint8_t* record, Exp
     out.IsNull = 0;
     return;
   }
-  const size_t size = field.storageSize < ExpressionValueSize ? field.storageSize : ExpressionValueSize - 1;
+  const size_t size =
+      field.storageSize < ExpressionValueSize ? field.storageSize : ExpressionValueSize - 1;
   std::memcpy(out.Value.data(), record + field.offset + 1, size);
   out.IsNull = record[field.offset] == 0 ? 1 : 0;
   if (field.type == fcString && out.Value[0] == 0) out.IsNull = 1;  // an empty text is NULL

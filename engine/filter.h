@@ -95,8 +95,7 @@ struct TFilterDeleter {
 // The value of field in record (a record image of the field's table) as an
 // expression value: NULL when the presence byte is 0 (or, for a text, when it
 // is empty); an AutoInc field is the record ID and never NULL.
-void ReadFieldForFilter(const FieldDescriptor& field, const uint8_t* record,
-                        ExpressionValue& out);
+void ReadFieldForFilter(const FieldDescriptor& field, const uint8_t* record, ExpressionValue& out);
 
 // Depth of a tree as the evaluator counts it (IN lists and BETWEEN bounds are
 // one level below their predicate). Counts without recursion.

@@ -1,7 +1,7 @@
 #include "engine/filter_blob_reader.h"
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/expression_types.h"
 #include "engine/le_codec.h"
@@ -11,14 +11,19 @@ namespace {
 constexpr size_t kHeaderSize = 10;
 constexpr uint32_t kUnary = 1, kBinary = 2, kCompare = 3, kField = 4, kConstant = 5;
 
-bool IsBinaryOperator(uint32_t op) { return (op >= opEqual && op <= opLessEqual) || op == opAnd || op == opOr; }
+bool IsBinaryOperator(uint32_t op) {
+  return (op >= opEqual && op <= opLessEqual) || op == opAnd || op == opOr;
+}
 bool IsUnaryOperator(uint32_t op) { return op == opIsNull || op == opIsNotNull || op == opNot; }
 
 class BlobReader {
  public:
   BlobReader(const uint8_t* blob, size_t nodeStart, size_t literalStart, size_t total,
              const TFilterFieldLookup& lookup)
-      : blob_(blob), nodeStart_(nodeStart), literalStart_(literalStart), total_(total),
+      : blob_(blob),
+        nodeStart_(nodeStart),
+        literalStart_(literalStart),
+        total_(total),
         lookup_(lookup) {}
 
   // Null when the node or anything below it is malformed.
@@ -73,7 +78,8 @@ class BlobReader {
       }
       case kConstant: {
         if (!NodeBytes(offset, 14)) return nullptr;
-        if (!Constant(le::GetU16(n + 8), le::GetU16(n + 10), le::GetU16(n + 12), *node)) return nullptr;
+        if (!Constant(le::GetU16(n + 8), le::GetU16(n + 10), le::GetU16(n + 12), *node))
+          return nullptr;
         return node;
       }
       default:
@@ -127,8 +133,15 @@ class BlobReader {
       return true;
     }
     switch (type) {
-      case fcDate: case fcBoolean: case fcSmallInt: case fcInteger: case fcFloat:
-      case fcBCD: case fcTime: case fcTimestamp: case fcWord:
+      case fcDate:
+      case fcBoolean:
+      case fcSmallInt:
+      case fcInteger:
+      case fcFloat:
+      case fcBCD:
+      case fcTime:
+      case fcTimestamp:
+      case fcWord:
         break;
       default:
         return false;
@@ -138,7 +151,8 @@ class BlobReader {
     if (!p) return false;
     std::memcpy(node.Value.data(), p, size);
     node.Size = static_cast<uint8_t>(size);
-    if (type == fcBCD) node.Scale = static_cast<uint8_t>(std::llabs(static_cast<int64_t>(le::GetU64(p)) % 10));
+    if (type == fcBCD)
+      node.Scale = static_cast<uint8_t>(std::llabs(static_cast<int64_t>(le::GetU64(p)) % 10));
     return true;
   }
 

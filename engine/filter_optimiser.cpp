@@ -2,6 +2,8 @@
 // record-by-record fallback.
 #include "engine/filter_optimiser.h"
 
+#include "engine/field_key.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -25,8 +27,16 @@ bool IsFloatKey(FieldTypeCode t) { return t == fcFloat || t == fcTimestamp; }
 
 bool IsIndexableType(FieldTypeCode t) {
   switch (t) {
-    case fcString: case fcDate: case fcBoolean: case fcSmallInt: case fcInteger: case fcFloat:
-    case fcBCD: case fcTime: case fcTimestamp: case fcWord:
+    case fcString:
+    case fcDate:
+    case fcBoolean:
+    case fcSmallInt:
+    case fcInteger:
+    case fcFloat:
+    case fcBCD:
+    case fcTime:
+    case fcTimestamp:
+    case fcWord:
       return true;
     default:
       return false;
@@ -85,41 +95,12 @@ class SelectionGuard {
 
 void EncodeFilterKey(const FieldDescriptor& field, const ExpressionValue& value, uint8_t* dest,
                      bool caseInsensitive) {
-  const uint8_t* v = value.Value.data();
-  auto put = [&](const auto& bytes) { std::copy(bytes.begin(), bytes.end(), dest); };
-  switch (field.type) {
-    case fcString: {
-      std::memset(dest, 0, field.storageSize);
-      const size_t room = field.storageSize > 0 ? field.storageSize - 1u : 0u;
-      for (size_t i = 0; i < room && i < ExpressionValueSize && v[i] != 0; ++i) {
-        uint8_t c = v[i];
-        if (caseInsensitive && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
-        dest[i] = c;
-      }
-      return;
-    }
-    case fcDate: case fcInteger: case fcTime:
-      put(Int32ToKey(le::GetI32(v)));
-      return;
-    case fcSmallInt:
-      put(SmallIntToKey(static_cast<int16_t>(le::GetU16(v))));
-      return;
-    case fcBoolean:
-      put(WordToKey(le::GetU16(v) != 0 ? 1 : 0));  // stored booleans are 1
-      return;
-    case fcWord:
-      put(WordToKey(le::GetU16(v)));
-      return;
-    case fcFloat: case fcTimestamp:
-      put(FloatToKey(le::GetF64(v)));
-      return;
-    case fcBCD:
-      put(Int64ToKey(static_cast<int64_t>(le::GetU64(v))));
-      return;
-    default:
-      std::memcpy(dest, v, std::min<size_t>(field.storageSize, ExpressionValueSize));
-      return;
+  if (field.type == fcBoolean) {  // stored booleans are 1
+    const uint8_t one[2] = {static_cast<uint8_t>(le::GetU16(value.Value.data()) != 0 ? 1 : 0), 0};
+    EncodeFieldKey(field, one, sizeof one, dest, caseInsensitive);
+    return;
   }
+  EncodeFieldKey(field, value.Value.data(), ExpressionValueSize, dest, caseInsensitive);
 }
 
 bool IndexConstant(const FieldDescriptor& field, const ExpressionValue& constant, uint32_t op,
@@ -141,7 +122,8 @@ bool IndexConstant(const FieldDescriptor& field, const ExpressionValue& constant
         const size_t length = GetValueText(constant).size();
         return EffectivePartial(field, partialLength) != 0 || length + 1 <= field.storageSize;
       }
-      case fcFloat: case fcTimestamp:
+      case fcFloat:
+      case fcTimestamp:
         return !std::isnan(GetValueF64(constant));
       case fcBCD: {
         int64_t rescaled;
@@ -153,13 +135,15 @@ bool IndexConstant(const FieldDescriptor& field, const ExpressionValue& constant
         return true;
     }
   }
-  const bool exactConversion = IsIntegerType(ct) && (IsIntegerType(t) || t == fcFloat || t == fcBCD);
+  const bool exactConversion =
+      IsIntegerType(ct) && (IsIntegerType(t) || t == fcFloat || t == fcBCD);
   if (!exactConversion) return false;
   ExpressionValue target;
   target.DataType = t;
   target.Scale = field.storageDecimals;
   out.Value.fill(0);
-  return ConvertValue(constant, constant.Value.data(), target, out.Value.data()) == ConvertStatus::Exact;
+  return ConvertValue(constant, constant.Value.data(), target, out.Value.data()) ==
+         ConvertStatus::Exact;
 }
 
 FilterKeyRange BuildRangeKeys(uint32_t op, const FieldDescriptor& field, const uint8_t* encoded,
@@ -182,7 +166,8 @@ FilterKeyRange BuildRangeKeys(uint32_t op, const FieldDescriptor& field, const u
     cLow[static_cast<size_t>(i)] = cHigh[static_cast<size_t>(i)] = b;
   }
   // The values of the column: presence 1, and for floats the numbers only.
-  std::vector<uint8_t> domainLow(static_cast<size_t>(k), 0x00), domainHigh(static_cast<size_t>(k), 0xFF);
+  std::vector<uint8_t> domainLow(static_cast<size_t>(k), 0x00),
+      domainHigh(static_cast<size_t>(k), 0xFF);
   domainLow[0] = domainHigh[0] = 1;
   if (IsFloatKey(field.type) && k >= 9) {
     KeyBytes8 lo = FloatToKey(-std::numeric_limits<double>::infinity());
@@ -232,8 +217,10 @@ int TFilter::Rate(ExpressionNode& n) {
       if ((n.Operator == opIsNull || n.Operator == opIsNotNull) && n.Left->Kind == nkColumn) {
         SelectionGuard guard(owner_);
         const FieldDescriptor& f = owner_.Table().GetIndexFieldDesc(n.Left->FieldNumber);
-        return IsIndexableType(f.type) && owner_.SelectIndexForField(n.Left->FieldNumber, false, true)
-                   ? flIndex : flRecords;
+        return IsIndexableType(f.type) &&
+                       owner_.SelectIndexForField(n.Left->FieldNumber, false, true)
+                   ? flIndex
+                   : flRecords;
       }
       return flRecords;
     case nkBinary: {
@@ -254,8 +241,10 @@ int TFilter::Rate(ExpressionNode& n) {
       if (!n.Left || !n.Right || n.Left->Kind != nkColumn) return flRecords;
       if (owner_.Table().GetIndexFieldDesc(n.Left->FieldNumber).type != fcString) return flRecords;
       if (!IsNullConstant(*n.Right) && n.Right->DataType != fcString) return flRecords;
-      return ServedCompare(*n.Left, n.Right.get(), n.Operator, n.CaseInsensitive != 0, n.PartialLength)
-                 ? flIndex : flRecords;
+      return ServedCompare(*n.Left, n.Right.get(), n.Operator, n.CaseInsensitive != 0,
+                           n.PartialLength)
+                 ? flIndex
+                 : flRecords;
     }
     case nkPredicate: {
       if (!n.Left || !n.Right) return flRecords;
@@ -268,7 +257,8 @@ int TFilter::Rate(ExpressionNode& n) {
         const ExpressionNode* second = n.Right->Right.get();
         return ServedCompare(*n.Left, n.Right.get(), opGreaterEqual, false, 0) &&
                        ServedCompare(*n.Left, second, opLessEqual, false, 0)
-                   ? flIndex : flRecords;
+                   ? flIndex
+                   : flRecords;
       }
       return flRecords;
     }
@@ -329,7 +319,8 @@ void TFilter::SettleFloatZone(uint8_t* bitmap, int32_t size, uint32_t op,
                               const ExpressionNode& column, const ExpressionValue& constant) {
   const int keyLength = owner_.KeyLength();
   if (keyLength < 9) return;
-  std::vector<uint8_t> low(static_cast<size_t>(keyLength), 0x00), high(static_cast<size_t>(keyLength), 0xFF);
+  std::vector<uint8_t> low(static_cast<size_t>(keyLength), 0x00),
+      high(static_cast<size_t>(keyLength), 0xFF);
   const uint8_t zoneLow[9] = {1, 0x80, 0, 0, 0, 0, 0, 0, 1};
   const uint8_t zoneHigh[9] = {1, 0x80, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   std::copy(zoneLow, zoneLow + 9, low.begin());
@@ -455,8 +446,10 @@ void TFilter::Optimize(uint8_t* bitmap, int32_t size, ExpressionNode& node, uint
       CompareNodeToBitmap(bitmap, size, node);
       return;
     case nkPredicate:
-      if (node.Operator == opIn || node.Operator == opNotIn) ListToBitmap(bitmap, size, node);
-      else BetweenToBitmap(bitmap, size, node);
+      if (node.Operator == opIn || node.Operator == opNotIn)
+        ListToBitmap(bitmap, size, node);
+      else
+        BetweenToBitmap(bitmap, size, node);
       return;
     default:
       return;

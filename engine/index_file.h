@@ -145,6 +145,11 @@ class TIndexFile : public TFileHandler, private PageStore {
   static void FillKeyHigh(uint8_t* key, int from, int length);
   static void IncrementKey(uint8_t* key, int length);
   static void DecrementKey(uint8_t* key, int length);
+  // The range bounds as set (4083 bytes each); an unset bound is open.
+  const uint8_t* RangeStartKey() const { return rangeStart_.data(); }
+  const uint8_t* RangeEndKey() const { return rangeEnd_.data(); }
+  bool RangeStartSet() const { return startSet_; }
+  bool RangeEndSet() const { return endSet_; }
 
   // --- visibility (the filter machinery sets these) ---
   void SetCallbackFilter(TRecordFilterFunc callback, void* userData, bool active);
@@ -159,8 +164,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   // A filter's handle is its TFilter; the callback filter's handle is the
   // callback itself; a null handle stands for every filter. Results are
   // status codes: 0, 10050 for a handle the cursor does not hold, 10051 for
-  // nothing to filter by (or a malformed blob, or a tree nested deeper than
-  // MaxExpressionDepth). Only the blob's field lookup raises (9985).
+  // nothing to filter by (or a malformed blob, a tree nested deeper than
+  // MaxExpressionDepth or naming a field the table lacks). Only the blob's
+  // field lookup raises (9985).
   //
   // With a blob (blobSize bytes) or a tree: a new inactive filter, appended;
   // the blob wins when both are given and its tree is the filter's own. A

@@ -8,6 +8,7 @@
 #include "engine/filter_blob_reader.h"
 #include "engine/index_file.h"
 #include "engine/key_encoding.h"
+#include "engine/varnel_engine_error.h"
 
 const FieldDescriptor& TIndexFileOwner::GetFilterFieldDesc(const std::string& name) const {
   RaiseEngineError(ec::InvalidField, {}, name);
@@ -19,7 +20,11 @@ namespace {
 class CursorGuard {
  public:
   CursorGuard(uint32_t& page, int& entry, int32_t& ordinal, bool& bof, bool& eof)
-      : page_(page), entry_(entry), ordinal_(ordinal), bof_(bof), eof_(eof),
+      : page_(page),
+        entry_(entry),
+        ordinal_(ordinal),
+        bof_(bof),
+        eof_(eof),
         saved_{page, entry, ordinal, bof, eof} {}
   ~CursorGuard() {
     page_ = saved_.page;
@@ -45,6 +50,27 @@ class CursorGuard {
   } saved_;
 };
 
+// A tree fit to filter by: not nested deeper than the evaluator goes, and
+// every column a field of the table.
+bool UsableTree(const ExpressionNode& tree, const TIndexFileOwner& table) {
+  if (ExpressionDepth(tree) > MaxExpressionDepth) return false;
+  std::vector<const ExpressionNode*> stack{&tree};
+  while (!stack.empty()) {
+    const ExpressionNode* n = stack.back();
+    stack.pop_back();
+    if (n->Kind == nkColumn) {
+      try {
+        table.GetIndexFieldDesc(n->FieldNumber);
+      } catch (const EVarnelEngineError&) {
+        return false;
+      }
+    }
+    if (n->Left) stack.push_back(n->Left.get());
+    if (n->Right) stack.push_back(n->Right.get());
+  }
+  return true;
+}
+
 }  // namespace
 
 // --- the filter list ---
@@ -55,15 +81,15 @@ EngineErrorCode TIndexFile::AddFilter(void* callbackData, const uint8_t* blob, s
   handle = nullptr;
   std::unique_ptr<TFilter, TFilterDeleter> filter;
   if (blob) {
-    ExpressionPtr built = ReadFilterBlob(
-        blob, blobSize, [this](const std::string& name) -> const FieldDescriptor& {
+    ExpressionPtr built =
+        ReadFilterBlob(blob, blobSize, [this](const std::string& name) -> const FieldDescriptor& {
           return owner_->GetFilterFieldDesc(name);
         });
     if (!built) return ec::InvalidFilter;
     filter.reset(new TFilter(*this, built.get(), true, cumulative));
     built.release();  // the filter owns it now
   } else if (tree) {
-    if (ExpressionDepth(*tree) > MaxExpressionDepth) return ec::InvalidFilter;
+    if (!UsableTree(*tree, *owner_)) return ec::InvalidFilter;
     filter.reset(new TFilter(*this, tree, ownsTree, cumulative));
   } else if (callback) {
     SetCallbackFilter(callback, callbackData, false);
@@ -78,21 +104,21 @@ EngineErrorCode TIndexFile::AddFilter(void* callbackData, const uint8_t* blob, s
   return ec::None;
 }
 
-EngineErrorCode TIndexFile::UpdateFilter(const uint8_t* blob, size_t blobSize,
-                                         ExpressionNode* tree, bool ownsTree, void* handle) {
+EngineErrorCode TIndexFile::UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionNode* tree,
+                                         bool ownsTree, void* handle) {
   if (!blob && !tree) return ec::InvalidFilter;
   auto it = std::find_if(filters_.begin(), filters_.end(),
                          [&](const auto& f) { return f.get() == handle && f->Active(); });
   if (it == filters_.end()) return ec::InvalidFilterHandle;
   if (blob) {
-    ExpressionPtr built = ReadFilterBlob(
-        blob, blobSize, [this](const std::string& name) -> const FieldDescriptor& {
+    ExpressionPtr built =
+        ReadFilterBlob(blob, blobSize, [this](const std::string& name) -> const FieldDescriptor& {
           return owner_->GetFilterFieldDesc(name);
         });
     if (!built) return ec::InvalidFilter;
     (*it)->UpdateExpression(built.release(), true);
   } else {
-    if (ExpressionDepth(*tree) > MaxExpressionDepth) return ec::InvalidFilter;
+    if (!UsableTree(*tree, *owner_)) return ec::InvalidFilter;
     (*it)->UpdateExpression(tree, ownsTree);
   }
   return ec::None;
@@ -109,8 +135,10 @@ EngineErrorCode TIndexFile::DropFilter(void* handle) {
   } else {
     auto it = std::find_if(filters_.begin(), filters_.end(),
                            [&](const auto& f) { return f.get() == handle; });
-    if (it == filters_.end()) result = ec::InvalidFilterHandle;
-    else filters_.erase(it);
+    if (it == filters_.end())
+      result = ec::InvalidFilterHandle;
+    else
+      filters_.erase(it);
   }
   UpdateFilterState();
   return result;
@@ -131,8 +159,10 @@ EngineErrorCode TIndexFile::ActivateFilter(void* handle) {
   } else {
     auto it = std::find_if(filters_.begin(), filters_.end(),
                            [&](const auto& f) { return f.get() == handle; });
-    if (it == filters_.end()) result = ec::InvalidFilterHandle;
-    else (*it)->Activate();
+    if (it == filters_.end())
+      result = ec::InvalidFilterHandle;
+    else
+      (*it)->Activate();
   }
   UpdateFilterState();
   return result;
@@ -147,8 +177,10 @@ EngineErrorCode TIndexFile::DeactivateFilter(void* handle) {
   } else {
     auto it = std::find_if(filters_.begin(), filters_.end(),
                            [&](const auto& f) { return f.get() == handle; });
-    if (it == filters_.end()) result = ec::InvalidFilterHandle;
-    else (*it)->Deactivate();
+    if (it == filters_.end())
+      result = ec::InvalidFilterHandle;
+    else
+      (*it)->Deactivate();
   }
   UpdateFilterState();
   return result;
@@ -156,7 +188,8 @@ EngineErrorCode TIndexFile::DeactivateFilter(void* handle) {
 
 void TIndexFile::UpdateFilterState() {
   hasFilters_ = !filters_.empty();
-  bool anyActive = std::any_of(filters_.begin(), filters_.end(), [](const auto& f) { return f->Active(); });
+  bool anyActive =
+      std::any_of(filters_.begin(), filters_.end(), [](const auto& f) { return f->Active(); });
   if (anyActive || selected_ == kPhysicalOrder) {
     bitmapMode_ = true;
   } else {
@@ -219,7 +252,8 @@ EngineErrorCode TIndexFile::EvaluateFilter(void* handle) {
   if ((*it)->Cumulative()) {
     for (auto before = filters_.begin(); before != it; ++before) {
       const RecordBitmap& b = (*before)->GetBitmap();
-      if ((*before)->Active() && b.Size() == bitmapSize_) BitmapAnd(b.Data(), start.Data(), bitmapSize_);
+      if ((*before)->Active() && b.Size() == bitmapSize_)
+        BitmapAnd(b.Data(), start.Data(), bitmapSize_);
     }
   }
   (*it)->Evaluate(start.Data(), bitmapSize_);
@@ -320,8 +354,9 @@ bool TIndexFile::SelectIndexForField(uint16_t fieldNumber, bool caseInsensitive,
 bool TIndexFile::SeekFirstFrom(const uint8_t* bound, bool exclusive) {
   const int desc = selDescending_ ? 1 : 0;
   int32_t ordinal = 1;
-  bool reached = bound ? DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrAfter(o, bound); })
-                       : DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekFirst(o); });
+  bool reached = bound
+                     ? DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrAfter(o, bound); })
+                     : DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekFirst(o); });
   ordinal_ = ordinal;
   if (!reached || !CurrentPage()) return false;
   if (!bound) return true;
@@ -335,8 +370,9 @@ bool TIndexFile::SeekFirstFrom(const uint8_t* bound, bool exclusive) {
 bool TIndexFile::SeekLastFrom(const uint8_t* bound, bool exclusive) {
   const int desc = selDescending_ ? 1 : 0;
   int32_t ordinal = 1;
-  bool reached = bound ? DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrBefore(o, bound); })
-                       : DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekLast(o); });
+  bool reached =
+      bound ? DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrBefore(o, bound); })
+            : DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekLast(o); });
   ordinal_ = ordinal;
   if (!reached || !CurrentPage()) return false;
   if (!bound) return true;
@@ -376,7 +412,8 @@ void TIndexFile::MarkKeys(const uint8_t* low, bool lowExclusive, const uint8_t* 
   } while (StepForward());
 }
 
-void TIndexFile::MarkKeyRange(const uint8_t* low, const uint8_t* high, int32_t size, uint8_t* bitmap) {
+void TIndexFile::MarkKeyRange(const uint8_t* low, const uint8_t* high, int32_t size,
+                              uint8_t* bitmap) {
   MarkKeys(low, false, high, false, size, bitmap);
 }
 
@@ -395,7 +432,8 @@ void TIndexFile::EvaluateRecords(uint8_t* bitmap, int32_t size, const Expression
   ctx.Context = this;
   ctx.LanguageId = owner_->GetLanguageId();
   ctx.SortId = owner_->GetSortId();
-  ctx.ColumnValue = [this](void*, const void* record, const ExpressionNode& column, ExpressionValue& out) {
+  ctx.ColumnValue = [this](void*, const void* record, const ExpressionNode& column,
+                           ExpressionValue& out) {
     FilterColumnValue(static_cast<const uint8_t*>(record), column, out);
     return true;
   };

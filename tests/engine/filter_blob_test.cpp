@@ -1,6 +1,5 @@
 // Filter blobs read into trees; malformed blobs give 10051 and no filter.
 #include "engine/filter_blob_reader.h"
-
 #include "filter_fixture.h"
 
 namespace {
@@ -94,10 +93,9 @@ class FilterBlobTest : public FilterTableTest {
 
 TEST_F(FilterBlobTest, ReadsTreeAndFilters) {
   std::vector<uint8_t> blob = SampleBlob();
-  ExpressionPtr tree = ReadFilterBlob(blob.data(), blob.size(),
-                                      [&](const std::string& n) -> const FieldDescriptor& {
-                                        return table_.GetFilterFieldDesc(n);
-                                      });
+  ExpressionPtr tree = ReadFilterBlob(
+      blob.data(), blob.size(),
+      [&](const std::string& n) -> const FieldDescriptor& { return table_.GetFilterFieldDesc(n); });
   ASSERT_TRUE(tree);
   EXPECT_EQ(tree->Operator, opAnd);
   const ExpressionNode& compare = *tree->Right;
@@ -109,7 +107,9 @@ TEST_F(FilterBlobTest, ReadsTreeAndFilters) {
   EXPECT_EQ(GetValueText(*compare.Right), "ab");
 
   void* handle = nullptr;
-  ASSERT_EQ(file_->AddFilter(nullptr, blob.data(), blob.size(), nullptr, false, nullptr, false, handle), ec::None);
+  ASSERT_EQ(
+      file_->AddFilter(nullptr, blob.data(), blob.size(), nullptr, false, nullptr, false, handle),
+      ec::None);
   ASSERT_EQ(file_->ActivateFilter(handle), ec::None);
   file_->PrepareFilters();
   file_->CombineFilters();
@@ -117,17 +117,22 @@ TEST_F(FilterBlobTest, ReadsTreeAndFilters) {
             (std::vector<uint32_t>{7, 8, 10, 11}));  // values 6, 7, 9, 10
 }
 
-TEST_F(FilterBlobTest, EmptyTextConstantIsNull) {
-  BlobWriter w;
-  w.ReserveRoot(12);
-  w.SetRoot(2, opEqual, {w.Field("Name"), w.String("")});
-  std::vector<uint8_t> blob = w.Bytes();
-  ExpressionPtr tree = ReadFilterBlob(blob.data(), blob.size(),
-                                      [&](const std::string& n) -> const FieldDescriptor& {
-                                        return table_.GetFilterFieldDesc(n);
-                                      });
-  ASSERT_TRUE(tree);
-  EXPECT_EQ(tree->Right->IsNull, 1);
+// The empty text is the NULL constant; a text of 255 characters (size 256)
+// is carried whole.
+TEST_F(FilterBlobTest, TextConstantsEmptyAndLongest) {
+  for (const std::string& text : {std::string(), std::string(255, 'q')}) {
+    BlobWriter w;
+    w.ReserveRoot(12);
+    w.SetRoot(2, opEqual, {w.Field("Name"), w.String(text)});
+    std::vector<uint8_t> blob = w.Bytes();
+    ExpressionPtr tree = ReadFilterBlob(blob.data(), blob.size(),
+                                        [&](const std::string& n) -> const FieldDescriptor& {
+                                          return table_.GetFilterFieldDesc(n);
+                                        });
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->Right->IsNull, text.empty() ? 1 : 0);
+    EXPECT_EQ(GetValueText(*tree->Right), text);
+  }
 }
 
 TEST_F(FilterBlobTest, UnknownFieldRaisesAndAddsNothing) {
@@ -137,8 +142,10 @@ TEST_F(FilterBlobTest, UnknownFieldRaisesAndAddsNothing) {
   std::vector<uint8_t> blob = w.Bytes();
   void* handle = nullptr;
   EXPECT_EQ(CatchEngineError([&] {
-              file_->AddFilter(nullptr, blob.data(), blob.size(), nullptr, false, nullptr, false, handle);
-            }).ErrorCode(), ec::InvalidField);
+              file_->AddFilter(nullptr, blob.data(), blob.size(), nullptr, false, nullptr, false,
+                               handle);
+            }).ErrorCode(),
+            ec::InvalidField);
   EXPECT_EQ(file_->GetFilterCount(), 0);
 }
 
@@ -164,10 +171,14 @@ TEST_F(FilterBlobTest, MalformedBlobsGive10051) {
   noRight.SetRoot(2, opEqual, {noRight.Field("N"), 0});
   BlobWriter longText;
   longText.ReserveRoot(12);
-  longText.SetRoot(2, opEqual, {longText.Field("Name"), longText.Node(5, opConstant, {fcString, 4, longText.Text("abcdef")})});
+  longText.SetRoot(2, opEqual,
+                   {longText.Field("Name"),
+                    longText.Node(5, opConstant, {fcString, 4, longText.Text("abcdef")})});
   BlobWriter badSize;
   badSize.ReserveRoot(12);
-  badSize.SetRoot(2, opEqual, {badSize.Field("N"), badSize.Node(5, opConstant, {fcInteger, 2, badSize.Text("x")})});
+  badSize.SetRoot(
+      2, opEqual,
+      {badSize.Field("N"), badSize.Node(5, opConstant, {fcInteger, 2, badSize.Text("x")})});
   const Case cases[] = {
       {"empty", {}},
       {"header only, cut", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
@@ -187,7 +198,8 @@ TEST_F(FilterBlobTest, MalformedBlobsGive10051) {
   };
   for (const Case& c : cases) {
     void* handle = reinterpret_cast<void*>(1);
-    EXPECT_EQ(file_->AddFilter(nullptr, c.blob.data(), c.blob.size(), nullptr, false, nullptr, false, handle),
+    EXPECT_EQ(file_->AddFilter(nullptr, c.blob.data(), c.blob.size(), nullptr, false, nullptr,
+                               false, handle),
               ec::InvalidFilter)
         << c.what;
     EXPECT_EQ(handle, nullptr) << c.what;

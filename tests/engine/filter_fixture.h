@@ -141,7 +141,8 @@ class MemoryTable : public TIndexFileOwner {
       ctx.Record = records[n - 1].data();
       ctx.ColumnValue = [this](void*, const void* record, const ExpressionNode& column,
                                ExpressionValue& out) {
-        ReadFieldForFilter(fields_[column.FieldNumber - 1], static_cast<const uint8_t*>(record), out);
+        ReadFieldForFilter(fields_[column.FieldNumber - 1], static_cast<const uint8_t*>(record),
+                           out);
         return true;
       };
       ExpressionValue v;
@@ -196,7 +197,8 @@ inline ExpressionPtr ConstantNode(const ExpressionValue& v) {
   n->Kind = nkConstant;
   return n;
 }
-inline ExpressionPtr OperatorNode(uint32_t kind, uint32_t op, ExpressionPtr left, ExpressionPtr right = nullptr) {
+inline ExpressionPtr OperatorNode(uint32_t kind, uint32_t op, ExpressionPtr left,
+                                  ExpressionPtr right = nullptr) {
   auto n = std::make_unique<ExpressionNode>();
   n->Kind = kind;
   n->Operator = op;

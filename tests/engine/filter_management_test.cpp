@@ -22,8 +22,8 @@ class FilterListTest : public FilterTableTest {
     const uint16_t numbers[16] = {1};
     const uint8_t flags[16] = {};
     file_->DefinePrimaryIndex(5, 1, false, false, true, numbers, flags);
-    file_->AddIndex("ByN", static_cast<uint16_t>(table_.KeyLength({1}, true)), 1, false, false, false,
-                    numbers, flags);
+    file_->AddIndex("ByN", static_cast<uint16_t>(table_.KeyLength({1}, true)), 1, false, false,
+                    false, numbers, flags);
     table_.IndexAll(*file_);
     file_->SelectIndex(1);
   }
@@ -42,7 +42,8 @@ class FilterListTest : public FilterTableTest {
   }
   void* Add(ExpressionNode* tree, bool owns, bool cumulative = false) {
     void* handle = nullptr;
-    EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, tree, owns, nullptr, cumulative, handle), ec::None);
+    EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, tree, owns, nullptr, cumulative, handle),
+              ec::None);
     return handle;
   }
   std::vector<uint32_t> Visible() {
@@ -62,7 +63,12 @@ class FilterListTest : public FilterTableTest {
 
 TEST_F(FilterListTest, HandlesAndStatuses) {
   void* handle = nullptr;
-  EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, nullptr, false, nullptr, false, handle), ec::InvalidFilter);
+  EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, nullptr, false, nullptr, false, handle),
+            ec::InvalidFilter);
+  ExpressionPtr stranger = Compare(opEqual, 1);
+  stranger->Left->FieldNumber = 9;
+  EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, stranger.get(), false, nullptr, false, handle),
+            ec::InvalidFilter);
   void* filter = Add(Compare(opLess, 10).release(), true);
   int unknown = 0;
   EXPECT_EQ(file_->ActivateFilter(&unknown), ec::InvalidFilterHandle);
@@ -70,7 +76,8 @@ TEST_F(FilterListTest, HandlesAndStatuses) {
   EXPECT_EQ(file_->DropFilter(&unknown), ec::InvalidFilterHandle);
   EXPECT_EQ(file_->EvaluateFilter(filter), ec::InvalidFilterHandle);  // not active
   ExpressionPtr replacement = Compare(opGreater, 90);
-  EXPECT_EQ(file_->UpdateFilter(nullptr, 0, replacement.get(), false, filter), ec::InvalidFilterHandle);
+  EXPECT_EQ(file_->UpdateFilter(nullptr, 0, replacement.get(), false, filter),
+            ec::InvalidFilterHandle);
   EXPECT_EQ(file_->UpdateFilter(nullptr, 0, nullptr, false, filter), ec::InvalidFilter);
   EXPECT_FALSE(file_->BitmapMode());
   EXPECT_EQ(file_->ActivateFilter(nullptr), ec::None);
@@ -84,8 +91,10 @@ TEST_F(FilterListTest, HandlesAndStatuses) {
 TEST_F(FilterListTest, CallbackFilter) {
   void* first = nullptr;
   void* second = nullptr;
-  ASSERT_EQ(file_->AddFilter(nullptr, nullptr, 0, nullptr, false, AcceptAll, false, first), ec::None);
-  ASSERT_EQ(file_->AddFilter(&second, nullptr, 0, nullptr, false, AcceptEven, false, second), ec::None);
+  ASSERT_EQ(file_->AddFilter(nullptr, nullptr, 0, nullptr, false, AcceptAll, false, first),
+            ec::None);
+  ASSERT_EQ(file_->AddFilter(&second, nullptr, 0, nullptr, false, AcceptEven, false, second),
+            ec::None);
   EXPECT_EQ(file_->GetFilterCallback(), AcceptEven);  // the second replaced the first
   EXPECT_EQ(file_->GetFilterCallbackData(), &second);
   void* expression = Add(Compare(opLess, 10).release(), true);
@@ -136,15 +145,21 @@ TEST_F(FilterListTest, PhysicalOrderHidesDeletedRecords) {
 // the filter does not own outlives the update.
 TEST_F(FilterListTest, CumulativeAndUpdatedFilters) {
   void* first = Add(Compare(opLess, 30).release(), true);
-  ExpressionPtr borrowed = Compare(opGreater, 20);
+  // Under an OR with a constant the comparison is read record by record.
+  ExpressionPtr borrowed =
+      OperatorNode(nkBinary, opOr, Compare(opGreater, 20), ConstantNode(IntValue(0, fcBoolean)));
   void* second = Add(borrowed.get(), false, true);
   file_->ActivateFilter(nullptr);
   EXPECT_EQ(Visible(), Span(21, 29));
+  table_.reads = 0;
   EXPECT_EQ(file_->EvaluateFilter(second), ec::None);
-  EXPECT_EQ(BitmapRecords(file_->GetFilter(1)->GetBitmap().Data(), file_->BitmapSize(), 100), Span(21, 29));
+  EXPECT_EQ(table_.reads, 28);  // only what the first filter left
+  EXPECT_EQ(BitmapRecords(file_->GetFilter(1)->GetBitmap().Data(), file_->BitmapSize(), 100),
+            Span(21, 29));
 
-  EXPECT_EQ(file_->UpdateFilter(nullptr, 0, Compare(opGreater, 25).release(), true, second), ec::None);
-  EXPECT_EQ(borrowed->Operator, opGreater);  // still alive and whole
+  EXPECT_EQ(file_->UpdateFilter(nullptr, 0, Compare(opGreater, 25).release(), true, second),
+            ec::None);
+  EXPECT_EQ(borrowed->Left->Operator, opGreater);  // still alive and whole
   file_->CombineFilters();
   EXPECT_EQ(BitmapRecords(file_->CursorBitmap().Data(), file_->BitmapSize(), 100), Span(26, 29));
   EXPECT_EQ(file_->VisibleCount(), 4u);
@@ -157,9 +172,11 @@ TEST_F(FilterListTest, CumulativeAndUpdatedFilters) {
 // constants is evaluated, through the index and record by record.
 TEST_F(FilterListTest, DeepTrees) {
   ExpressionPtr ors = Compare(opEqual, 0);
-  for (int i = 1; i < 10000; ++i) ors = OperatorNode(nkBinary, opOr, std::move(ors), Compare(opEqual, i));
+  for (int i = 1; i < 10000; ++i)
+    ors = OperatorNode(nkBinary, opOr, std::move(ors), Compare(opEqual, i));
   void* handle = nullptr;
-  EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, ors.get(), true, nullptr, false, handle), ec::InvalidFilter);
+  EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, ors.get(), true, nullptr, false, handle),
+            ec::InvalidFilter);
   ors.reset();  // refused: still the caller's
 
   for (bool indexed : {true, false}) {
@@ -172,9 +189,9 @@ TEST_F(FilterListTest, DeepTrees) {
     ExpressionPtr column = ColumnNode(table_.Field(1));
     ExpressionPtr in = OperatorNode(nkPredicate, opIn, std::move(column), std::move(list));
     // Under an OR with a constant the list goes record by record.
-    ExpressionPtr tree = indexed ? std::move(in)
-                                 : OperatorNode(nkBinary, opOr, std::move(in),
-                                                ConstantNode(IntValue(0, fcBoolean)));
+    ExpressionPtr tree =
+        indexed ? std::move(in)
+                : OperatorNode(nkBinary, opOr, std::move(in), ConstantNode(IntValue(0, fcBoolean)));
     Add(tree.release(), true);
     file_->ActivateFilter(nullptr);
     std::vector<uint32_t> even;

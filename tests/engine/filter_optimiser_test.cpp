@@ -39,8 +39,16 @@ class Generator {
     const double inf = std::numeric_limits<double>::infinity();
     switch (field) {
       case kN: {
-        const int32_t v[] = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
-                             -2, -1, 0, 1, 2, 3, 7, 100};
+        const int32_t v[] = {std::numeric_limits<int32_t>::min(),
+                             std::numeric_limits<int32_t>::max(),
+                             -2,
+                             -1,
+                             0,
+                             1,
+                             2,
+                             3,
+                             7,
+                             100};
         return IntValue(v[Pick(10)]);
       }
       case kS: {
@@ -112,11 +120,13 @@ class Generator {
         return v[Pick(5)];
       }
       case kW: {
-        const ExpressionValue v[] = {IntValue(70000), IntValue(-1), IntValue(1, fcWord), FloatValue(1.0)};
+        const ExpressionValue v[] = {IntValue(70000), IntValue(-1), IntValue(1, fcWord),
+                                     FloatValue(1.0)};
         return v[Pick(4)];
       }
       default: {
-        const ExpressionValue v[] = {IntValue(693594), FloatValue(693594.0 * 86400000.0, fcTimestamp)};
+        const ExpressionValue v[] = {IntValue(693594),
+                                     FloatValue(693594.0 * 86400000.0, fcTimestamp)};
         return v[Pick(2)];
       }
     }
@@ -129,28 +139,34 @@ class Generator {
     uint16_t field = Column();
     const FieldDescriptor& f = table_.Field(field);
     switch (kind) {
-      case 0: case 1: case 2: {
-        const uint32_t ops[] = {opEqual, opNotEqual, opGreater, opLess, opGreaterEqual, opLessEqual};
+      case 0:
+      case 1:
+      case 2: {
+        const uint32_t ops[] = {opEqual, opNotEqual,     opGreater,
+                                opLess,  opGreaterEqual, opLessEqual};
         return OperatorNode(nkBinary, ops[Pick(6)], ColumnNode(f), ConstantNode(Constant(field)));
       }
       case 3:
         return OperatorNode(nkUnary, Chance(0.5) ? opIsNull : opIsNotNull, ColumnNode(f));
       case 4: {
-        auto n = OperatorNode(nkCompare, Chance(0.5) ? opEqual : opNotEqual, ColumnNode(table_.Field(kS)),
+        auto n = OperatorNode(nkCompare, Chance(0.5) ? opEqual : opNotEqual,
+                              ColumnNode(table_.Field(kS)),
                               ConstantNode(Chance(0.1) ? NullValue() : Value(kS)));
         if (Chance(0.3)) n->Right = ConstantNode(Other(kS));
         n->CaseInsensitive = Chance(0.5) ? 1 : 0;
         n->PartialLength = static_cast<uint8_t>(Pick(6));
         return n;
       }
-      case 5: case 6: {
+      case 5:
+      case 6: {
         ExpressionPtr list;
         for (int i = Pick(4); i >= 0; --i) {
           ExpressionPtr e = ConstantNode(Constant(field));
           e->Right = std::move(list);
           list = std::move(e);
         }
-        return OperatorNode(nkPredicate, Chance(0.5) ? opIn : opNotIn, ColumnNode(f), std::move(list));
+        return OperatorNode(nkPredicate, Chance(0.5) ? opIn : opNotIn, ColumnNode(f),
+                            std::move(list));
       }
       case 7: {
         ExpressionPtr low = ConstantNode(Constant(field));
@@ -162,11 +178,13 @@ class Generator {
         return Chance(0.5) ? ColumnNode(table_.Field(kB))
                            : ConstantNode(IntValue(Chance(0.5) ? 0xFFFF : 0, fcBoolean));
       case 9:
-        return OperatorNode(nkPredicate, opLike, ColumnNode(table_.Field(kS)), ConstantNode(TextValue("a%")));
+        return OperatorNode(nkPredicate, opLike, ColumnNode(table_.Field(kS)),
+                            ConstantNode(TextValue("a%")));
       case 10:
         return OperatorNode(nkUnary, opNot, Condition(depth - 1));
       default:
-        return OperatorNode(nkBinary, Chance(0.5) ? opAnd : opOr, Condition(depth - 1), Condition(depth - 1));
+        return OperatorNode(nkBinary, Chance(0.5) ? opAnd : opOr, Condition(depth - 1),
+                            Condition(depth - 1));
     }
   }
 
@@ -179,10 +197,13 @@ std::string Describe(const ExpressionNode& n) {
   std::string s = "(k" + std::to_string(n.Kind) + " op" + std::to_string(n.Operator);
   if (n.Kind == nkColumn) s += " " + n.ColumnName;
   if (n.Kind == nkConstant)
-    s += " t" + std::to_string(n.DataType) + (n.IsNull ? " NULL" : " v" + std::to_string(GetValueI64(n)));
-  if (n.Kind == nkCompare) s += " ci" + std::to_string(n.CaseInsensitive) + " p" + std::to_string(n.PartialLength);
+    s += " t" + std::to_string(n.DataType) +
+         (n.IsNull ? " NULL" : " v" + std::to_string(GetValueI64(n)));
+  if (n.Kind == nkCompare)
+    s += " ci" + std::to_string(n.CaseInsensitive) + " p" + std::to_string(n.PartialLength);
   if (n.Left) s += " " + Describe(*n.Left);
-  for (const ExpressionNode* r = n.Right.get(); r; r = (n.Kind == nkPredicate ? r->Right.get() : nullptr))
+  for (const ExpressionNode* r = n.Right.get(); r;
+       r = (n.Kind == nkPredicate ? r->Right.get() : nullptr))
     s += " " + Describe(*r);
   return s + ")";
 }
@@ -222,12 +243,14 @@ TEST_F(FilterOptimiserTest, IndexPathEqualsRecordPath) {
         const uint16_t numbers[16] = {field, kId};
         const bool twoFields = gen.Chance(0.25);
         const uint8_t count2 = twoFields ? 2 : 1;
-        file_->AddIndex("X" + std::to_string(++made), static_cast<uint16_t>(
-                            twoFields ? table.KeyLength({field, kId}, true) : table.KeyLength({field}, true)),
+        file_->AddIndex("X" + std::to_string(++made),
+                        static_cast<uint16_t>(twoFields ? table.KeyLength({field, kId}, true)
+                                                        : table.KeyLength({field}, true)),
                         count2, kind == 2, kind == 3, false, numbers, flags);
         if (field == kS && kind != 3) {  // the other case flag too
-          file_->AddIndex("X" + std::to_string(++made), static_cast<uint16_t>(table.KeyLength({field}, true)),
-                          1, false, true, false, numbers, flags);
+          file_->AddIndex("X" + std::to_string(++made),
+                          static_cast<uint16_t>(table.KeyLength({field}, true)), 1, false, true,
+                          false, numbers, flags);
         }
       }
     }
@@ -254,21 +277,25 @@ TEST_F(FilterOptimiserTest, IndexServedPartsReadNoRecords) {
   CreateIndexFile(table);
   const uint16_t numbers[16] = {1};
   const uint8_t flags[16] = {};
-  file_->AddIndex("ByN", static_cast<uint16_t>(table.KeyLength({1}, true)), 1, false, false, false, numbers, flags);
+  file_->AddIndex("ByN", static_cast<uint16_t>(table.KeyLength({1}, true)), 1, false, false, false,
+                  numbers, flags);
   table.IndexAll(*file_);
 
-  auto equal = OperatorNode(nkBinary, opEqual, ColumnNode(table.Field(1)), ConstantNode(IntValue(3)));
+  auto equal =
+      OperatorNode(nkBinary, opEqual, ColumnNode(table.Field(1)), ConstantNode(IntValue(3)));
   table.reads = 0;
   EXPECT_EQ(Filtered(*equal).size(), 10u);
   EXPECT_EQ(table.reads, 0);
 
-  auto like = OperatorNode(nkPredicate, opLike, ColumnNode(table.Field(2)), ConstantNode(TextValue("a%")));
+  auto like =
+      OperatorNode(nkPredicate, opLike, ColumnNode(table.Field(2)), ConstantNode(TextValue("a%")));
   auto both = OperatorNode(nkBinary, opAnd, std::move(like), CopyExpression(equal.get()));
   table.reads = 0;
   EXPECT_EQ(Filtered(*both).size(), 10u);  // 3, 13, ... are odd
   EXPECT_EQ(table.reads, 10);
 
-  auto constantLeft = OperatorNode(nkBinary, opEqual, ConstantNode(IntValue(3)), ColumnNode(table.Field(1)));
+  auto constantLeft =
+      OperatorNode(nkBinary, opEqual, ConstantNode(IntValue(3)), ColumnNode(table.Field(1)));
   table.reads = 0;
   EXPECT_EQ(Filtered(*constantLeft).size(), 10u);
   EXPECT_EQ(table.reads, 100);
@@ -286,8 +313,18 @@ TEST(FilterRangeKeys, EdgesOfTheValueRange) {
     bool lowExclusive, highExclusive;
   };
   const Case cases[] = {
-      {opGreater, std::numeric_limits<int32_t>::max(), {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, true, false},
-      {opLess, std::numeric_limits<int32_t>::min(), {1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, false, true},
+      {opGreater,
+       std::numeric_limits<int32_t>::max(),
+       {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+       {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+       true,
+       false},
+      {opLess,
+       std::numeric_limits<int32_t>::min(),
+       {1, 0, 0, 0, 0, 0},
+       {1, 0, 0, 0, 0, 0},
+       false,
+       true},
       {opEqual, 5, {1, 0x80, 0, 0, 5, 0}, {1, 0x80, 0, 0, 5, 0xFF}, false, false},
       {opLessEqual, -1, {1, 0, 0, 0, 0, 0}, {1, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF}, false, false},
   };

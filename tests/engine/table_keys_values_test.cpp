@@ -147,6 +147,17 @@ TEST_F(TableKeysValuesTest, FieldValues) {
   EXPECT_EQ(CatchEngineError([&] { table_.GetFieldDesc(false, 0); }).ErrorCode(), ec::InvalidField);
   EXPECT_EQ(CatchEngineError([&] { table_.GetFieldDesc(false, 7); }).ErrorCode(), ec::InvalidField);
   EXPECT_EQ(table_.GetFieldDescByName(true, "tEXT").fieldNumber, 3);
+
+  // Attributes change in place; a subtype that would turn N into the record ID does not.
+  FieldDescriptor renamed = table_.GetFieldDesc(false, 2);
+  renamed.name = "Count";
+  renamed.minimum = "1";
+  table_.UpdateFieldAttributes(2, renamed);
+  EXPECT_EQ(table_.GetFieldDesc(false, 2).name, "Count");
+  renamed.subtype = fsAutoInc;
+  EXPECT_EQ(CatchEngineError([&] { table_.UpdateFieldAttributes(2, renamed); }).ErrorCode(),
+            ec::InvalidFieldDefinition);
+  EXPECT_EQ(table_.GetFieldDesc(false, 2).subtype, fsNone);
 }
 
 TEST_F(TableKeysValuesTest, LogicalFieldsPlaceCalculatedFieldsBehindTheRecord) {

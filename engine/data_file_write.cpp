@@ -1,0 +1,504 @@
+// Record writes: insert, modify and delete under the file locks, with every
+// check made before the first change and the changes undone when a later
+// step fails.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "engine/blob_file.h"
+#include "engine/data_file.h"
+#include "engine/index_file.h"
+#include "engine/le_codec.h"
+
+namespace {
+
+constexpr size_t kKeyBufferSize = 4083;
+
+// Keeps a record in the cache while a write works on it.
+class RecordPin {
+ public:
+  explicit RecordPin(TRecord* record) : record_(record) { record_->Pin(); }
+  ~RecordPin() { record_->Unpin(); }
+  RecordPin(const RecordPin&) = delete;
+  RecordPin& operator=(const RecordPin&) = delete;
+
+ private:
+  TRecord* record_;
+};
+
+// An open BLOB of the buffer being written: the field it sits in.
+struct BufferBlob {
+  uint16_t fieldNumber;
+  TBlobBuffer* blob;
+};
+
+}  // namespace
+
+// One write from its first lock to its last unlock. Takes the file locks
+// (only those whose flags are clear), refreshes a shared cursor, remembers
+// what the changes will overwrite, and in its closing steps undoes an
+// unfinished write, puts the cursor back and releases the locks in reverse.
+class TDataFile::RecordWrite {
+ public:
+  RecordWrite(TDataFile& table, bool headerLock) : t_(table), headerLock_(headerLock) {
+    TRecord* current = t_.CurrentRecord();
+    savedNumber_ = current ? current->RecordNumber() : 0;
+    savedId_ = current ? current->GetRecordID() : 0;
+    savedSlot_ = t_.indexFile_->SelectedSlot();
+    landing_ = savedNumber_;
+  }
+  ~RecordWrite() { Close(false); }
+  RecordWrite(const RecordWrite&) = delete;
+  RecordWrite& operator=(const RecordWrite&) = delete;
+
+  // Header lock (when asked for), index write lock, BLOB write lock; then
+  // the cursor brought up to other cursors' changes and the flags set.
+  void Begin() {
+    TIndexFile& index = *t_.indexFile_;
+    TBlobFile* blobs = Blobs();
+    if (headerLock_ && !t_.headerLocked_) {
+      t_.LockHeader();
+      tookHeader_ = true;
+    }
+    if (!index.HeaderCurrent()) {
+      index.WriteLock();
+      tookIndex_ = true;
+    }
+    if (blobs && !blobs->HeaderCurrent()) {
+      blobs->WriteLock();
+      tookBlobs_ = true;
+    }
+    if (t_.NeedsNoLocks()) return;
+    if (!t_.tableLocked_) t_.RefreshCursor();
+    if (headerLock_) t_.headerLocked_ = true;
+    index.SetHeaderCurrent(true);
+    if (blobs) blobs->SetHeaderCurrent(true);
+  }
+
+  // The record the cursor stood on before the refresh, still there under the
+  // locks with the same record ID; 8710 otherwise.
+  TRecord* CurrentStillThere() {
+    if (savedNumber_ == 0 || savedNumber_ >= t_.header_.nextRecordNumber) t_.Raise(ec::RecordNotFound);
+    TRecord* record = t_.GetRecord(savedNumber_, 1, rdForward);
+    if (record->IsDeleted() || record->GetRecordID() != savedId_) t_.Raise(ec::RecordNotFound);
+    t_.SetCurrentRecord(record);
+    return record;
+  }
+
+  void LockRecord(uint32_t recordNumber) {
+    t_.LockRecord(recordNumber);
+    lockedRecord_ = recordNumber;
+  }
+
+  // The open BLOBs whose handles the buffer holds; 10030 for a handle the
+  // BLOB file does not know.
+  std::vector<BufferBlob> BlobsOf(bool logical, const uint8_t* record) {
+    std::vector<BufferBlob> found;
+    TBlobFile* blobs = Blobs();
+    if (!blobs) return found;
+    const uint16_t count = logical ? t_.LogicalFieldCount() : t_.FieldCount();
+    for (uint16_t n = 1; n <= count; ++n) {
+      const FieldDescriptor& field = t_.GetFieldDesc(logical, n);
+      if (field.type != fcBlob) continue;
+      const int32_t value = le::GetI32(record + field.offset + 1);
+      if (value >= 0) continue;
+      TBlobBuffer* blob = value == INT32_MIN ? nullptr : blobs->GetBlobBuffer(-value);
+      if (!blob) blobs->Raise(ec::InvalidBlobHandle);
+      found.push_back({n, blob});
+    }
+    return found;
+  }
+
+  // From here on every change is undone unless Commit is reached.
+  void StartChanges(bool blobWork) {
+    header_ = t_.header_;
+    t_.indexFile_->BeginWrite();
+    inScope_ = true;
+    TBlobFile* blobs = Blobs();
+    if (blobs && blobWork) {
+      // An exclusive table's earlier changes go to disk first, so that the
+      // blocks this write dirties can simply be dropped.
+      if (t_.NeedsNoLocks()) blobs->FlushBlocks();
+      blobFileSize_ = blobs->GetFileSize();
+      blobFreeHead_ = blobs->GetFreeListHead();
+      blobEnd_ = blobs->GetEndOffset();
+      blobWork_ = true;
+    }
+    changing_ = true;
+  }
+
+  // Remembers a record before this write changes it.
+  void Touch(TRecord* record, bool appended) {
+    touched_.push_back({record->RecordNumber(), appended, record->Modified(),
+                        std::vector<uint8_t>(record->GetBuffer(), record->GetBuffer() + record->BufferSize())});
+  }
+
+  // Remembers an open BLOB's state before a save changes it.
+  void TouchBlob(TBlobBuffer* blob) {
+    blobStates_.push_back({blob->Handle(), blob->FirstBlock(), blob->RecordNumber(), blob->Modified()});
+  }
+
+  void SetLanding(uint32_t recordNumber) { landing_ = recordNumber; }
+
+  void Commit() {
+    if (inScope_) t_.indexFile_->CommitWrite();
+    inScope_ = false;
+    changing_ = false;
+    if (t_.NeedsNoLocks()) t_.indexFile_->TrimPageCache();
+  }
+
+  // The closing steps of a completed write; the first failure among them is
+  // raised once all have run.
+  void Finish() { Close(true); }
+
+ private:
+  struct TouchedRecord {
+    uint32_t number;
+    bool appended;
+    bool modified;
+    std::vector<uint8_t> bytes;
+  };
+  struct BlobState {
+    int32_t handle;
+    uint32_t firstBlock;
+    uint32_t recordNumber;
+    bool modified;
+  };
+
+  TBlobFile* Blobs() const {
+    return t_.HasBlobFields() && t_.blobFile_ && t_.blobFile_->IsOpen() ? t_.blobFile_.get() : nullptr;
+  }
+
+  // Puts records, pages, blocks and headers back as they were before the
+  // first change. A shared table's files still hold that state (a failed
+  // flush restores them itself): its caches are dropped and its headers read
+  // again. An exclusive table's caches get their before-images back.
+  void RollBack() noexcept {
+    TIndexFile& index = *t_.indexFile_;
+    TBlobFile* blobs = Blobs();
+    Quietly([&] { index.RollBackWrite(); });
+    inScope_ = false;
+    for (auto it = blobStates_.rbegin(); it != blobStates_.rend(); ++it) {
+      if (!blobs) break;
+      if (TBlobBuffer* blob = blobs->GetBlobBuffer(it->handle)) {
+        blob->SetFirstBlock(it->firstBlock);
+        blob->SetRecordNumber(it->recordNumber);
+        blob->SetModified(it->modified);
+      }
+    }
+    if (!t_.NeedsNoLocks()) {
+      t_.DropCache();
+      Quietly([&] { t_.ReadHeader(); });
+      index.ClearPageCache();
+      Quietly([&] { index.ReadHeader(); });
+      if (blobs) {
+        blobs->ClearBlockCache();
+        Quietly([&] { blobs->ReadHeader(); });
+      }
+    } else {
+      for (auto it = touched_.rbegin(); it != touched_.rend(); ++it) {
+        TRecord* record = t_.cache_.Find(it->number);
+        if (!record) continue;
+        if (it->appended) {
+          t_.cache_.Erase(record);
+          continue;
+        }
+        std::memcpy(record->GetBuffer(), it->bytes.data(), std::min(it->bytes.size(), record->BufferSize()));
+        record->SetCalculatedFieldsCurrent(false);
+        if (it->modified)
+          record->SetModified();
+        else
+          record->MarkClean();
+      }
+      t_.header_ = header_;
+      if (blobs && blobWork_) {
+        blobs->ClearBlockCache();
+        blobs->SetFreeListHead(blobFreeHead_);
+        blobs->SetEndOffset(blobEnd_);
+      }
+    }
+    // Blocks an eviction wrote beyond the old end would block later appends.
+    if (blobs && blobWork_) {
+      Quietly([&] {
+        if (blobs->GetFileSize() > blobFileSize_) {
+          blobs->Seek(blobFileSize_, 0);
+          blobs->Truncate();
+        }
+      });
+    }
+    changing_ = false;
+  }
+
+  // Selects the saved index again and places the cursor on recordNumber, or
+  // on the nearest visible record when it is gone.
+  void RestoreCursor(uint32_t recordNumber) {
+    TIndexFile& index = *t_.indexFile_;
+    index.SelectIndex(savedSlot_);
+    TRecord* record = nullptr;
+    if (recordNumber != 0 && recordNumber < t_.header_.nextRecordNumber)
+      record = t_.GetRecord(recordNumber, 1, rdForward);
+    t_.SetCurrentRecord(record);
+    t_.ResetCursor();
+    t_.ResyncCursor();
+    t_.SetCurrentRecord(t_.GetRecord(index.GetRecordNumber(), 1, rdForward));
+  }
+
+  template <typename F>
+  static void Quietly(F&& step) noexcept {
+    try {
+      step();
+    } catch (...) {
+    }
+  }
+
+  void Close(bool raise) {
+    if (closed_) return;
+    closed_ = true;
+    std::exception_ptr first;
+    auto step = [&](auto&& body) {
+      try {
+        body();
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    };
+    // Finish comes only after a completed write.
+    if (changing_) RollBack();
+    step([&] { RestoreCursor(raise ? landing_ : savedNumber_); });
+    if (lockedRecord_ != 0) step([&] { t_.UnlockRecord(lockedRecord_); });
+    if (tookBlobs_) step([&] { t_.blobFile_->WriteUnlock(); });
+    if (tookIndex_) step([&] { t_.indexFile_->WriteUnlock(); });
+    if (tookHeader_) step([&] { t_.UnlockHeader(); });
+    if (raise && first) std::rethrow_exception(first);
+  }
+
+  TDataFile& t_;
+  bool headerLock_;
+  bool tookHeader_ = false, tookIndex_ = false, tookBlobs_ = false;
+  uint32_t lockedRecord_ = 0;
+  uint32_t savedNumber_ = 0;
+  uint32_t savedId_ = 0;
+  uint8_t savedSlot_ = 0;
+  uint32_t landing_ = 0;
+  bool closed_ = false;
+  bool changing_ = false;
+  bool inScope_ = false;
+  DataHeader header_;
+  std::vector<TouchedRecord> touched_;
+  std::vector<BlobState> blobStates_;
+  bool blobWork_ = false;
+  int64_t blobFileSize_ = 0;
+  uint32_t blobFreeHead_ = 0;
+  uint32_t blobEnd_ = 0;
+};
+
+namespace {
+
+// Saves the buffer's modified BLOBs as the chains of recordNumber and stores
+// every one of its BLOBs' first-block offsets into target.
+template <typename Write>
+void SaveBufferBlobs(TDataFile& table, Write& write, const std::vector<BufferBlob>& blobs,
+                     uint32_t recordNumber, bool logical, uint8_t* target) {
+  for (const BufferBlob& b : blobs) {
+    write.TouchBlob(b.blob);
+    b.blob->SetRecordNumber(recordNumber);
+  }
+  for (const BufferBlob& b : blobs) {
+    if (!b.blob->Modified()) continue;
+    if (b.blob->Size() > 0)
+      b.blob->Save();
+    else
+      b.blob->FreeChain();
+  }
+  for (const BufferBlob& b : blobs) table.StoreBlobPointer(logical, b.fieldNumber, target, b.blob->FirstBlock());
+}
+
+bool AnyModified(const std::vector<BufferBlob>& blobs) {
+  for (const BufferBlob& b : blobs)
+    if (b.blob->Modified()) return true;
+  return false;
+}
+
+}  // namespace
+
+void TDataFile::InsertRecord(uint8_t* record) {
+  if (readOnly_) Raise(ec::AccessDenied);
+  RecordWrite write(*this, true);
+  write.Begin();
+  TIndexFile& index = *indexFile_;
+  const uint32_t recordNumber = NextRecordNumber();
+  write.LockRecord(recordNumber);
+  std::vector<uint8_t> newKey(kKeyBufferSize, 0), oldKey(kKeyBufferSize, 0);
+  ValidateRecord(record);
+  if (!Restructuring) SetRecordIDOf(header_.lastRecordId + 1, record);
+  const std::vector<BufferBlob> blobs = write.BlobsOf(true, record);
+
+  // Every check before the first change.
+  const int lastSlot = index.GetIndexCount();
+  if (!SkipUniqueChecks) {
+    for (int slot = 0; slot <= lastSlot; ++slot) {
+      index.SelectIndex(static_cast<uint8_t>(slot));
+      BuildKey(static_cast<uint8_t>(slot), record, newKey.data(), record);
+      index.CheckUniqueKey(newKey.data());
+    }
+  }
+  const bool reuse = header_.freeHead != 0;
+  if (reuse) {
+    TRecord* head = GetRecord(recordNumber, 1, rdForward);
+    index.SelectIndex(kDeletedSlot);
+    BuildDeletedKey(head->GetBuffer(), oldKey.data(), head->GetBuffer());
+    if (!index.KeyExists(oldKey.data())) index.Raise(ec::KeyNotFound);
+  }
+
+  write.StartChanges(AnyModified(blobs));
+  for (int slot = 0; slot <= lastSlot; ++slot) {
+    index.SelectIndex(static_cast<uint8_t>(slot));
+    BuildKey(static_cast<uint8_t>(slot), record, newKey.data(), record);
+    index.InsertKey(newKey.data(), recordNumber);
+  }
+  TRecord* row = AllocateRecord();
+  {
+    RecordPin pin(row);
+    write.Touch(row, !reuse);
+    if (reuse) BuildDeletedKey(row->GetBuffer(), oldKey.data(), row->GetBuffer());
+    row->InitNew();
+    row->CopyUserData(record);
+    if (Restructuring) row->SetRecordID(GetRecordIDOf(record));
+    index.SelectIndex(kDeletedSlot);
+    BuildDeletedKey(row->GetBuffer(), newKey.data(), row->GetBuffer());
+    if (reuse)
+      index.UpdateKey(oldKey.data(), newKey.data(), row->RecordNumber());
+    else
+      index.InsertKey(newKey.data(), row->RecordNumber());
+    index.CountRecords();
+    SaveBufferBlobs(*this, write, blobs, row->RecordNumber(), true, row->GetBuffer());
+  }
+  SetCurrentRecord(row);
+  if (!NeedsNoLocks()) Flush();
+  write.Commit();
+  write.SetLanding(row->RecordNumber());
+  write.Finish();
+}
+
+void TDataFile::ModifyRecord(uint8_t* record, bool unlockAfter) {
+  if (readOnly_) Raise(ec::AccessDenied);
+  TRecord* before = CurrentRecord();
+  if (!before) Raise(ec::RecordNotFound);
+  const uint32_t recordNumber = before->RecordNumber();
+  // Only the holder of the record's lock may change it.
+  if (!NeedsNoLocks() && !tableLocked_ &&
+      std::find(lockedRecords_.begin(), lockedRecords_.end(), recordNumber) == lockedRecords_.end())
+    Raise(ec::RecordNotFound);
+  RecordWrite write(*this, false);
+  write.Begin();
+  TIndexFile& index = *indexFile_;
+  TRecord* current = write.CurrentStillThere();
+  std::vector<uint8_t> newKey(kKeyBufferSize, 0), oldKey(kKeyBufferSize, 0);
+  ValidateRecord(record);
+  SetRecordIDOf(current->GetRecordID(), record);
+  const std::vector<BufferBlob> blobs = write.BlobsOf(true, record);
+
+  const int lastSlot = index.GetIndexCount();
+  std::vector<bool> changed(static_cast<size_t>(lastSlot) + 1, false);
+  for (int slot = 0; slot <= lastSlot; ++slot) {
+    index.SelectIndex(static_cast<uint8_t>(slot));
+    BuildKey(static_cast<uint8_t>(slot), record, newKey.data(), current->GetBuffer());
+    BuildKey(static_cast<uint8_t>(slot), current->GetBuffer(), oldKey.data(), current->GetBuffer());
+    if (std::memcmp(oldKey.data(), newKey.data(), index.KeyLength()) == 0) continue;
+    changed[static_cast<size_t>(slot)] = true;
+    if (!SkipUniqueChecks) index.CheckUniqueKey(newKey.data());
+    if (!index.KeyExists(oldKey.data())) index.Raise(ec::KeyNotFound);
+  }
+
+  write.StartChanges(AnyModified(blobs));
+  for (int slot = 0; slot <= lastSlot; ++slot) {
+    if (!changed[static_cast<size_t>(slot)]) continue;
+    index.SelectIndex(static_cast<uint8_t>(slot));
+    BuildKey(static_cast<uint8_t>(slot), record, newKey.data(), current->GetBuffer());
+    BuildKey(static_cast<uint8_t>(slot), current->GetBuffer(), oldKey.data(), current->GetBuffer());
+    index.UpdateKey(oldKey.data(), newKey.data(), recordNumber);
+  }
+  index.CountRecords();
+  {
+    RecordPin pin(current);
+    write.Touch(current, false);
+    current->CopyUserData(record);
+    SaveBufferBlobs(*this, write, blobs, recordNumber, true, current->GetBuffer());
+  }
+  if (!NeedsNoLocks()) Flush();
+  write.Commit();
+  write.SetLanding(recordNumber);
+  // Not a closing step: a failed write keeps the record locked.
+  std::exception_ptr unlockFailure;
+  if (unlockAfter) {
+    try {
+      UnlockRecord(recordNumber);
+    } catch (...) {
+      unlockFailure = std::current_exception();
+    }
+  }
+  write.Finish();
+  if (unlockFailure) std::rethrow_exception(unlockFailure);
+}
+
+void TDataFile::DeleteRecord() {
+  if (readOnly_) Raise(ec::AccessDenied);
+  if (!CurrentRecord()) Raise(ec::RecordNotFound);
+  RecordWrite write(*this, true);
+  write.Begin();
+  TIndexFile& index = *indexFile_;
+  TRecord* current = write.CurrentStillThere();
+  const uint32_t recordNumber = current->RecordNumber();
+  write.LockRecord(recordNumber);
+  std::vector<uint8_t> newKey(kKeyBufferSize, 0), oldKey(kKeyBufferSize, 0);
+
+  // Every key must be there before the first one goes.
+  const int lastSlot = index.GetIndexCount();
+  for (int slot = 0; slot <= lastSlot; ++slot) {
+    index.SelectIndex(static_cast<uint8_t>(slot));
+    BuildKey(static_cast<uint8_t>(slot), current->GetBuffer(), oldKey.data(), current->GetBuffer());
+    if (!index.KeyExists(oldKey.data())) index.Raise(ec::KeyNotFound);
+  }
+  index.SelectIndex(kDeletedSlot);
+  BuildDeletedKey(current->GetBuffer(), oldKey.data(), current->GetBuffer());
+  if (!index.KeyExists(oldKey.data())) index.Raise(ec::KeyNotFound);
+  // The record's BLOB chains, freed as this record's.
+  std::vector<uint16_t> chains;
+  if (HasBlobFields() && blobFile_->IsOpen()) {
+    for (uint16_t n = 1; n <= FieldCount(); ++n) {
+      const FieldDescriptor& field = GetFieldDesc(false, n);
+      if (field.type == fcBlob && le::GetI32(current->GetBuffer() + field.offset + 1) > 0) chains.push_back(n);
+    }
+  }
+
+  write.StartChanges(!chains.empty());
+  {
+    RecordPin pin(current);
+    write.Touch(current, false);
+    for (int slot = 0; slot <= lastSlot; ++slot) {
+      index.SelectIndex(static_cast<uint8_t>(slot));
+      BuildKey(static_cast<uint8_t>(slot), current->GetBuffer(), oldKey.data(), current->GetBuffer());
+      index.DeleteKey(oldKey.data());
+    }
+    index.SelectIndex(kDeletedSlot);
+    BuildDeletedKey(current->GetBuffer(), oldKey.data(), current->GetBuffer());
+    std::memcpy(newKey.data(), oldKey.data(), kDeletedKeyLength);
+    newKey[0] = 1;
+    index.UpdateKey(oldKey.data(), newKey.data(), recordNumber);
+    index.CountRecords();
+    for (uint16_t n : chains) {
+      const FieldDescriptor& field = GetFieldDesc(false, n);
+      uint32_t first = le::GetU32(current->GetBuffer() + field.offset + 1);
+      blobFile_->FreeBlob(first, recordNumber);
+      StoreBlobPointer(false, n, current->GetBuffer(), 0);
+    }
+    FreeRecord(current);
+  }
+  if (!NeedsNoLocks()) Flush();
+  write.Commit();
+  write.SetLanding(recordNumber);
+  write.Finish();
+}
