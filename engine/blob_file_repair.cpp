@@ -58,6 +58,7 @@ void TBlobFile::VerifyBlob(uint32_t& first, uint32_t recordNumber) {
   TBlockPin current(head.get());
   const int dataSize = GetBlockDataSize();
   int64_t counted = 0;
+  bool cutShort = false;
   for (;;) {
     walk.Mark(current->Offset());
     chain.push_back(current->Offset());
@@ -65,11 +66,6 @@ void TBlobFile::VerifyBlob(uint32_t& first, uint32_t recordNumber) {
     counted += used;
     const uint32_t next = current->NextBlock();
     if (next == 0) break;
-    // A value fills every block but its last: a short block ends it.
-    if (used < dataSize) {
-      current->SetNextBlock(0);
-      break;
-    }
     const char* bad = nullptr;
     TBlock* following = nullptr;
     if (!IsValidLink(next)) {
@@ -87,11 +83,17 @@ void TBlobFile::VerifyBlob(uint32_t& first, uint32_t recordNumber) {
       current->SetNextBlock(0);
       break;
     }
+    // A value fills every block but its last: a short block ends it.
+    if (used < dataSize) {
+      cutShort = true;
+      current->SetNextBlock(0);
+      break;
+    }
     following->SetPrevBlock(current->Offset());
     current.Reset(following);
   }
   head->SetPrevBlock(0);
-  if (counted != int64_t{head->TotalSize()}) {
+  if (counted != int64_t{head->TotalSize()} || cutShort) {
     head->SetTotalSize(static_cast<uint32_t>(counted));
     owner_->DoRepairLog(repair_log::SizeMismatch(recordNumber));
   }

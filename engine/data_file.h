@@ -36,6 +36,7 @@
 #include "engine/index_owner.h"
 #include "engine/record.h"
 #include "engine/record_cache.h"
+#include "engine/restructure_events.h"
 
 class TBlobFile;
 class TIndexFile;
@@ -365,6 +366,30 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   // descriptors cannot be trusted; the table is closed again at the end.
   // An in-memory table is left alone.
   void RepairTable();
+
+  // --- restructure (data_file_restructure*.cpp) ---
+  // Brings a closed, exclusive, writable table to a new definition: in place
+  // when only names, descriptions, the password or the user words change,
+  // else by a rebuild into a new table that is swapped in crash-safely, the
+  // old files kept as ".DBK", ".IBK", ".BBK" (table_swap.h). Field numbers
+  // of fieldDefs name the old field whose values each takes over; the
+  // definitions are completed in place. A rebuild stopped through OnDataLost
+  // raises 9733 and leaves the table byte-identical; any other failure
+  // leaves it as it was too. The table is closed again at the end.
+  void RestructureTable(uint16_t languageId, uint16_t sortId, uint16_t userWord1, uint16_t userWord2,
+                        bool encrypted, const std::string& password, const std::string& description,
+                        uint16_t blobBlockSize, std::vector<FieldDescriptor>& fieldDefs,
+                        std::vector<IndexDescriptor>& indexDefs);
+  static bool FieldDefsDiffer(const FieldDescriptor& oldField, const FieldDescriptor& newField);
+  // Flags, key length and key fields (with their descending flags) compared;
+  // the name is not.
+  bool IndexDefsDiffer(const IndexDescriptor& oldIndex, const std::vector<FieldDescriptor>& oldFields,
+                       const IndexDescriptor& newIndex,
+                       const std::vector<FieldDescriptor>& newFields) const;
+  TProgressEvent OnRestructureProgress;
+  TDataLostEvent OnDataLost;
+  void DoRestructureProgress(int32_t currentRecord, uint16_t percentDone);
+  void DoDataLost(TDataLossCause cause, bool& continueRestructure, bool& stopAsking);
 
   // --- TBlobFileOwner ---
   uint16_t GetBlobBlockSize() const override;

@@ -8,6 +8,7 @@
 #include "engine/file_session.h"
 #include "engine/index_file.h"
 #include "engine/table_definition.h"
+#include "engine/table_swap.h"
 #include "platform/tick.h"
 
 TDataFile::TDataFile(void* owner)
@@ -80,6 +81,7 @@ void TDataFile::CloseFiles() {
 void TDataFile::Open() {
   if (open_) return;
   ClearOpenState();
+  if (!inMemory_) CompleteTableSwap(fileName_);  // a rebuild a crash cut short
   TFileHandler::Open();
   try {
     ReadHeader();

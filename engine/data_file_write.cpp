@@ -265,9 +265,15 @@ class TDataFile::RecordWrite {
         if (!first) first = std::current_exception();
       }
     };
-    // Finish comes only after a completed write.
+    // Finish comes only after a completed write, whose result stands: a
+    // cursor that cannot be placed is left without a current record rather
+    // than the write reported as failed.
     if (changing_) RollBack();
-    step([&] { RestoreCursor(raise ? landing_ : savedNumber_); });
+    try {
+      RestoreCursor(raise ? landing_ : savedNumber_);
+    } catch (...) {
+      t_.SetCurrentRecord(nullptr);
+    }
     if (lockedRecord_ != 0) step([&] { t_.UnlockRecord(lockedRecord_); });
     if (tookBlobs_) step([&] { t_.blobFile_->WriteUnlock(); });
     if (tookIndex_) step([&] { t_.indexFile_->WriteUnlock(); });

@@ -37,6 +37,7 @@ constexpr MessageText kMessages[] = {
     {9730, "The minimum value has been exceeded for the field {field} in data file {file}"},
     {9731, "The maximum value has been exceeded for the field {field} in data file {file}"},
     {9732, "A value must be provied for the field {field} in data file {file}"},
+    {9733, "Restructure of data file {file} was stopped, the data file is unchanged"},
     {9985, "Invalid field number or name {field} specified for data file {file}"},
     {9993, "A primary index is already defined for data file {file} and cannot be added again"},
     {9998, "Invalid blob offset into data file {file} specified"},

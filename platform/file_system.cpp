@@ -283,6 +283,26 @@ int ReplaceFile(const std::string& from, const std::string& to) {
   return rc;
 }
 
+int LinkFile(const std::string& from, const std::string& to) {
+  if (int rc = CheckPath(from)) return rc;
+  if (int rc = CheckPath(to)) return rc;
+  std::string src = ResolvePath(from);
+  std::string dst = ResolvePath(to);
+  if (Exists(dst)) return EEXIST;
+  return ::link(src.c_str(), dst.c_str()) == 0 ? 0 : errno;
+}
+
+int SyncFile(const std::string& path) {
+  if (int rc = CheckPath(path)) return rc;
+  return FsyncPath(ResolvePath(path), false);
+}
+
+int SyncDirectory(const std::string& path) {
+  if (path.empty()) return FsyncPath(path, true);
+  if (int rc = CheckPath(path)) return rc;
+  return FsyncPath(ResolvePath(path), true);
+}
+
 int CopyFile(const std::string& from, const std::string& to) {
   if (int rc = CheckPath(from)) return rc;
   if (int rc = CheckPath(to)) return rc;

@@ -41,6 +41,14 @@ int RenameFile(const std::string& from, const std::string& to);
 // differing only in case is the one replaced); refuses (EWOULDBLOCK) when
 // either file is open elsewhere; EXDEV across file systems.
 int ReplaceFile(const std::string& from, const std::string& to);
+// Makes a second name to for the file from (a hard link; both names then
+// share the contents). Never replaces (EEXIST); EXDEV across file systems,
+// EPERM where the file system has no hard links.
+int LinkFile(const std::string& from, const std::string& to);
+// Forces a file's data, or a directory's entries, to disk ("" is the
+// current directory).
+int SyncFile(const std::string& path);
+int SyncDirectory(const std::string& path);
 // Copies from to to: from is opened shared, to is created-always (so it is
 // refused while open elsewhere, including when it is from itself). A failed
 // read or write is reported. The copy gets ordinary (writable) mode bits.

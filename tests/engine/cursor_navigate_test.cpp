@@ -182,3 +182,28 @@ TEST_F(CursorNavigateTest, CurrentRecordLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another cursor deletes the row this one stands on, or moves it in the
+// index: the edit lock goes to that row or to none, never to a neighbour.
+TEST_F(CursorNavigateTest, EditLockAfterAnotherCursorsChange) {
+  auto other = Cursor();
+  ASSERT_TRUE(Find(5, false));
+  ASSERT_TRUE(other->FindKey(false, Row(*other, 5).data(), 0, false, 0, nullptr));
+  other->DeleteRecord();
+  EXPECT_EQ(t_->GetCurrentRecord(buf_.data(), true), ec::RecordNotFound);
+  EXPECT_TRUE(t_->LockedRecords().empty());
+
+  ASSERT_TRUE(Find(7, false));
+  ASSERT_TRUE(other->FindKey(false, Row(*other, 7).data(), 0, false, 0, nullptr));
+  ASSERT_EQ(other->GetCurrentRecord(buf_.data(), true), ec::None);
+  Put(*other, buf_.data(), 1, 500);
+  other->ModifyRecord(buf_.data(), true);
+  ASSERT_EQ(t_->GetCurrentRecord(buf_.data(), true), ec::None);
+  EXPECT_EQ(IntField(*t_, buf_.data(), 1), 500);
+  EXPECT_EQ(t_->LockedRecords(), std::vector<uint32_t>{7});
+  EXPECT_EQ(CurrentId(*t_), 500);
+}
+
+}  // namespace

@@ -142,6 +142,11 @@ TEST_F(CursorSearchTest, IndexSelection) {
   EXPECT_EQ(IntField(t, b.data(), 1), 48);
   t.SelectIndexByName("");
   EXPECT_EQ(t.GetCurrentIndex(), 0);
+  // Slots that hold no index are refused, the cursor unchanged.
+  for (uint8_t slot : {uint8_t{4}, uint8_t{30}, uint8_t{40}}) {
+    EXPECT_EQ(CatchEngineError([&] { t.SelectIndex(slot); }).ErrorCode(), ec::InvalidIndexName);
+    EXPECT_EQ(t.GetCurrentIndex(), 0);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+#include "bench/bench_harness.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
+
+#include "bench/engine_side.h"
+#include "bench/sqlite_side.h"
+#include "engine/blob_file.h"
+#include "engine/data_file.h"
+#include "engine/page_cache.h"
+#include "platform/fault_injection.h"
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSingleInserts = 2000;
+constexpr int kLookups = 100000;
+constexpr int kDeletes = 10000;
+constexpr int kOpens = 1000;
+constexpr int kWalkRowsAtLeast = 100000;  // small tables are walked again until this many rows
+constexpr int kIndexLists = 4;            // the three indexes and the deleted-records index
+constexpr int kBitmaps = 6;               // cursor, range, not-deleted, filter and two scratch
+
+int64_t FileCalls() {
+  namespace f = platform::fault;
+  int64_t n = 0;
+  for (f::Op op : {f::Op::kRead, f::Op::kWrite, f::Op::kTruncate, f::Op::kLock, f::Op::kUnlock, f::Op::kSync})
+    n += f::Calls(op);
+  return n;
+}
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+struct Step {
+  std::string name;
+  bool paired = true;
+  bool restore = true;     // the saved table put back first
+  bool exclusive = false;
+  bool write = false;      // Close timed with the work
+  bool opensItself = false;
+  int repeats = 1;
+  std::function<Work(BenchSide&)> body;
+};
+
+struct Measured {
+  SideFigures figures;
+  Work work;
+  int64_t calls = 0;
+};
+
+Measured Measure(BenchSide& side, const Step& step) {
+  if (step.restore) side.RestoreTable();
+  Measured m;
+  side.ResetMemory();
+  if (!step.opensItself) side.Open(step.exclusive);
+  const int64_t calls = FileCalls();
+  const Clock::time_point start = Clock::now();
+  for (int r = 0; r < step.repeats; ++r) {
+    Work w = step.body(side);
+    m.work.rows += w.rows;
+    m.work.checksum += w.checksum;
+  }
+  Clock::time_point end = Clock::now();
+  if (!step.opensItself) side.Close();
+  if (step.write) end = Clock::now();
+  m.calls = FileCalls() - calls;
+  m.figures.heapPeak = side.MemoryPeak();
+  m.figures.rows = m.work.rows;
+  m.figures.nanosPerRow = m.work.rows > 0 ? Seconds(start, end) * 1e9 / static_cast<double>(m.work.rows) : 0;
+  return m;
+}
+
+WorkloadFigures RunPair(BenchSide& engine, BenchSide& sqlite, const Step& step, int rows) {
+  Measured e = Measure(engine, step);
+  Measured s = Measure(sqlite, step);
+  if (e.work.rows != s.work.rows || e.work.checksum != s.work.checksum)
+    throw std::runtime_error(step.name + ": the engine visited " + std::to_string(e.work.rows) +
+                             " rows, SQLite " + std::to_string(s.work.rows) + " (or other rows)");
+  WorkloadFigures w;
+  w.name = step.name;
+  w.paired = step.paired;
+  w.engine = e.figures;
+  w.sqlite = s.figures;
+  w.engineCallsPerRow = e.work.rows > 0 ? static_cast<double>(e.calls) / static_cast<double>(e.work.rows) : 0;
+  std::cerr << "  " << rows << " rows  " << step.name << ": engine " << w.engine.nanosPerRow << " ns/row, sqlite "
+            << w.sqlite.nanosPerRow << " ns/row, ratio " << w.Ratio() << "\n";
+  return w;
+}
+
+}  // namespace
+
+const WorkloadFigures* SizeFigures::Find(const std::string& name) const {
+  for (const WorkloadFigures& w : workloads)
+    if (w.name == name) return &w;
+  return nullptr;
+}
+
+int64_t EngineHeapAllowance(int rows) {
+  const int64_t pages = int64_t{kIndexLists} * PageCache::kDefaultBound * 4096;
+  const int64_t bitmap = (int64_t{rows} + kSingleInserts) / 8 + 1;
+  return int64_t{kRecordCacheBytes} + kBlockCacheBytes + pages + kBitmaps * bitmap;
+}
+
+SizeFigures RunWorkloads(const std::string& directory, int rows, uint64_t seed) {
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directories(directory + "/engine");
+  std::filesystem::create_directories(directory + "/sqlite");
+  EngineSide engine(directory + "/engine");
+  SqliteSide sqlite(directory + "/sqlite");
+
+  RowGenerator generator(seed);
+  const std::vector<BenchRow> data = generator.Rows(1, rows);
+  const std::vector<BenchRow> extra = generator.Rows(rows + 1, kSingleInserts);
+  const std::vector<int32_t> lookupIds = generator.Ids(rows, kLookups);
+  const std::vector<int32_t> deleteIds = generator.DistinctIds(rows, kDeletes);
+  const int32_t low = kFirstDay + kDaySpan / 3;
+  const int32_t high = low + kDaySpan / 10 - 1;  // a tenth of the days
+  const int walks = std::max(1, kWalkRowsAtLeast / rows);
+
+  SizeFigures figures;
+  figures.rows = rows;
+  auto run = [&](const Step& step) { figures.workloads.push_back(RunPair(engine, sqlite, step, rows)); };
+
+  engine.CreateTable();
+  sqlite.CreateTable();
+  run({"bulk_insert", true, false, true, true, false, 1, [&](BenchSide& s) { return s.BulkInsert(data); }});
+  engine.SaveTable();
+  sqlite.SaveTable();
+
+  run({"single_insert", true, true, false, true, false, 1, [&](BenchSide& s) { return s.SingleInserts(extra); }});
+  for (bool exclusive : {false, true})
+    run({exclusive ? "lookup_exclusive" : "lookup_shared", true, true, exclusive, false, false, 1,
+         [&](BenchSide& s) { return s.Lookups(lookupIds); }});
+  for (bool exclusive : {true, false})
+    run({exclusive ? "name_walk" : "name_walk_shared", exclusive, true, exclusive, false, false, walks,
+         [&](BenchSide& s) { return s.NameWalk(); }});
+  for (bool exclusive : {true, false})
+    run({exclusive ? "date_walk" : "date_walk_shared", exclusive, true, exclusive, false, false, walks,
+         [&](BenchSide& s) { return s.DateWalk(low, high); }});
+  for (bool exclusive : {false, true})
+    run({exclusive ? "delete_exclusive" : "delete_shared", true, true, exclusive, true, false, 1,
+         [&](BenchSide& s) { return s.Deletes(deleteIds); }});
+  run({"open_first_close", true, true, false, false, true, 1, [&](BenchSide& s) { return s.OpenFirstClose(kOpens); }});
+
+  engine.Close();
+  sqlite.Close();
+  std::filesystem::remove_all(directory);
+  return figures;
+}
+
+}  // namespace bench

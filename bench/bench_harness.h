@@ -1,0 +1,44 @@
+// Runs every workload on both sides for one table size and keeps the
+// figures: time per row of each side, the engine's file-layer calls per
+// row and both sides' heap high-water. A workload whose two sides read
+// different rows is an error (the benchmark would compare unlike work).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/bench_side.h"
+
+namespace bench {
+
+struct SideFigures {
+  double nanosPerRow = 0;
+  int64_t rows = 0;
+  int64_t heapPeak = 0;
+};
+
+struct WorkloadFigures {
+  std::string name;
+  bool paired = true;  // false: reported as info only (shared walks)
+  SideFigures engine;
+  SideFigures sqlite;
+  double engineCallsPerRow = 0;  // reads, writes, locks, unlocks, truncates, syncs
+  double Ratio() const { return sqlite.nanosPerRow > 0 ? engine.nanosPerRow / sqlite.nanosPerRow : 0; }
+};
+
+struct SizeFigures {
+  int rows = 0;
+  std::vector<WorkloadFigures> workloads;
+  const WorkloadFigures* Find(const std::string& name) const;
+};
+
+// The workloads on tables of rows rows, the files in directory (emptied
+// first). Progress goes to stderr.
+SizeFigures RunWorkloads(const std::string& directory, int rows, uint64_t seed);
+
+// Heap the engine may use beyond SQLite's high-water on a table of rows
+// rows: its record, page and BLOB-block cache bounds and its record bitmaps.
+int64_t EngineHeapAllowance(int rows);
+
+}  // namespace bench
