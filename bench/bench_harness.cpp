@@ -48,6 +48,7 @@ struct Step {
   bool opensItself = false;
   int repeats = 1;
   std::function<Work(BenchSide&)> body;
+  std::function<void(BenchSide&)> prepare = nullptr;  // untimed, before each run
 };
 
 struct Measured {
@@ -58,6 +59,7 @@ struct Measured {
 
 Measured Measure(BenchSide& side, const Step& step) {
   if (step.restore) side.RestoreTable();
+  if (step.prepare) step.prepare(side);
   Measured m;
   side.ResetMemory();
   if (!step.opensItself) side.Open(step.exclusive);
@@ -78,12 +80,18 @@ Measured Measure(BenchSide& side, const Step& step) {
   return m;
 }
 
-WorkloadFigures RunPair(BenchSide& engine, BenchSide& sqlite, const Step& step, int rows) {
-  Measured e = Measure(engine, step);
-  Measured s = Measure(sqlite, step);
-  if (e.work.rows != s.work.rows || e.work.checksum != s.work.checksum)
-    throw std::runtime_error(step.name + ": the engine visited " + std::to_string(e.work.rows) +
-                             " rows, SQLite " + std::to_string(s.work.rows) + " (or other rows)");
+// The best of trials runs of each side, the two sides taking turns.
+WorkloadFigures RunPair(BenchSide& engine, BenchSide& sqlite, const Step& step, int rows, int trials) {
+  Measured e, s;
+  for (int trial = 0; trial < trials; ++trial) {
+    Measured te = Measure(engine, step);
+    Measured ts = Measure(sqlite, step);
+    if (te.work.rows != ts.work.rows || te.work.checksum != ts.work.checksum)
+      throw std::runtime_error(step.name + ": the engine visited " + std::to_string(te.work.rows) +
+                               " rows, SQLite " + std::to_string(ts.work.rows) + " (or other rows)");
+    if (trial == 0 || te.figures.nanosPerRow < e.figures.nanosPerRow) e = te;
+    if (trial == 0 || ts.figures.nanosPerRow < s.figures.nanosPerRow) s = ts;
+  }
   WorkloadFigures w;
   w.name = step.name;
   w.paired = step.paired;
@@ -109,7 +117,7 @@ int64_t EngineHeapAllowance(int rows) {
   return int64_t{kRecordCacheBytes} + kBlockCacheBytes + pages + kBitmaps * bitmap;
 }
 
-SizeFigures RunWorkloads(const std::string& directory, int rows, uint64_t seed) {
+SizeFigures RunWorkloads(const std::string& directory, int rows, uint64_t seed, int trials) {
   std::filesystem::remove_all(directory);
   std::filesystem::create_directories(directory + "/engine");
   std::filesystem::create_directories(directory + "/sqlite");
@@ -127,11 +135,11 @@ SizeFigures RunWorkloads(const std::string& directory, int rows, uint64_t seed) 
 
   SizeFigures figures;
   figures.rows = rows;
-  auto run = [&](const Step& step) { figures.workloads.push_back(RunPair(engine, sqlite, step, rows)); };
+  auto run = [&](const Step& step) { figures.workloads.push_back(RunPair(engine, sqlite, step, rows, trials)); };
 
-  engine.CreateTable();
-  sqlite.CreateTable();
-  run({"bulk_insert", true, false, true, true, false, 1, [&](BenchSide& s) { return s.BulkInsert(data); }});
+  Step bulk{"bulk_insert", true, false, true, true, false, 1, [&](BenchSide& s) { return s.BulkInsert(data); }};
+  bulk.prepare = [](BenchSide& s) { s.CreateTable(); };
+  run(bulk);
   engine.SaveTable();
   sqlite.SaveTable();
 

@@ -56,7 +56,8 @@ class BenchSide {
   // The rows whose day lies in [low, high].
   virtual Work DateWalk(int32_t low, int32_t high) = 0;
   virtual Work Deletes(const std::vector<int32_t>& ids) = 0;
-  // times x: open shared, read the first row's id, close. Needs the table closed.
+  // times x: open shared, read the first row's id, close. Needs the table
+  // closed. No checksum: which row comes first is each side's own choice.
   virtual Work OpenFirstClose(int times) = 0;
 
   // Heap high-water: reset before a workload, read after its Close.

@@ -2,9 +2,10 @@
 // size, then one "ratio NAME VALUE" line per paired workload (engine time /
 // SQLite time at 100,000 rows) and "info NAME VALUE" lines that explain them.
 //
-//   engine_bench [--large] [--rows=N,N,...] [--seed=N] [--dir=PATH]
+//   engine_bench [--large] [--rows=N,N,...] [--trials=N] [--seed=N] [--dir=PATH]
 //
-// --large adds 1,000,000 rows to the default 10,000 and 100,000.
+// --large adds 1,000,000 rows to the default 10,000 and 100,000; each
+// figure is the best of --trials runs (3).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +29,7 @@ constexpr int kRatioRows = 100000;
 struct Options {
   std::vector<int> sizes{10000, 100000};
   uint64_t seed = 20240601;
+  int trials = 3;
   std::string directory;
 };
 
@@ -44,6 +46,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         if (n < 1) return false;
         options.sizes.push_back(n);
       }
+    } else if (arg.rfind("--trials=", 0) == 0) {
+      options.trials = std::atoi(arg.c_str() + 9);
+      if (options.trials < 1) return false;
     } else if (arg.rfind("--seed=", 0) == 0) {
       options.seed = std::strtoull(arg.c_str() + 7, nullptr, 10);
     } else if (arg.rfind("--dir=", 0) == 0) {
@@ -137,7 +142,7 @@ std::string TemporaryDirectory() {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--large] [--rows=N,N,...] [--seed=N] [--dir=PATH]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--large] [--rows=N,N,...] [--trials=N] [--seed=N] [--dir=PATH]\n", argv[0]);
     return 2;
   }
   std::string directory;
@@ -146,7 +151,7 @@ int main(int argc, char** argv) {
     directory = options.directory.empty() ? TemporaryDirectory() : options.directory;
     std::vector<SizeFigures> all;
     for (int rows : options.sizes) {
-      all.push_back(bench::RunWorkloads(directory + "/" + std::to_string(rows), rows, options.seed));
+      all.push_back(bench::RunWorkloads(directory + "/" + std::to_string(rows), rows, options.seed, options.trials));
       PrintTable(all.back());
       std::fflush(stdout);
     }

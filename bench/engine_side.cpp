@@ -231,10 +231,7 @@ Work EngineSide::OpenFirstClose(int times) {
     t.Open();
     std::vector<uint8_t> record(static_cast<size_t>(t.LogicalRecordSize()));
     t.First();
-    if (t.GetNextRecord(record.data()) == ec::None) {
-      work.checksum += static_cast<uint64_t>(GetInt(t, record.data(), kId));
-      ++work.rows;
-    }
+    if (t.GetNextRecord(record.data()) == ec::None && GetInt(t, record.data(), kId) > 0) ++work.rows;
     t.Close();
   }
   return work;

@@ -190,10 +190,7 @@ Work SqliteSide::OpenFirstClose(int times) {
     sqlite3* db = OpenDatabase(path_);
     sqlite3_stmt* s = nullptr;
     Check(db, sqlite3_prepare_v2(db, "SELECT id FROM t LIMIT 1", -1, &s, nullptr), SQLITE_OK);
-    if (sqlite3_step(s) == SQLITE_ROW) {
-      work.checksum += static_cast<uint64_t>(sqlite3_column_int(s, 0));
-      ++work.rows;
-    }
+    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) > 0) ++work.rows;
     sqlite3_finalize(s);
     sqlite3_close(db);
   }

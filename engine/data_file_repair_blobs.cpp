@@ -15,14 +15,14 @@ void TableRepair::VerifyBlobs(TRecord& record) {
   for (const FieldDescriptor& f : fields_) {
     if (f.type != fcBlob) continue;
     uint32_t first = BlobReference(record, f);
-    if (first == 0) continue;
     // A negative reference is a handle of an open BLOB that never got saved.
     if (static_cast<int32_t>(first) < 0 || first >= blobs.GetEndOffset()) {
       table_.DoRepairLog(repair_log::BlobOffset(r));
       first = 0;
-    } else {
+    } else if (first != 0) {
       blobs.VerifyBlob(first, r);
     }
+    // The presence byte follows the reference.
     const bool present = record.GetBuffer()[f.offset] != 0;
     if (first != BlobReference(record, f) || present != (first != 0)) {
       uint8_t value[4];
@@ -37,7 +37,7 @@ void TableRepair::ClearBlobs(TRecord& record) {
   // to the free list at the end, so no other record's block is ever freed.
   static const uint8_t zero[4] = {};
   for (const FieldDescriptor& f : fields_) {
-    if (f.type == fcBlob && BlobReference(record, f) != 0)
+    if (f.type == fcBlob && (BlobReference(record, f) != 0 || record.GetBuffer()[f.offset] != 0))
       table_.SetFieldValue(false, f.fieldNumber, record.GetBuffer(), zero, false);
   }
 }

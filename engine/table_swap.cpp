@@ -183,9 +183,13 @@ void SwapInRebuiltTable(const std::string& dataFile, const std::string& newDataF
     marked = true;
     Step("marked");
     RollForward(n, flags);
-  } catch (const SwapFailure&) {
+  } catch (...) {
     if (!marked) Abandon(n, rebuilt);
-    RaiseEngineError(ec::UnknownError, dataFile);
+    try {
+      throw;
+    } catch (const SwapFailure&) {
+      RaiseEngineError(ec::UnknownError, dataFile);
+    }
   }
 }
 

@@ -19,12 +19,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/expression_node.h"
+#include "engine/index_descriptor.h"
+#include "sql/query_aggregate.h"
 #include "sql/query_model.h"
 #include "sql/sql_lexer.h"
 
@@ -93,8 +96,45 @@ class TDataQuery {
   // 11949 when another source already has this correlation name.
   void CheckDuplicateCorrelation(const std::string& name, const TSourceDataFile* source) const;
 
-  // --- preparation (query_prepare.cpp) ---
+  // --- preparation (query_prepare*.cpp) ---
   void PrepareQuery();
+  // The statement's TColumnResolveFunc: finds node's column among the
+  // sources and fills its table, field number and type.
+  static bool ResolveColumn(void* data, ExpressionNode& node);
+  // The source holding column (the last one that has it when no correlation
+  // is given); fieldNumber gets its physical field. Null when none.
+  TSourceDataFile* FindSourceColumn(const std::string& correlation, const std::string& column,
+                                    uint16_t& fieldNumber) const;
+  // Plain columns match by source name or alias, aggregate and expression
+  // columns by alias only.
+  TResultDataField* FindResultColumn(const std::string& name, const std::string& correlation) const;
+  TSourceDataFile* FindSourceByCorrelation(const std::string& name) const;
+  std::string MakeColumnName(const std::string& name, const std::string& alias,
+                             const TResultDataField* column, uint8_t aggregate) const;
+  static std::string AppendNameSuffix(const std::string& base, int n);
+  static bool IndexMatches(const IndexDescriptor& a, const IndexDescriptor& b);
+
+  // --- joins and conditions (query_joins*.cpp) ---
+  // Splits Where into join links, per-table conditions, ResidualWhere and
+  // the constant conditions left in Where; columns are resolved first.
+  void ClassifyWhere();
+  // Column references of the statement's sources in tree resolved in place
+  // (quoted names that name a column become columns); unknown names stay.
+  void ResolveNames(ExpressionNode& tree);
+  // A copy of a checked condition as it is evaluated: prefix matches become
+  // partial compares, constants meet their column's type exactly.
+  ExpressionPtr CopyFilterCondition(const ExpressionNode& n);
+  // The comparison column op value with value brought to column's type
+  // (inexact values settled by the operator). Never null.
+  ExpressionPtr CoerceComparison(uint32_t op, const ExpressionNode& column,
+                                 const ExpressionNode& value);
+  // Reads a column of a source's current record (the evaluator's reader).
+  static bool GetColumnValue(void* context, const void* record, const ExpressionNode& column,
+                             ExpressionValue& out);
+  bool EvaluateCondition(const ExpressionNode& condition);
+  // Visits every combination that the links and filters admit; visit
+  // returns false to stop. Reports progress over the first source.
+  void EnumerateRows(const std::function<bool()>& visit);
 
   // --- state ---
   void* Owner;
@@ -176,6 +216,30 @@ class TDataQuery {
   void ParseSortItem(Item& item, const char* clause);
 
   void ClearModel();  // frees the parsed model, sources last
+
+  // Preparation and execution pieces.
+  void CheckResultColumns();
+  void ResolveResultColumns();
+  void ResolveSortItems();
+  void DecideLive();
+  void BuildLiveFields();
+  void CreateResultTable();
+  void CheckConditions();
+  void ApplyFilters();
+  bool BindLink(TSourceDataLink& link);
+  // One result row from the sources' current records (aggregates left
+  // out); 11047 when a BLOB cannot be copied.
+  uint16_t BuildResultRow(std::vector<uint8_t>& row);
+  uint16_t RunRows(bool grouped);
+  uint16_t RunSingleGroup();
+  // Folds the current combination into states (one per result column) and
+  // writes them into a result row.
+  void FoldAggregates(std::vector<TAggregateState>& states);
+  void WriteAggregates(const std::vector<TAggregateState>& states, std::vector<uint8_t>& row);
+  ExpressionPtr runResidual_;  // ResidualWhere as evaluated in a run
+  std::vector<std::vector<ExpressionPtr>> runFilters_;  // per source, in Sources order
+  uint8_t noRows_ = 0;         // a constant condition is false
+  bool aborted_ = false;       // the progress event asked to stop
 
   friend class NestingGuard;
   int nesting_ = 0;      // active recursive parse levels

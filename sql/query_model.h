@@ -105,6 +105,12 @@ class TSourceDataLink {
   ExpressionPtr Condition;  // owned
   uint32_t FilterHandle = 0;  // the filter kept on the target's cursor; 0 none
   uint8_t Matched = 0;
+  // ON conditions of an outer link beyond its join comparison: tested on
+  // each candidate record of the target; a candidate failing them is no
+  // match (the owner's row then comes once with the target NULL). Owned.
+  ExpressionPtr MatchCondition;
+  void* Filter = nullptr;      // the binding filter on the target's cursor
+  ExpressionPtr BoundMatch;    // MatchCondition as evaluated in a run
 };
 
 // One FROM table.
@@ -147,6 +153,12 @@ class TSourceDataFile {
   // owned here), so outer joins can keep their ON conditions apart.
   uint8_t JoinType = jtNone;
   ExpressionNode* JoinCondition = nullptr;
+  // Conditions on this table alone, put on its cursor as filters when the
+  // statement runs (owned), and whether the table lies on the NULL-extended
+  // side of an outer join (its WHERE conditions are then tested after the
+  // join).
+  std::vector<ExpressionPtr> Conditions;
+  uint8_t Nullable = 0;
 };
 
 // Parameter values handed to a statement: value i is described by

@@ -195,25 +195,30 @@ inline std::vector<uint32_t> Chain(TBlobFile& blobs, uint32_t first) {
   return chain;
 }
 
+// BLOB fields from the descriptors; the first two fill a row's memo and
+// picture when rows is given.
 inline std::string CheckBlobs(TDataFile& table, const std::vector<std::vector<uint8_t>>& records,
-                              std::vector<Row>& rows) {
+                              std::vector<Row>* rows) {
   TBlobFile& blobs = *table.BlobFile();
   if (blobs.GetFileSize() != blobs.GetEndOffset()) return "BLOB file size differs from its end offset";
+  std::vector<FieldDescriptor> fields;
+  for (const FieldDescriptor& f : table.PhysicalFields())
+    if (f.type == fcBlob) fields.push_back(f);
   std::set<uint32_t> used;
   size_t live = 0;
   for (uint32_t r = 1; r <= records.size(); ++r) {
     const uint8_t* record = records[r - 1].data();
-    for (int at : {kMemoAt, kPicAt}) {
-      const uint32_t first = le::GetU32(record + at + 1);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const FieldDescriptor& f = fields[i];
+      const uint32_t first = le::GetU32(record + f.offset + 1);
       if (RecordIsDeleted(record)) {
-        if (first != 0 || record[at] != 0) return "deleted record " + std::to_string(r) + " keeps a BLOB";
+        if (first != 0 || record[f.offset] != 0) return "deleted record " + std::to_string(r) + " keeps a BLOB";
         continue;
       }
       std::string value;
       if (first != 0) {
         int32_t handle = 0;
-        if (blobs.OpenBlob(first, at == kMemoAt ? kMemoField : kPicField, r, handle) != ec::None)
-          return "cannot open a BLOB";
+        if (blobs.OpenBlob(first, f.fieldNumber, r, handle) != ec::None) return "cannot open a BLOB";
         const TBlobBuffer* blob = blobs.GetBlobBuffer(handle);
         value.assign(reinterpret_cast<const char*>(blob->GetData()), static_cast<size_t>(blob->Size()));
         uint32_t ignored = 0;
@@ -222,8 +227,8 @@ inline std::string CheckBlobs(TDataFile& table, const std::vector<std::vector<ui
         for (uint32_t block : Chain(blobs, first))
           if (!used.insert(block).second) return "block " + std::to_string(block) + " is in two chains";
       }
-      if ((record[at] != 0) != (first != 0)) return "BLOB presence byte differs from its reference";
-      (at == kMemoAt ? rows[live].memo : rows[live].pic) = value;
+      if ((record[f.offset] != 0) != (first != 0)) return "BLOB presence byte differs from its reference";
+      if (rows && i < 2) (i == 0 ? (*rows)[live].memo : (*rows)[live].pic) = value;
     }
     if (!RecordIsDeleted(record)) ++live;
   }
@@ -243,8 +248,8 @@ inline std::string CheckBlobs(TDataFile& table, const std::vector<std::vector<ui
 // IDs unique, the free chain exactly the deleted records, every index equal
 // to a full scan and a sound tree, "Sys Deleted" one key per physical record,
 // every live BLOB loading whole from a chain of its own, and every BLOB
-// block either in one chain or on the acyclic free list. rows receives the
-// live rows in physical order.
+// block either in one chain or on the acyclic free list. rows (only for this
+// support's table layout) receives the live rows in physical order.
 inline std::string Audit(const std::string& path, std::vector<Row>* rows = nullptr) {
   try {
     TDataFile table;
@@ -265,8 +270,10 @@ inline std::string Audit(const std::string& path, std::vector<Row>* rows = nullp
       if (id == 0 || id > h.lastRecordId || !ids.insert(id).second) return "bad record ID in " + std::to_string(r);
       if (record->IsDeleted()) continue;
       Row row;
-      row.id = static_cast<int32_t>(le::GetU32(record->GetBuffer() + kIdAt + 1));
-      row.name = reinterpret_cast<const char*>(record->GetBuffer() + kNameAt + 1);
+      if (rows) {  // the layout of this support's table
+        row.id = static_cast<int32_t>(le::GetU32(record->GetBuffer() + kIdAt + 1));
+        row.name = reinterpret_cast<const char*>(record->GetBuffer() + kNameAt + 1);
+      }
       live.push_back(row);
     }
     std::set<uint32_t> chained;
@@ -295,7 +302,8 @@ inline std::string Audit(const std::string& path, std::vector<Row>* rows = nullp
     }
     if (std::string fault = detail::CheckTree(index, kDeletedSlot, deleted); !fault.empty()) return fault;
     if (table.HasBlobFields())
-      if (std::string fault = detail::CheckBlobs(table, records, live); !fault.empty()) return fault;
+      if (std::string fault = detail::CheckBlobs(table, records, rows ? &live : nullptr); !fault.empty())
+        return fault;
     if (rows) *rows = live;
     return {};
   } catch (const EVarnelEngineError& e) {

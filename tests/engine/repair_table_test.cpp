@@ -2,12 +2,14 @@
 // the fixes of the header, the descriptors, the records and their IDs.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/data_file_repair_log.h"
+#include "platform/fault_injection.h"
 #include "repair_fixture.h"
 
 namespace {
@@ -195,6 +197,50 @@ TEST_F(RepairTest, RecordIdsBecomeUniqueAndNewOnesFollowTheHighest) {
   EXPECT_EQ(id(2), 51u);
   EXPECT_EQ(id(4), 52u);
   EXPECT_EQ(ReadU32(File("DAT"), 17), 52u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace repair_test;
+
+TEST_F(RepairTest, FailureAtAnyFileOperationLosesNoRowAndTheNextRepairCompletes) {
+  using platform::fault::Op;
+  auto rows = MakeRows(30, {7, 20});
+  Build(rows);
+  // Damage that gives every phase work: a torn append, a wrong count, a cut chain.
+  PatchFile(File("DAT"), static_cast<int64_t>(ReadFile(File("DAT")).size()), "torn", 4);
+  PatchU32(File("DAT"), 13, 3);
+  PatchU32(File("BLB"), ReadU32(File("DAT"), RecordAt(4) + kMemoAt + 1) + 4, 100);
+  const auto damaged = Snapshot();
+  for (Op op : {Op::kRead, Op::kWrite, Op::kTruncate}) {
+    int64_t calls = 0;
+    {
+      platform::fault::ScopedFaults faults;
+      Repair();
+      calls = platform::fault::Calls(op);
+      EXPECT_GT(calls, 0);
+    }
+    for (int64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE("operation " + std::to_string(static_cast<int>(op)) + ", call " + std::to_string(n));
+      for (const auto& [ext, bytes] : damaged) WriteFile(File(ext), bytes);
+      {
+        platform::fault::ScopedFaults faults;
+        platform::fault::FailNth(op, static_cast<int>(n), EIO);
+        try {
+          Repair();
+        } catch (const EVarnelEngineError&) {
+        }
+      }
+      Repair();
+      std::vector<Row> live;
+      ASSERT_EQ(Audit(path_, &live), "");
+      ASSERT_EQ(live.size(), Live(rows).size());
+      EXPECT_EQ(live[3].memo.size(), 494u);
+      EXPECT_EQ(Repair(), std::vector<std::string>{});
+    }
+  }
 }
 
 }  // namespace

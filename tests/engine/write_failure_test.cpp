@@ -132,7 +132,6 @@ TEST_F(WriteFailureTest, FailedWritesLeaveNoTrace) {
         if (!failed) break;
       }
       EXPECT_GT(failures, 0);
-      printf("DEBUG %s %s %d\n", mode.name, s.name, failures);
     }
   }
 }

@@ -1,0 +1,14 @@
+// Small builders of condition trees shared by the statement's preparation
+// and execution. Every node made here is typed (boolean results).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/expression_node.h"
+
+// a AND b; either may be null (the other is returned).
+ExpressionPtr AndNodes(ExpressionPtr a, ExpressionPtr b);
+// The constant TRUE or FALSE.
+ExpressionPtr BooleanConstant(bool value);
+// The operator with its operands exchanged: > and <, >= and <= swap.
+uint32_t MirrorOperator(uint32_t op);

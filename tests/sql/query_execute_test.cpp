@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "query_fixture.h"
+
+namespace sqltest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class QueryAggregateTest : public QueryTest {};
+
+TEST_F(QueryAggregateTest, GridOverNullsAndEmptySets) {
+  struct Case {
+    std::vector<Row> rows;
+    const char* expected;  // COUNT(*)|COUNT(x)|SUM|MIN|MAX|AVG
+  };
+  const Case cases[] = {
+      {{{nullptr}, {int64_t{5}}}, "2|1|5|5|5|5"},
+      {{{int64_t{4}}, {nullptr}}, "2|1|4|4|4|4"},
+      {{{nullptr}, {nullptr}}, "2|0|NULL|NULL|NULL|NULL"},
+      {{}, "0|0|NULL|NULL|NULL|NULL"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string table = "g" + std::to_string(n++);
+    MakeTable(table, {{"x", fcInteger}}, c.rows);
+    EXPECT_EQ(Run("select count(*), count(x), sum(x), min(x), max(x), avg(x) from " + table),
+              Lines{c.expected})
+        << table;
+  }
+}
+
+TEST_F(QueryAggregateTest, GroupsKeepTheirOwnCountsAndSums) {
+  MakeTable("t", {{"k", fcInteger}, {"x", fcSmallInt}, {"y", fcInteger}},
+            {{int64_t{1}, int64_t{30000}, nullptr},
+             {int64_t{1}, int64_t{30000}, int64_t{2}},
+             {int64_t{2}, nullptr, nullptr},
+             {int64_t{1}, nullptr, int64_t{4}}});
+  // SUM over small integers passes 32767; AVG divides by its own count.
+  EXPECT_EQ(Run("select k, sum(x), avg(x), avg(y), count(y), count(*) from t group by k"),
+            (Lines{"1|60000|30000|3|2|3", "2|NULL|NULL|NULL|0|1"}));
+  // A bare column keeps the first row of its group; column number grouping.
+  EXPECT_EQ(Run("select k, y, count(*) from t group by 1"), (Lines{"1|NULL|3", "2|NULL|1"}));
+}
+
+TEST_F(QueryAggregateTest, AverageOverManyGroupsMatchesDirectComputation) {
+  std::vector<Row> rows;
+  std::map<int64_t, std::pair<double, int>> expected;
+  for (int64_t i = 0; i < 40000; ++i) {
+    const int64_t k = (i * 7919) % 20000;
+    const int64_t v = (i * 31) % 1000;
+    rows.push_back({k, v});
+    expected[k].first += static_cast<double>(v);
+    expected[k].second += 1;
+  }
+  MakeTable("big", {{"k", fcInteger}, {"v", fcInteger}}, rows);
+  const Lines got = Run("select k, avg(v), count(v) from big group by k");
+  ASSERT_EQ(got.size(), expected.size());
+  size_t i = 0;
+  for (const auto& [k, acc] : expected) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%lld|%.10g|%d", static_cast<long long>(k),
+                  acc.first / acc.second, acc.second);
+    ASSERT_EQ(got[i++], line);
+  }
+}
+
+TEST_F(QueryAggregateTest, RefusedShapes) {
+  MakeTable("t", {{"a", fcInteger}, {"c", fcInteger}}, {});
+  const std::pair<const char*, const char*> cases[] = {
+      {"select count(*) from t group by a",
+       "Invalid column name 'a' or table correlation name '' specified in GROUP BY clause"},
+      {"select a, count(c) from t group by 2",
+       "Invalid column number '2' specified in GROUP BY clause"},
+      {"select a, sum(c) from t", "Invalid use of aggregate function for column 'c', the necessary "
+                                  "GROUP BY clause is missing"},
+      {"select sum(a)+1 from t group by a", nullptr},
+      {"select a from t order by 2", "Invalid column number '2' specified in ORDER BY clause"},
+  };
+  for (const auto& [sql, message] : cases) {
+    const std::string got = SqlMessage([&] { Prepare(sql); });
+    if (message) EXPECT_EQ(got, std::string("SQL - ") + message) << sql;
+    else EXPECT_NE(got.find("aggregate"), std::string::npos) << sql << ": " << got;
+  }
+  // Aggregate columns are found by alias only: grouping is by the column c.
+  MakeTable("u", {{"c", fcInteger}}, {{int64_t{1}}, {int64_t{1}}, {int64_t{2}}});
+  EXPECT_EQ(Run("select count(c), c from u group by c"), (Lines{"2|1", "1|2"}));
+}
+
+class QueryNamingTest : public QueryTest {};
+
+TEST_F(QueryNamingTest, ColumnNames) {
+  const std::string longName(30, 'n');
+  MakeTable("type1", {{"type1num", fcInteger}, {"category", fcString, 20}, {"a", fcInteger},
+                      {longName, fcInteger}},
+            {});
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"select category, count(type1num) from type1 group by category",
+       {"category", "Count Of type1num"}},
+      {"select count(*) as n from type1", {"n"}},
+      {"select count(*), count(*) from type1", {"Count(*)", "Count(*)_1"}},
+      {"select a, a, a from type1", {"a_1", "a_2", "a"}},
+      {"select a + 1, sum(a) from type1 group by 1", {"Expression", "Sum Of a"}},
+      {"select a as abcdefghijklmnopqrstuvwxyz0123456789 from type1",
+       {"ghijklmnopqrstuvwxyz0123456789"}},
+  };
+  for (const auto& [sql, names] : cases) {
+    auto q = Prepare(sql);
+    TDataFile* cursor = nullptr;
+    ASSERT_EQ(q->Execute(cursor), 0);
+    EXPECT_EQ(Names(*cursor), names) << sql;
+  }
+  // A suffix behind a 30-character base keeps the base's right end.
+  auto q = Prepare("select " + longName + ", " + longName + " from type1");
+  TDataFile* cursor = nullptr;
+  ASSERT_EQ(q->Execute(cursor), 0);
+  EXPECT_EQ(Names(*cursor)[0], longName.substr(2) + "_1");
+}
+
+class QueryJournalTest : public QueryTest {
+ protected:
+  void SetUp() override {
+    MakeTable("type1",
+              {{"type1num", fcInteger, 0, fsAutoInc, ""}, {"journaldate", fcDate},
+               {"category", fcString, 20}, {"JournalName", fcString, 250}},
+              {{int64_t{0}, int64_t{700000}, std::string("fish"), std::string("b")},
+               {int64_t{0}, int64_t{699999}, std::string("care"), std::string("a")},
+               {int64_t{0}, int64_t{700000}, std::string("fish"), std::string("c")}},
+              {{2}});
+    MakeTable("type2", {{"duedate", fcDate}, {"done", fcBoolean}, {"what", fcString, 10}},
+              {{int64_t{5}, int64_t{0}, std::string("x")},
+               {int64_t{3}, int64_t{1}, std::string("y")},
+               {int64_t{1}, int64_t{0}, std::string("z")}});
+  }
+};
+
+TEST_F(QueryJournalTest, StatementsOfTheJournal) {
+  EXPECT_EQ(Run("select * from type1 order by journaldate"),
+            (Lines{"2|699999|care|a", "1|700000|fish|b", "3|700000|fish|c"}));
+  EXPECT_EQ(Run("select * from type2 where done=false order by duedate"),
+            (Lines{"3|1|F|z", "1|5|F|x"}));
+  auto q = Prepare("select category, count(type1num) from type1 group by category");
+  TDataFile* cursor = nullptr;
+  ASSERT_EQ(q->Execute(cursor), 0);
+  EXPECT_EQ(Names(*cursor), (std::vector<std::string>{"category", "Count Of type1num"}));
+  EXPECT_EQ(Rows(*cursor), (Lines{"care|1", "fish|2"}));
+}
+
+TEST_F(QueryJournalTest, LiveAnswerDeletesThroughItsCursor) {
+  {
+    auto q = Prepare("select * from type1 where type1num < 1000", true);
+    TDataFile* cursor = nullptr;
+    ASSERT_EQ(q->Execute(cursor), 0);
+    ASSERT_TRUE(q->Live);
+    std::vector<uint8_t> rec(static_cast<size_t>(cursor->GetRecordSize()));
+    cursor->First();
+    ASSERT_EQ(cursor->GetNextRecord(rec.data()), 0);
+    cursor->DeleteRecord();
+    EXPECT_EQ(cursor->GetRecordCount(), 2);
+  }
+  EXPECT_EQ(Run("select type1num from type1"), (Lines{"2", "3"}));
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(QueryJournalTest, ConditionsMeetTheColumnType) {
+  MakeTable("n", {{"i", fcInteger}, {"s", fcSmallInt}},
+            {{int64_t{5}, int64_t{5}}, {int64_t{6}, int64_t{6}}, {nullptr, nullptr}}, {{1}});
+  const std::pair<const char*, Lines> cases[] = {
+      {"select i from n where i = 5.5", {}},
+      {"select i from n where i <> 5.5", {"5", "6", "NULL"}},
+      {"select i from n where i > 5.5", {"6"}},
+      {"select i from n where i >= 5.5", {"6"}},
+      {"select i from n where i < 5.5", {"5"}},
+      {"select i from n where i <= -0.5", {}},
+      {"select i from n where i > -0.5", {"5", "6"}},
+      {"select s from n where s < 70000", {"5", "6"}},
+      {"select s from n where s > 70000", {}},
+      {"select i from n where i in (5.5, 6)", {"6"}},
+      {"select i from n where i not in (5.5)", {"5", "6", "NULL"}},
+      {"select i from n where i between 4.5 and 5.5", {"5"}},
+      {"select i from n where 5 = i", {"5"}},
+      {"select i from n where i = null", {"NULL"}},
+      {"select i from n where 1 = 2", {}},
+      {"select count(*), sum(i) from n where false", {"0|NULL"}},
+  };
+  for (const auto& [sql, rows] : cases) EXPECT_EQ(Run(sql), rows) << sql;
+  for (const auto& [sql, rows] : cases) {
+    if (std::string(sql).find("count") != std::string::npos) continue;
+    EXPECT_EQ(Run(sql, true), rows) << "live: " << sql;
+  }
+}
+
+TEST_F(QueryJournalTest, PrefixMatchesAndParameters) {
+  EXPECT_EQ(Run("select JournalName from type1 where category = 'fi*'"), (Lines{"b", "c"}));
+  EXPECT_EQ(Run("select JournalName from type1 where category like 'fi%'"), (Lines{"b", "c"}));
+  EXPECT_EQ(Run("select JournalName from type1 where category like 'f_sh'"), (Lines{"b", "c"}));
+  auto q = Prepare("select JournalName from type1 where type1num < ? and category like ?");
+  ParamRecord p;
+  p.Count = 2;
+  FieldDescriptor a;
+  a.type = fcInteger;
+  a.storageSize = 4;
+  a.offset = 0;
+  FieldDescriptor b;
+  b.type = fcString;
+  b.storageSize = 5;
+  b.offset = 5;
+  p.Descriptors = {a, b};
+  p.Record = {1, 3, 0, 0, 0, 1, 'f', '%', 0, 0, 0};
+  q->SetParams(p);
+  TDataFile* cursor = nullptr;
+  ASSERT_EQ(q->Execute(cursor), 0);
+  EXPECT_EQ(Rows(*cursor), (Lines{"b"}));
+}
+
+}  // namespace
+}  // namespace sqltest
