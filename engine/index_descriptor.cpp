@@ -82,6 +82,7 @@ void DecodeIndexFileHeader(const uint8_t* image, IndexFileHeader& h) {
 }
 
 void SetUpDeletedSlot(IndexDescriptor& slot) {
+  slot = IndexDescriptor{};  // no key fields, whatever a damaged header said
   slot.name = kDeletedIndexName;
   slot.keyLength = kDeletedKeyLength;
   slot.descending = 0;

@@ -171,6 +171,7 @@ uint16_t TDataQuery::BuildResultRow(std::vector<uint8_t>& row) {
       continue;
     }
     TSourceDataFile& s = *c->Source;
+    if (s.NullExtended) continue;
     TDataFile& table = *s.DataFile;
     ExpressionValue v;
     bool isNull = true;

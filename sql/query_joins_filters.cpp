@@ -83,6 +83,10 @@ bool TDataQuery::GetColumnValue(void*, const void*, const ExpressionNode& column
   auto* s = static_cast<TSourceDataFile*>(column.SourceTable);
   if (!s || s->RecordBuffer.empty()) return true;
   out.Value.fill(0);
+  if (s->NullExtended) {
+    out.IsNull = 1;
+    return true;
+  }
   bool isNull = true;
   s->DataFile->GetFieldValue(false, column.FieldNumber, s->RecordBuffer.data(), out.Value.data(),
                              isNull);

@@ -76,6 +76,7 @@ void TDataQuery::EnumerateRows(const std::function<bool()>& visit) {
     if (candidates) {
       table.First();
       while (table.GetNextRecord(s->RecordBuffer.data()) == 0) {
+        s->NullExtended = 0;
         if (i == 0) {
           ++counter;
           const double percent = total > 0 ? counter * 100.0 / total : 100.0;
@@ -90,6 +91,7 @@ void TDataQuery::EnumerateRows(const std::function<bool()>& visit) {
     if (!matched && link && link->JoinType == jtLeftOuter) {
       // The owner's row once, with this side all NULL.
       std::fill(s->RecordBuffer.begin(), s->RecordBuffer.end(), 0);
+      s->NullExtended = 1;
       return level(i + 1);
     }
     return true;

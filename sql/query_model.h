@@ -159,6 +159,9 @@ class TSourceDataFile {
   // join).
   std::vector<ExpressionPtr> Conditions;
   uint8_t Nullable = 0;
+  // The buffer stands for the missing side of an outer join: every field,
+  // the record ID included, reads as NULL.
+  uint8_t NullExtended = 0;
 };
 
 // Parameter values handed to a statement: value i is described by

@@ -108,6 +108,27 @@ TEST_F(RepairBlobTest, DamagedChainsAreMendedInPlaceAndNeverHandOutLiveBlocks) {
   }
 }
 
+TEST_F(RepairBlobTest, EncryptedTableIsRepairedThroughItsCipherAndNeedsItsPassword) {
+  for (const char* ext : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(ext));
+  CreateTable(path_, true);
+  GetEngineSession()->AddPassword("Zelvo");
+  const auto rows = MakeRows(6, {2});
+  Build(rows);
+  PatchU32(File("DAT"), 13, 40);  // the header's counts are not enciphered
+  GetEngineSession()->RemovePassword("Zelvo");
+  const auto before = Snapshot();
+  TDataFile locked;
+  locked.SetExclusive(true);
+  locked.SetFileName(path_);
+  EXPECT_EQ(CatchEngineError([&] { locked.RepairTable(); }).ErrorCode(), ec::PasswordRequired);
+  EXPECT_TRUE(Snapshot() == before);
+  GetEngineSession()->AddPassword("Zelvo");
+  EXPECT_EQ(Repair(), std::vector<std::string>{repair_log::RecordCount()});
+  std::vector<Row> live;
+  EXPECT_EQ(Audit(path_, &live), "");
+  EXPECT_EQ(live, Live(rows));
+}
+
 TEST_F(RepairBlobTest, LoopLongerThanTheBlockCacheIsCutWithoutHanging) {
   const std::string memo = Text(600 * 494, 3);  // 600 blocks; the cache holds 511
   Build({{1, "Long", memo, {}, false}});

@@ -59,7 +59,8 @@ inline FieldDescriptor Field(uint16_t number, const char* name, FieldTypeCode ty
   return f;
 }
 
-inline void CreateTable(const std::string& path) {
+// An encrypted table gets the password "Zelvo".
+inline void CreateTable(const std::string& path, bool encrypted = false) {
   std::vector<FieldDescriptor> fields = {Field(1, "Id", fcInteger), Field(2, "Name", fcString, 20),
                                          Field(3, "Memo", fcBlob, 0, fsMemo),
                                          Field(4, "Pic", fcBlob, 0, fsGraphic)};
@@ -70,7 +71,7 @@ inline void CreateTable(const std::string& path) {
   TDataFile table;
   table.SetExclusive(true);
   table.SetFileName(path);
-  table.CreateTable(0, 0, 1, 0, false, {}, {}, 512, fields, indexes);
+  table.CreateTable(0, 0, 1, 0, encrypted, encrypted ? "Zelvo" : "", {}, 512, fields, indexes);
 }
 
 inline void StoreBlob(TDataFile& table, TRecord& record, uint16_t field, const std::string& value) {

@@ -162,3 +162,40 @@ TEST_F(RestructureTest, TemporaryTableOnAnotherFileSystem) {
 
 }  // namespace
 }  // namespace restructure_test
+
+namespace restructure_test {
+namespace {
+
+// In memory there is nothing to back up: the rebuilt files take the
+// table's name and the old ones go.
+TEST_F(RestructureTest, InMemoryTableIsRebuiltWithoutBackups) {
+  const std::string name = "mem.DAT";
+  auto cursor = [&](TDataFile& t) {
+    t.SetInMemory(true);
+    t.SetExclusive(true);
+    t.SetFileName(name);
+  };
+  {
+    TDataFile t;
+    cursor(t);
+    TableSpec spec = write_test::JournalTable();
+    t.CreateTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
+    t.Open();
+    for (const Row& row : kRows) write_test::InsertRow(t, row);
+  }
+  TMemoryFileList& files = GetEngineSession()->MemoryFiles();
+  const size_t before = files.Count();
+  TableSpec spec = WithExtraField();
+  TDataFile t;
+  cursor(t);
+  t.RestructureTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
+  EXPECT_EQ(files.Count(), before) << "old or temporary files left in memory";
+  EXPECT_EQ(t.FileName(), name);
+  t.Open();
+  EXPECT_EQ(t.FieldCount(), 5);
+  EXPECT_EQ(write_test::AllRows(t), kRows);
+  EXPECT_EQ(write_test::CheckTable(t), "");
+}
+
+}  // namespace
+}  // namespace restructure_test

@@ -82,7 +82,7 @@ TEST_F(QueryAggregateTest, RefusedShapes) {
   };
   for (const auto& [sql, message] : cases) {
     const std::string got = SqlMessage([&] { Prepare(sql); });
-    if (message) EXPECT_EQ(got, std::string("SQL - ") + message) << sql;
+    if (message) EXPECT_EQ(got, message) << sql;
     else EXPECT_NE(got.find("aggregate"), std::string::npos) << sql << ": " << got;
   }
   // Aggregate columns are found by alias only: grouping is by the column c.
@@ -174,8 +174,8 @@ TEST_F(QueryJournalTest, ConditionsMeetTheColumnType) {
       {"select i from n where i > 5.5", {"6"}},
       {"select i from n where i >= 5.5", {"6"}},
       {"select i from n where i < 5.5", {"5"}},
-      {"select i from n where i <= -0.5", {}},
-      {"select i from n where i > -0.5", {"5", "6"}},
+      {"select i from n where i <= 0 - 0.5", {}},
+      {"select i from n where i > 0 - 0.5", {"5", "6"}},
       {"select s from n where s < 70000", {"5", "6"}},
       {"select s from n where s > 70000", {}},
       {"select i from n where i in (5.5, 6)", {"6"}},

@@ -783,13 +783,15 @@ class Generator {
   void WhereClause() {
     Expr c = Condition(-1, 0);
     // Across tables only inside OR: a second join comparison is refused.
+    // (= with two NULLs is true for us; < is false for both engines.)
     if (sources_.size() > 1 && Chance(25)) {
-      std::vector<ColRef> a = Columns(NumberType, false, 0);
-      std::vector<ColRef> b = Columns(NumberType, false, static_cast<int>(sources_.size()) - 1);
+      const bool equal = Chance(50);
+      std::vector<ColRef> a = Columns(NumberType, equal, 0);
+      std::vector<ColRef> b = Columns(NumberType, equal, static_cast<int>(sources_.size()) - 1);
       if (!a.empty() && !b.empty()) {
         Expr x = Column(Pick(a)), y = Column(Pick(b));
         Expr other = Condition(-1, 2);
-        const std::string op = Chance(50) ? " < " : " = ";
+        const std::string op = equal ? " = " : " < ";
         c.ours = "(" + x.ours + op + y.ours + " OR " + other.ours + ") AND " + c.ours;
         c.ref = "(" + x.ref + op + y.ref + " OR " + other.ref + ") AND " + c.ref;
       }
