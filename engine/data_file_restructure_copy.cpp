@@ -1,6 +1,5 @@
 // Restructure: the copy of every live record into the rebuilt table.
 #include <algorithm>
-#include <cmath>
 
 #include "engine/data_file.h"
 #include "engine/data_file_restructure.h"
@@ -78,7 +77,8 @@ bool RecordCopy::Run() {
     // BLOBs are opened on a copy: the cached record stays as read.
     std::copy(record->GetBuffer(), record->GetBuffer() + oldRecord_.size(), oldRecord_.begin());
     if (!RecordIsDeleted(oldRecord_.data()) && !CopyRecord(oldRecord_.data())) return false;
-    const double percent = std::floor(static_cast<double>(r) / total * 100.0);
+    // Whole percent, exact (29 of 100 is 29, not 28.999...).
+    const uint64_t percent = uint64_t{r} * 100 / total;
     source_.DoRestructureProgress(static_cast<int32_t>(r), static_cast<uint16_t>(percent));
   }
   return true;

@@ -168,5 +168,29 @@ TEST_F(RestructureTest, PreconditionsAndInvalidDefinitionsTouchNothing) {
   EXPECT_EQ(TableBytes(), before);
 }
 
+TEST_F(RestructureTest, StoredBlockSizeZeroIsRebuiltToTheGivenSize) {
+  CreateJournal(kRows);
+  std::string data = dir_.Read("t.DAT");
+  data.replace(4, 4, std::string(4, '\0'));  // the header's BLOB block size
+  dir_.Write("t.DAT", data);
+  Restructure(JournalTable());
+  EXPECT_TRUE(Exists("t.DBK"));
+  TDataFile t;
+  Open(t);
+  EXPECT_EQ(t.Header().blobBlockSize, 512u);
+  EXPECT_EQ(write_test::AllRows(t), kRows);
+}
+
+TEST_F(RestructureTest, TableReadOnlyOnDiskIsRefusedUntouched) {
+  CreateJournal(kRows);
+  ASSERT_EQ(platform::SetReadOnlyOnDisk(DataPath(), true), 0);
+  const std::string before = TableBytes();
+  TableSpec spec = JournalTable();
+  spec.fields[1].declaredSize = 30;
+  EXPECT_EQ(CatchEngineError([&] { Restructure(spec); }).ErrorCode(), ec::AccessDenied);
+  EXPECT_EQ(TableBytes(), before);
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"t.BLB", "t.DAT", "t.IDX"}));
+}
+
 }  // namespace
 }  // namespace restructure_test

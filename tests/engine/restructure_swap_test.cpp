@@ -48,13 +48,19 @@ class RestructureCrash : public RestructureTest, public ::testing::WithParamInte
   // What a start finds: the table there, rows complete, old or new.
   // The existence test and the open each finish a cut-short swap.
   void CheckStart(const SwapCase& c, const std::string& oldData, bool existenceTestFirst) {
-    if (existenceTestFirst) ASSERT_TRUE(TableExists(DataPath()));
+    if (existenceTestFirst) {
+      ASSERT_TRUE(TableExists(DataPath()));
+    }
     EXPECT_EQ(Column("Id"), kIds);
     EXPECT_FALSE(Exists("t.SWP")) << "the marker outlived the roll-forward";
     const Strings fields = FieldNames();
     EXPECT_TRUE(fields == kOldFields || fields == c.fields);
-    if (fields == kOldFields) EXPECT_EQ(Column("Memo"), (Strings{"memo one", "-", "memo three"}));
-    if (Exists("t.DBK")) EXPECT_EQ(dir_.Read("t.DBK"), oldData) << "backup is not the old table";
+    if (fields == kOldFields) {
+      EXPECT_EQ(Column("Memo"), (Strings{"memo one", "-", "memo three"}));
+    }
+    if (Exists("t.DBK")) {
+      EXPECT_EQ(dir_.Read("t.DBK"), oldData) << "backup is not the old table";
+    }
     TDataFile t;
     Open(t);
     EXPECT_EQ(write_test::CheckTable(t), "");
@@ -78,9 +84,13 @@ TEST_P(RestructureCrash, KilledAfterAnyStepLeavesOldOrNewTableWithEveryRow) {
     });
     const int rc = child.Wait();
     finished = rc == 0;
-    if (!finished) ASSERT_EQ(rc, 128 + SIGKILL);
+    if (!finished) {
+      ASSERT_EQ(rc, 128 + SIGKILL);
+    }
     CheckStart(c, oldData, step % 2 == 1);
-    if (finished) EXPECT_EQ(FieldNames(), c.fields);
+    if (finished) {
+      EXPECT_EQ(FieldNames(), c.fields);
+    }
 
     // The next start restructures again: the backups then hold every row.
     Restructure(c.spec, false);

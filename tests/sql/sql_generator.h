@@ -122,7 +122,7 @@ class Generator {
         index.descending = Chance(25);
         table.indexes.push_back(index);
       }
-      const int rows = Chance(5) ? 0 : Between(1, 35);
+      const int rows = Chance(5) ? 0 : Chance(8) ? Between(100, 250) : Between(1, 35);
       std::vector<int> ids(static_cast<size_t>(rows));
       for (int r = 0; r < rows; ++r) ids[static_cast<size_t>(r)] = r + 1;
       std::shuffle(ids.begin(), ids.end(), rng_);
@@ -218,6 +218,10 @@ class Generator {
       default: return 'b';
     }
   }
+  static std::string Lower(std::string text) {
+    for (char& ch : text) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
+    return text;
+  }
   static bool HasColumn(const TableDef& t, const std::string& name) {
     for (const ColumnDef& c : t.columns)
       if (c.name == name) return true;
@@ -267,9 +271,10 @@ class Generator {
   int AddSource(int table, int joinKind, bool outer) {
     Source s;
     s.table = table;
-    const std::string& name = tables_[static_cast<size_t>(table)].name;
+    std::string name = tables_[static_cast<size_t>(table)].name;
+    if (Chance(10)) name[0] = 'T';  // table names ignore case
     bool taken = false;
-    for (const Source& o : sources_) taken = taken || o.corr == name;
+    for (const Source& o : sources_) taken = taken || Lower(o.corr) == Lower(name);
     if (taken || Chance(40)) {
       s.corr = std::string(1, static_cast<char>('a' + sources_.size()));
       s.fromOurs = s.fromRef = name + " " + s.corr;
@@ -290,8 +295,12 @@ class Generator {
     int owners = 0;
     for (size_t s = 0; s < sources_.size(); ++s) owners += HasColumn(TableOf(static_cast<int>(s)), col.name) ? 1 : 0;
     const bool qualify = sources_.size() > 1 ? owners > 1 || Chance(75) : Chance(15);
+    // Names ignore case, and a quoted name is the column it names.
+    std::string name = col.name;
+    if (Chance(10)) name[0] = static_cast<char>(name[0] - 32);
+    if (!qualify && Chance(10)) name = "\"" + name + "\"";
     Expr e;
-    e.ours = e.ref = qualify ? sources_[static_cast<size_t>(c.source)].corr + "." + col.name : col.name;
+    e.ours = e.ref = qualify ? sources_[static_cast<size_t>(c.source)].corr + "." + name : name;
     e.type = col.type == ColumnType::SmallInt ? ColumnType::Integer : col.type;
     e.mayBeNull = MayBeNull(c);
     e.plain = true;
@@ -456,6 +465,13 @@ class Generator {
   Expr Atom(int onlySource) {
     for (;;) {
       const int kind = Between(1, 100);
+      if (kind <= 3) {  // a condition of no column
+        static const std::vector<std::string> constant = {"1 = 1", "1 = 2", "2 > 1", "TRUE", "FALSE", "1 <> 1"};
+        Expr e;
+        e.ours = e.ref = Pick(constant);
+        e.type = ColumnType::Boolean;
+        return e;
+      }
       std::vector<ColRef> all = Columns(AnyType, false, onlySource);
       const ColRef c = Pick(all);
       const ColumnDef& col = ColumnOf(c);
@@ -663,6 +679,8 @@ class Generator {
       }
       distinct_ = Chance(25);
     }
+    // DISTINCT keys hold at most 15 columns.
+    if (star_) distinct_ = StarColumns() <= 15 && Chance(20);
     live_ = sources_.size() == 1 && !distinct_ && Chance(50);
     if (Chance(50)) WhereClause();
     if (Chance(50)) OrderClause();
@@ -799,10 +817,15 @@ class Generator {
     where_.push_back({c.ours, c.ref});
   }
 
+  int StarColumns() const {
+    int count = 0;
+    for (const Source& s : sources_) count += static_cast<int>(tables_[static_cast<size_t>(s.table)].columns.size());
+    return count;
+  }
+
   void OrderClause() {
     if (star_) {
-      int count = 0;
-      for (const Source& s : sources_) count += static_cast<int>(tables_[static_cast<size_t>(s.table)].columns.size());
+      const int count = StarColumns();
       const int n = Between(1, 2);
       for (int i = 0; i < n; ++i) {
         OrderKey k{Between(0, count - 1), Chance(30)};
