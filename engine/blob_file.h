@@ -112,6 +112,19 @@ class TBlobFile : public TFileHandler {
   // Frees every cached block, dirty or not.
   void ClearBlockCache();
   int BlockCacheCapacity() const { return capacity_; }
+
+  // --- write scope (blob_file_cache.cpp) ---
+  // BeginWrite .. CommitWrite / RollBackWrite group the block changes of one
+  // record write. Inside, nothing is flushed to make room (the cache grows
+  // past its capacity instead) and every block fetched keeps its
+  // before-image. RollBackWrite puts those back (marked dirty, so the next
+  // flush overwrites whatever reached the disk), drops the blocks appended in
+  // the scope and restores the free-list head and end offset.
+  // ClearBlockCache ends a scope.
+  void BeginWrite();
+  void CommitWrite();
+  void RollBackWrite();
+  bool InWriteScope() const { return inScope_; }
   int BlockCacheCount() const { return static_cast<int>(cache_.size()); }
   bool IsCached(uint32_t offset) const { return index_.count(offset) != 0; }
 
@@ -180,6 +193,8 @@ class TBlobFile : public TFileHandler {
   void EvictBlock();
   bool EvictOne();
   TBlock* PutFront(std::unique_ptr<TBlock> block);
+  void Remember(TBlock* block, bool appended);
+  void DropBlock(uint32_t offset);
   void ReportBadLink(const char* what, uint32_t recordNumber);
   bool InUse(uint32_t offset) const;
   void MarkInUse(uint32_t offset);
@@ -193,5 +208,10 @@ class TBlobFile : public TFileHandler {
   TOpenBlobTable openBlobs_;
   BlockList cache_;
   std::unordered_map<uint32_t, BlockList::iterator> index_;
+  // Write scope: before-images by offset (empty for a block appended in it).
+  bool inScope_ = false;
+  std::unordered_map<uint32_t, std::vector<uint8_t>> before_;
+  uint32_t scopeFreeHead_ = 0;
+  uint32_t scopeEndOffset_ = 0;
   std::vector<bool> inUse_;  // repair: blocks of verified chains, by block number
 };

@@ -1,5 +1,6 @@
 // TBlobFile: the block cache. Most recently used block first; only clean,
-// unpinned blocks are evicted, and never the front one.
+// unpinned blocks are evicted, and never the front one. Inside a write scope
+// the blocks the write touched are not evicted and nothing is flushed.
 #include <algorithm>
 #include <vector>
 
@@ -14,13 +15,17 @@ TBlock* TBlobFile::PutFront(std::unique_ptr<TBlock> block) {
 
 TBlock* TBlobFile::GetBlock(uint32_t offset) {
   auto found = index_.find(offset);
+  TBlock* block = nullptr;
   if (found != index_.end()) {
     cache_.splice(cache_.begin(), cache_, found->second);
-    return cache_.front().get();
+    block = cache_.front().get();
+  } else {
+    // Only allocation appends: a link must name an existing block.
+    if (!IsValidLink(offset)) Raise(ec::BlobsCorrupt);
+    block = ReadBlock(offset);
   }
-  // Only allocation appends: a link must name an existing block.
-  if (!IsValidLink(offset)) Raise(ec::BlobsCorrupt);
-  return ReadBlock(offset);
+  if (inScope_) Remember(block, false);
+  return block;
 }
 
 TBlock* TBlobFile::ReadBlock(uint32_t offset) {
@@ -37,8 +42,10 @@ TBlock* TBlobFile::ReadBlock(uint32_t offset) {
 TBlock* TBlobFile::AppendBlock() {
   uint32_t offset = GetEndOffset();
   if (static_cast<int>(cache_.size()) >= capacity_) EvictBlock();
+  DropBlock(offset);  // a stale block left beyond the end by a roll back
   TBlock* block = PutFront(std::make_unique<TBlock>(this, offset, blockSize_));
   SetEndOffset(offset + static_cast<uint32_t>(blockSize_));
+  if (inScope_) Remember(block, true);
   return block;
 }
 
@@ -48,6 +55,7 @@ bool TBlobFile::EvictOne() {
   for (auto it = std::prev(cache_.end()); it != cache_.begin(); --it) {
     TBlock* block = it->get();
     if (block->Dirty() || block->Pinned()) continue;
+    if (inScope_ && before_.count(block->Offset())) continue;
     index_.erase(block->Offset());
     cache_.erase(it);
     return true;
@@ -57,6 +65,7 @@ bool TBlobFile::EvictOne() {
 
 void TBlobFile::EvictBlock() {
   if (EvictOne()) return;
+  if (inScope_) return;  // grows; trimmed after the scope
   FlushBlocks();
   if (!EvictOne()) Raise(ec::BlobsCorrupt);
 }
@@ -107,4 +116,59 @@ void TBlobFile::TrimBlockCache() {
 void TBlobFile::ClearBlockCache() {
   index_.clear();
   cache_.clear();
+  before_.clear();
+  inScope_ = false;
+}
+
+void TBlobFile::DropBlock(uint32_t offset) {
+  auto found = index_.find(offset);
+  if (found == index_.end()) return;
+  cache_.erase(found->second);
+  index_.erase(found);
+}
+
+void TBlobFile::Remember(TBlock* block, bool appended) {
+  auto [it, added] = before_.try_emplace(block->Offset());
+  if (!added || appended) return;
+  it->second.resize(static_cast<size_t>(blockSize_));
+  block->SaveToDiskImage(it->second.data());
+}
+
+void TBlobFile::BeginWrite() {
+  if (inScope_) return;
+  inScope_ = true;
+  before_.clear();
+  scopeFreeHead_ = GetFreeListHead();
+  scopeEndOffset_ = GetEndOffset();
+}
+
+void TBlobFile::CommitWrite() {
+  inScope_ = false;
+  before_.clear();
+}
+
+void TBlobFile::RollBackWrite() {
+  if (!inScope_) return;
+  inScope_ = false;
+  auto before = std::move(before_);
+  before_.clear();
+  for (auto& [offset, image] : before) {
+    if (image.empty()) {
+      DropBlock(offset);
+      continue;
+    }
+    TBlock* block = nullptr;
+    auto found = index_.find(offset);
+    if (found != index_.end()) {
+      block = found->second->get();
+    } else {  // trimmed in the scope: back in, least recently used
+      cache_.push_back(std::make_unique<TBlock>(this, offset, blockSize_));
+      index_[offset] = std::prev(cache_.end());
+      block = cache_.back().get();
+    }
+    block->LoadFromDiskImage(image.data());
+    block->SetDirty(true);
+  }
+  SetFreeListHead(scopeFreeHead_);
+  SetEndOffset(scopeEndOffset_);
 }

@@ -85,7 +85,6 @@ void TableRepair::RepairRecord(TRecord& record) {
     record.SetRecordID(++table_.header_.lastRecordId);
   }
   seenIds_.insert(record.GetRecordID());
-  highestId_ = std::max(highestId_, record.GetRecordID());
   if (record.IsDeleted()) {
     table_.FreeRecord(&record);
     InsertDeletedKey(record);

@@ -113,19 +113,13 @@ class TDataFile::RecordWrite {
   }
 
   // From here on every change is undone unless Commit is reached.
-  void StartChanges(bool blobWork) {
+  void StartChanges() {
     header_ = t_.header_;
     t_.indexFile_->BeginWrite();
     inScope_ = true;
-    TBlobFile* blobs = Blobs();
-    if (blobs && blobWork) {
-      // An exclusive table's earlier changes go to disk first, so that the
-      // blocks this write dirties can simply be dropped.
-      if (t_.NeedsNoLocks()) blobs->FlushBlocks();
-      blobFileSize_ = blobs->GetFileSize();
-      blobFreeHead_ = blobs->GetFreeListHead();
-      blobEnd_ = blobs->GetEndOffset();
-      blobWork_ = true;
+    if (TBlobFile* blobs = Blobs()) {
+      blobs->BeginWrite();
+      blobScope_ = true;
     }
     changing_ = true;
   }
@@ -146,8 +140,19 @@ class TDataFile::RecordWrite {
   void Commit() {
     if (inScope_) t_.indexFile_->CommitWrite();
     inScope_ = false;
+    TBlobFile* blobs = Blobs();
+    if (blobScope_ && blobs) blobs->CommitWrite();
+    blobScope_ = false;
     changing_ = false;
-    if (t_.NeedsNoLocks()) t_.indexFile_->TrimPageCache();
+    if (t_.NeedsNoLocks()) {
+      t_.indexFile_->TrimPageCache();
+      // An exclusive table's changes stay cached, but the block cache keeps
+      // its bound once the write is whole.
+      if (blobs && blobs->BlockCacheCount() > blobs->BlockCacheCapacity()) {
+        blobs->FlushBlocks();
+        blobs->TrimBlockCache();
+      }
+    }
   }
 
   // The closing steps of a completed write; the first failure among them is
@@ -181,6 +186,8 @@ class TDataFile::RecordWrite {
     TBlobFile* blobs = Blobs();
     Quietly([&] { index.RollBackWrite(); });
     inScope_ = false;
+    if (blobs && blobScope_) Quietly([&] { blobs->RollBackWrite(); });
+    blobScope_ = false;
     for (auto it = blobStates_.rbegin(); it != blobStates_.rend(); ++it) {
       if (!blobs) break;
       if (TBlobBuffer* blob = blobs->GetBlobBuffer(it->handle)) {
@@ -214,20 +221,6 @@ class TDataFile::RecordWrite {
           record->MarkClean();
       }
       t_.header_ = header_;
-      if (blobs && blobWork_) {
-        blobs->ClearBlockCache();
-        blobs->SetFreeListHead(blobFreeHead_);
-        blobs->SetEndOffset(blobEnd_);
-      }
-    }
-    // Blocks an eviction wrote beyond the old end would block later appends.
-    if (blobs && blobWork_) {
-      Quietly([&] {
-        if (blobs->GetFileSize() > blobFileSize_) {
-          blobs->Seek(blobFileSize_, 0);
-          blobs->Truncate();
-        }
-      });
     }
     changing_ = false;
   }
@@ -295,10 +288,7 @@ class TDataFile::RecordWrite {
   DataHeader header_;
   std::vector<TouchedRecord> touched_;
   std::vector<BlobState> blobStates_;
-  bool blobWork_ = false;
-  int64_t blobFileSize_ = 0;
-  uint32_t blobFreeHead_ = 0;
-  uint32_t blobEnd_ = 0;
+  bool blobScope_ = false;
 };
 
 namespace {
@@ -320,12 +310,6 @@ void SaveBufferBlobs(TDataFile& table, Write& write, const std::vector<BufferBlo
       b.blob->FreeChain();
   }
   for (const BufferBlob& b : blobs) table.StoreBlobPointer(logical, b.fieldNumber, target, b.blob->FirstBlock());
-}
-
-bool AnyModified(const std::vector<BufferBlob>& blobs) {
-  for (const BufferBlob& b : blobs)
-    if (b.blob->Modified()) return true;
-  return false;
 }
 
 }  // namespace
@@ -359,7 +343,7 @@ void TDataFile::InsertRecord(uint8_t* record) {
     if (!index.KeyExists(oldKey.data())) index.Raise(ec::KeyNotFound);
   }
 
-  write.StartChanges(AnyModified(blobs));
+  write.StartChanges();
   for (int slot = 0; slot <= lastSlot; ++slot) {
     index.SelectIndex(static_cast<uint8_t>(slot));
     BuildKey(static_cast<uint8_t>(slot), record, newKey.data(), record);
@@ -419,7 +403,7 @@ void TDataFile::ModifyRecord(uint8_t* record, bool unlockAfter) {
     if (!index.KeyExists(oldKey.data())) index.Raise(ec::KeyNotFound);
   }
 
-  write.StartChanges(AnyModified(blobs));
+  write.StartChanges();
   for (int slot = 0; slot <= lastSlot; ++slot) {
     if (!changed[static_cast<size_t>(slot)]) continue;
     index.SelectIndex(static_cast<uint8_t>(slot));
@@ -480,7 +464,7 @@ void TDataFile::DeleteRecord() {
     }
   }
 
-  write.StartChanges(!chains.empty());
+  write.StartChanges();
   {
     RecordPin pin(current);
     write.Touch(current, false);

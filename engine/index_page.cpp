@@ -9,6 +9,7 @@
 TPage::TPage(const PageFormat& format, uint32_t offset) : format_(format), offset_(offset) {}
 
 void TPage::Reset() {
+  WillChange();
   cursor_ = 1;
   type_ = kInternalRoot;
   count_ = 0;
@@ -20,6 +21,7 @@ void TPage::Reset() {
 
 void TPage::SetPageType(uint8_t type) {
   if (type == type_) return;
+  WillChange();
   bool wasCompressed = Compressed();
   type_ = type;
   dirty_ = true;
@@ -27,17 +29,22 @@ void TPage::SetPageType(uint8_t type) {
 }
 
 void TPage::SetPrevPage(uint32_t offset) {
-  if (offset != prev_) dirty_ = true;
+  if (offset == prev_) return;
+  WillChange();
+  dirty_ = true;
   prev_ = offset;
 }
 
 void TPage::SetNextPage(uint32_t offset) {
-  if (offset != next_) dirty_ = true;
+  if (offset == next_) return;
+  WillChange();
+  dirty_ = true;
   next_ = offset;
 }
 
 void TPage::SetCount(int n) {
   if (n == count_) return;
+  WillChange();
   entries_.resize(static_cast<size_t>(n) * EntrySize(), 0);
   count_ = n;
   dirty_ = true;
@@ -68,6 +75,7 @@ uint16_t TPage::PrefixAt(int i) const { return le::GetU16(Entry(i) + format_.key
 void TPage::SetPrefixAt(int i, uint16_t prefix) { le::PutU16(Entry(i) + format_.keyLength + 8, prefix); }
 
 void TPage::SetKeyAt(int i, const uint8_t* key) {
+  WillChange();
   std::memmove(Entry(i), key, format_.keyLength);
   dirty_ = true;
   if (Compressed()) {
@@ -77,12 +85,14 @@ void TPage::SetKeyAt(int i, const uint8_t* key) {
 }
 
 void TPage::SetValueAt(int i, uint32_t value) {
+  WillChange();
   le::PutU32(Entry(i) + format_.keyLength, value);
   dirty_ = true;
 }
 
 void TPage::SetKeyCountAt(int i, uint32_t count) {
   if (IsLeaf()) return;
+  WillChange();
   le::PutU32(Entry(i) + format_.keyLength + 4, count);
   dirty_ = true;
 }
@@ -106,6 +116,7 @@ void TPage::RefreshPrefix(int i) {
 }
 
 void TPage::InsertKeyAfterCursor(const uint8_t* key) {
+  WillChange();
   int at = std::clamp(cursor_, 0, count_) + 1;  // new entry's position
   const int size = EntrySize();
   bool compressed = Compressed();
@@ -127,6 +138,7 @@ void TPage::InsertKeyAfterCursor(const uint8_t* key) {
 
 void TPage::RemoveCurrentEntry() {
   if (cursor_ < 1 || cursor_ > count_) return;
+  WillChange();
   int at = cursor_;
   bool compressed = Compressed();
   if (compressed) {
@@ -147,6 +159,7 @@ void TPage::RemoveCurrentEntry() {
 
 void TPage::AppendEntries(const TPage& source, int from, int count) {
   if (count <= 0) return;
+  WillChange();
   const uint8_t* begin = source.Entry(from);
   entries_.insert(entries_.end(), begin, begin + static_cast<size_t>(count) * EntrySize());
   count_ += count;
@@ -156,6 +169,7 @@ void TPage::AppendEntries(const TPage& source, int from, int count) {
 
 void TPage::PrependEntries(const TPage& source, int from, int count) {
   if (count <= 0) return;
+  WillChange();
   const uint8_t* begin = source.Entry(from);
   entries_.insert(entries_.begin(), begin, begin + static_cast<size_t>(count) * EntrySize());
   count_ += count;
@@ -166,6 +180,7 @@ void TPage::PrependEntries(const TPage& source, int from, int count) {
 void TPage::DropFirst(int count) {
   count = std::min(count, count_);
   if (count <= 0) return;
+  WillChange();
   entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(count) * EntrySize());
   count_ -= count;
   dirty_ = true;
@@ -176,6 +191,7 @@ void TPage::DropFirst(int count) {
 void TPage::DropLast(int count) {
   count = std::min(count, count_);
   if (count <= 0) return;
+  WillChange();
   count_ -= count;
   entries_.resize(static_cast<size_t>(count_) * EntrySize());
   dirty_ = true;
@@ -184,6 +200,7 @@ void TPage::DropLast(int count) {
 }
 
 int TPage::ComputeBytesUsed() {
+  WillChange();
   if (!Compressed()) {
     bytesUsed_ = 0;
     return 0;

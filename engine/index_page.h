@@ -31,6 +31,18 @@ struct PageFormat {
   bool leafCompression = false;
 };
 
+class TPage;
+
+// Told once before the first change to a watched page (the page cache keeps
+// its before-image for a roll back).
+class PageWatcher {
+ public:
+  virtual void BeforePageChange(TPage& page) = 0;
+
+ protected:
+  ~PageWatcher() = default;
+};
+
 class TPage {
  public:
   TPage(const PageFormat& format, uint32_t offset);
@@ -43,11 +55,25 @@ class TPage {
   uint16_t KeyLength() const { return format_.keyLength; }
 
   bool Dirty() const { return dirty_; }
-  void MarkDirty() { dirty_ = true; }
+  void MarkDirty() {
+    WillChange();
+    dirty_ = true;
+  }
   void MarkClean() { dirty_ = false; }
   void Pin() { ++pinCount_; }
   void Unpin() { if (pinCount_ > 0) --pinCount_; }
   bool Pinned() const { return pinCount_ > 0; }
+
+  // The next change first calls watcher (once); tag and serial are the
+  // watcher's own (the slot and scope a cache watches for).
+  void Watch(PageWatcher* watcher, int tag, uint32_t serial) {
+    watcher_ = watcher;
+    watchTag_ = tag;
+    watchSerial_ = serial;
+  }
+  void Unwatch() { watcher_ = nullptr; }
+  int WatchTag() const { return watchTag_; }
+  uint32_t WatchSerial() const { return watchSerial_; }
 
   uint8_t PageType() const { return type_; }
   void SetPageType(uint8_t type);
@@ -143,6 +169,12 @@ class TPage {
   const uint8_t* Entry(int i) const {
     return entries_.data() + static_cast<size_t>(i - 1) * EntrySize();
   }
+  void WillChange() {
+    if (!watcher_) return;
+    PageWatcher* watcher = watcher_;
+    watcher_ = nullptr;
+    watcher->BeforePageChange(*this);
+  }
   void SetPrefixAt(int i, uint16_t prefix);
   int EncodedSize(int i) const;  // of entry i in a compressed leaf
   void RefreshPrefix(int i);     // recomputes entry i's prefix, keeping bytes used
@@ -163,4 +195,7 @@ class TPage {
   uint32_t next_ = 0;
   uint8_t type_ = kInternalRoot;
   std::vector<uint8_t> entries_;
+  PageWatcher* watcher_ = nullptr;
+  int watchTag_ = 0;
+  uint32_t watchSerial_ = 0;
 };

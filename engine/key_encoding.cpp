@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -36,15 +37,9 @@ KeyBytes8 FloatToKey(double value) {
 }
 
 int32_t CompareBytes(const void* a, const void* b, uint16_t length, uint8_t descending) {
-  const auto* pa = static_cast<const uint8_t*>(a);
-  const auto* pb = static_cast<const uint8_t*>(b);
-  for (uint16_t i = 0; i < length; ++i) {
-    if (pa[i] != pb[i]) {
-      const int32_t result = pa[i] < pb[i] ? -1 : 1;
-      return descending == 1 ? -result : result;
-    }
-  }
-  return 0;
+  const int c = length == 0 ? 0 : std::memcmp(a, b, length);  // unsigned bytes
+  const int32_t result = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return descending == 1 ? -result : result;
 }
 
 int32_t NegateInteger(int32_t value) {

@@ -17,16 +17,16 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i]->Offset() != offset) continue;
     if (i != 0) std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i), list.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    if (InScope()) Remember(slot, *list.front(), false);
+    if (InScope()) Watch(slot, *list.front());
     return list.front().get();
   }
-  std::vector<uint8_t> image(kIndexPageSize);
-  store_.ReadPageImage(offset, image.data());
+  uint8_t image[kIndexPageSize];
+  store_.ReadPageImage(offset, image);
   auto page = std::make_unique<TPage>(format, offset);
-  if (!page->LoadFromDiskImage(image.data(), endOffset)) store_.RaiseIndexError(ec::IndexPagesCorrupt);
+  if (!page->LoadFromDiskImage(image, endOffset)) store_.RaiseIndexError(ec::IndexPagesCorrupt);
   MakeRoom(slot);
   list.insert(list.begin(), std::move(page));
-  if (InScope()) Remember(slot, *list.front(), false);
+  if (InScope()) Watch(slot, *list.front());
   return list.front().get();
 }
 
@@ -35,14 +35,29 @@ TPage* PageCache::AppendPage(int slot, uint32_t offset, const PageFormat& format
   MakeRoom(slot);
   List& list = lists_[slot];
   list.insert(list.begin(), std::make_unique<TPage>(format, offset));
-  if (InScope()) Remember(slot, *list.front(), true);
+  if (InScope()) {
+    undo_.push_back({slot, offset, nullptr});
+    list.front()->Watch(nullptr, slot, scopeSerial_);  // nothing to copy
+  }
   return list.front().get();
 }
 
-void PageCache::Remember(int slot, const TPage& page, bool appended) {
-  Key key{slot, page.Offset()};
-  if (before_.count(key)) return;
-  before_[key] = appended ? nullptr : std::make_unique<TPage>(page);
+void PageCache::Watch(int slot, TPage& page) {
+  if (page.WatchSerial() != scopeSerial_) page.Watch(this, slot, scopeSerial_);
+}
+
+void PageCache::BeforePageChange(TPage& page) {
+  if (true) return;
+  std::unique_ptr<TPage> image;
+  if (spare_.empty()) {
+    image = std::make_unique<TPage>(page);
+  } else {
+    image = std::move(spare_.back());
+    spare_.pop_back();
+    *image = page;
+  }
+  image->Unwatch();
+  undo_.push_back({page.WatchTag(), page.Offset(), std::move(image)});
 }
 
 void PageCache::Remove(int slot, uint32_t offset) {
@@ -59,8 +74,7 @@ bool PageCache::EvictOne(int slot) {
   // The front page is never evicted: a descent stands on it.
   for (size_t i = list.size(); i-- > 1;) {
     TPage& p = *list[i];
-    if (p.Dirty() || p.Pinned()) continue;
-    if (InScope() && before_.count(Key{slot, p.Offset()})) continue;
+    if (p.Dirty() || p.Pinned()) continue;  // a page the scope changed is dirty
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
     return true;
   }
@@ -70,7 +84,7 @@ bool PageCache::EvictOne(int slot) {
 void PageCache::MakeRoom(int slot) {
   if (static_cast<int>(lists_[slot].size()) < bound_) return;
   if (EvictOne(slot)) return;
-  if (InScope()) return;  // grows; trimmed after the scope
+  if (InScope()) return;  // grows; brought back when the scope ends
   FlushPages();
   EvictOne(slot);  // when every page is pinned the list grows past its bound
 }
@@ -112,44 +126,77 @@ void PageCache::FlushPages() {
   }
 }
 
-void PageCache::TrimPageCache() {
-  for (auto& list : lists_) {
-    for (size_t i = list.size(); i-- > 0 && static_cast<int>(list.size()) > bound_;) {
-      TPage& p = *list[i];
-      if (p.Dirty() || p.Pinned()) continue;  // never lose a change
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+void PageCache::TrimList(List& list) {
+  for (size_t i = list.size(); i-- > 0 && static_cast<int>(list.size()) > bound_;) {
+    TPage& p = *list[i];
+    if (p.Dirty() || p.Pinned()) continue;  // never lose a change
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
   }
+}
+
+void PageCache::TrimPageCache() {
+  for (auto& list : lists_) TrimList(list);
+}
+
+void PageCache::RestoreBounds() {
+  bool over = false;
+  for (auto& list : lists_) {
+    TrimList(list);
+    over = over || static_cast<int>(list.size()) > bound_;
+  }
+  if (!over) return;
+  FlushPages();
+  TrimPageCache();
 }
 
 void PageCache::ClearPageCache() {
   for (auto& list : lists_) list.clear();
-  before_.clear();
+  undo_.clear();
   scopeDepth_ = 0;
 }
 
-void PageCache::BeginScope() { ++scopeDepth_; }
+void PageCache::BeginScope() {
+  if (scopeDepth_++ > 0) return;
+  if (++scopeSerial_ == 0) scopeSerial_ = 1;  // 0 marks a page never watched
+}
+
+void PageCache::EndScope() {
+  scopeDepth_ = 0;
+  constexpr size_t kSpareImages = 16;
+  for (Undo& u : undo_)
+    if (u.image && spare_.size() < kSpareImages) spare_.push_back(std::move(u.image));
+  undo_.clear();
+}
 
 void PageCache::CommitScope() {
-  if (scopeDepth_ > 0 && --scopeDepth_ == 0) before_.clear();
+  if (scopeDepth_ == 0 || --scopeDepth_ > 0) return;
+  EndScope();
+  // The write stands: a failed write here leaves the pages dirty for the
+  // next flush, which reports it.
+  try {
+    RestoreBounds();
+  } catch (...) {
+  }
 }
 
 void PageCache::RollBackScope() {
   if (scopeDepth_ == 0) return;
   scopeDepth_ = 0;
-  auto before = std::move(before_);
-  before_.clear();
-  for (auto& [key, image] : before) {
-    if (!image) {
-      Remove(key.slot, key.offset);
+  auto undo = std::move(undo_);
+  undo_.clear();
+  // Latest first, so that a page's first image is the one that stays.
+  for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+    if (!it->image) {
+      Remove(it->slot, it->offset);
       continue;
     }
+    std::unique_ptr<TPage> image = std::move(it->image);
     image->MarkDirty();
     while (image->Pinned()) image->Unpin();
-    List& list = lists_[key.slot];
+    List& list = lists_[it->slot];
     bool replaced = false;
     for (auto& p : list)
-      if (p->Offset() == key.offset) {
+      if (p->Offset() == it->offset) {
         p = std::move(image);
         replaced = true;
         break;

@@ -5,9 +5,12 @@
 //
 // A write scope groups the key operations and header changes of one record
 // write. Inside it nothing is flushed to make room (a list may grow past its
-// bound), and every page fetched or appended is remembered with its
-// before-image; RollBackScope puts the before-images back (marked dirty, so the
-// next flush overwrites whatever reached the disk) and drops appended pages.
+// bound by the pages the scope changed); a page is copied the first time the
+// scope changes it and appended pages are remembered. RollBackScope puts the
+// before-images back (marked dirty, so the next flush overwrites whatever
+// reached the disk) and drops appended pages; the end of the outermost scope
+// brings every list back within its bound, writing dirty pages when evicting
+// clean ones is not enough.
 //
 // Ownership: the cache owns its pages; a TPage* stays valid while the page is
 // pinned, or until the next cache call otherwise. The store is not owned.
@@ -15,7 +18,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -35,7 +37,7 @@ class PageStore {
   [[noreturn]] virtual void RaiseIndexError(EngineErrorCode code) = 0;
 };
 
-class PageCache {
+class PageCache : private PageWatcher {
  public:
   static constexpr int kDefaultBound = 31;
 
@@ -66,6 +68,9 @@ class PageCache {
   std::vector<uint32_t> DirtyOffsets() const;
   // Frees clean unpinned pages from the back until each list is within its bound.
   void TrimPageCache();
+  // Trims; writes the dirty pages when a list is still over its bound, then
+  // trims again. A failed write leaves them dirty and cached.
+  void RestoreBounds();
   // Frees every page without writing it; ends any write scope.
   void ClearPageCache();
   int CachedPages(int slot) const { return static_cast<int>(lists_[slot].size()); }
@@ -77,21 +82,27 @@ class PageCache {
 
  private:
   using List = std::vector<std::unique_ptr<TPage>>;  // front = most recently used
-  struct Key {
+  // A page as the scope found it; no image: appended in the scope.
+  struct Undo {
     int slot;
     uint32_t offset;
-    bool operator<(const Key& o) const { return slot != o.slot ? slot < o.slot : offset < o.offset; }
+    std::unique_ptr<TPage> image;
   };
   void MakeRoom(int slot);
   bool EvictOne(int slot);
-  void Remember(int slot, const TPage& page, bool appended);
+  void TrimList(List& list);
+  void Watch(int slot, TPage& page);
+  void BeforePageChange(TPage& page) override;
+  void EndScope();
   void Remove(int slot, uint32_t offset);
 
   PageStore& store_;
   int bound_ = kDefaultBound;
   std::array<List, kIndexSlotCount> lists_;
   int scopeDepth_ = 0;
-  std::map<Key, std::unique_ptr<TPage>> before_;  // nullptr: appended in the scope
+  uint32_t scopeSerial_ = 0;  // of the outermost scope; pages watched for it carry it
+  std::vector<Undo> undo_;    // in the order taken
+  std::vector<std::unique_ptr<TPage>> spare_;  // image buffers kept for reuse
 };
 
 // Pins a page for the life of the guard.

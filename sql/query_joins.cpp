@@ -120,14 +120,16 @@ void TDataQuery::ResolveNames(ExpressionNode& tree) {
   while (!stack.empty()) {
     ExpressionNode* n = stack.back();
     stack.pop_back();
-    const bool quotedName =
-        n->Kind == nkConstant && !n->ColumnName.empty() && (n->QuoteChar == '"' || n->QuoteChar == '[');
+    // A quoted text names a column when a source has one of that name.
+    const bool quotedName = n->Kind == nkConstant && n->DataType == fcString && !n->IsParameter &&
+                            (n->QuoteChar == '"' || n->QuoteChar == '[');
     if ((n->Kind == nkColumn && n->ColumnName != "*") || quotedName) {
       ExpressionNode probe;
-      probe.ColumnName = n->ColumnName;
+      probe.ColumnName = quotedName ? std::string(GetValueText(*n)) : n->ColumnName;
       probe.CorrelationName = n->CorrelationName;
-      if (ResolveColumn(this, probe)) {
+      if (!probe.ColumnName.empty() && ResolveColumn(this, probe)) {
         n->Kind = nkColumn;
+        n->ColumnName = probe.ColumnName;
         n->CorrelationName = probe.CorrelationName;
         n->FieldNumber = probe.FieldNumber;
         n->SourceTable = probe.SourceTable;

@@ -1,9 +1,12 @@
 // Memo fields of a record: the handle statuses, NULL after truncation, chains
-// given back by a delete, and saves limited to the buffer being written.
+// given back by a delete, saves limited to the buffer being written, and a
+// failed save of a value larger than the block cache.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "platform/fault_injection.h"
 #include "write_fixture.h"
 
 using namespace write_test;
@@ -111,6 +114,66 @@ TEST_F(WriteBlobsTest, UnknownHandleInTheBufferIsRefused) {
   const auto data = FileBytes(DataPath());
   EXPECT_EQ(CatchEngineError([&] { t_.InsertRecord(stale.data()); }).ErrorCode(), ec::InvalidBlobHandle);
   EXPECT_EQ(FileBytes(DataPath()), data);
+}
+
+// A memo far larger than the block cache, replaced by another as large: a
+// failure in the middle of the save (after the cache has filled) leaves the
+// old value whole on disk, and the same cursor's next attempt succeeds.
+TEST_F(WriteBlobsTest, FailedSaveLargerThanTheCacheKeepsTheOldValue) {
+  namespace fault = platform::fault;
+  const std::string oldMemo(1 << 20, 'o'), newMemo(1 << 20, 'n');
+  struct Case {
+    const char* name;
+    bool exclusive;
+    fault::Op op;
+    int nth;
+  };
+  const Case cases[] = {
+      {"shared, a read in the middle", false, fault::Op::kRead, 1000},
+      {"shared, the first write", false, fault::Op::kWrite, 1},
+      {"exclusive, a read in the middle", true, fault::Op::kRead, 1000},
+  };
+  InsertRow(t_, {1, "big", 1, oldMemo});
+  t_.Close();
+  const std::string base = dir_.Path("base");
+  std::filesystem::create_directory(base);
+  for (const std::string& p : {DataPath(), IndexPath(), BlobPath()})
+    std::filesystem::copy_file(p, base + "/" + std::filesystem::path(p).filename().string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& p : {DataPath(), IndexPath(), BlobPath()})
+      std::filesystem::copy_file(base + "/" + std::filesystem::path(p).filename().string(), p,
+                                 std::filesystem::copy_options::overwrite_existing);
+    {
+      TDataFile t;
+      Open(t, c.exclusive);
+      std::vector<uint8_t> edit(static_cast<size_t>(t.LogicalRecordSize()));
+      ASSERT_TRUE(GotoId(t, 1));
+      ASSERT_EQ(t.GetCurrentRecord(edit.data(), true), ec::None);
+      FillBuffer(t, edit.data(), {1, "big", 1, newMemo});
+      {
+        fault::ScopedFaults faults;
+        fault::FailNth(c.op, c.nth, EIO);
+        EXPECT_THROW(t.ModifyRecord(edit.data(), true), EVarnelEngineError);
+      }
+      EXPECT_EQ(CheckTable(t), "");
+      if (!c.exclusive) EXPECT_EQ(RowsOnDisk(), (std::vector<Row>{{1, "big", 1, oldMemo}}));
+    }
+    EXPECT_EQ(RowsOnDisk(), (std::vector<Row>{{1, "big", 1, oldMemo}}));
+    EXPECT_EQ(CheckOnDisk(), "");
+    {
+      TDataFile t;
+      Open(t, c.exclusive);
+      std::vector<uint8_t> edit(static_cast<size_t>(t.LogicalRecordSize()));
+      ASSERT_TRUE(GotoId(t, 1));
+      ASSERT_EQ(t.GetCurrentRecord(edit.data(), true), ec::None);
+      FillBuffer(t, edit.data(), {1, "big", 1, newMemo});
+      t.ModifyRecord(edit.data(), true);
+      CloseBlobs(t, edit.data());
+    }
+    EXPECT_EQ(RowsOnDisk(), (std::vector<Row>{{1, "big", 1, newMemo}}));
+    EXPECT_EQ(CheckOnDisk(), "");
+  }
 }
 
 }  // namespace
