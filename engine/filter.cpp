@@ -1,6 +1,7 @@
 // TFilter: the filter's tree, bitmap and state; reading fields for filters.
 #include "engine/filter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -53,8 +54,7 @@ void ReadFieldForFilter(const FieldDescriptor& field, const uint8_t* record, Exp
     out.IsNull = 0;
     return;
   }
-  const size_t size =
-      field.storageSize < ExpressionValueSize ? field.storageSize : ExpressionValueSize - 1;
+  const size_t size = std::min<size_t>(field.storageSize, ExpressionValueSize - 1);
   std::memcpy(out.Value.data(), record + field.offset + 1, size);
   out.IsNull = record[field.offset] == 0 ? 1 : 0;
   if (field.type == fcString && out.Value[0] == 0) out.IsNull = 1;  // an empty text is NULL

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sql/data_query.h"
+#include "fuzz/sql_fuzz.h"
 #include "sql_test_support.h"
 
 namespace {
@@ -90,59 +90,6 @@ class Fuzzer {
   std::mt19937 rng_;
 };
 
-// "" when the input was handled, else what went wrong.
-std::string Consume(const std::string& input, uint8_t permissions) {
-  try {
-    // The lexer alone always moves on.
-    SqlLexer lexer;
-    lexer.SetText(input);
-    size_t tokens = 0;
-    try {
-      while (lexer.NextToken() != tkEnd) {
-        if (++tokens > input.size() + 1) return "lexer does not move on";
-      }
-    } catch (const EVarnelEngineError& e) {
-      if (e.ErrorCode() != 11949) throw;
-    }
-
-    {
-      TDataQuery query;
-      try {
-        query.SetText(input);
-        query.ParseSelect();
-      } catch (const EVarnelEngineError& e) {
-        if (e.ErrorCode() != 11949) throw;
-      }
-      // Whatever the parse left in Params must be alive: bind every marker.
-      ParamRecord params;
-      params.Count = static_cast<uint16_t>(query.Params.size());
-      for (size_t i = 0; i < query.Params.size(); ++i) {
-        FieldDescriptor d;
-        d.type = fcInteger;
-        d.storageSize = 4;
-        d.offset = static_cast<uint16_t>(5 * i);
-        params.Descriptors.push_back(d);
-      }
-      params.Record.assign(5 * query.Params.size(), 1);
-      query.SetParams(params);
-    }
-
-    try {
-      TDataQuery query;
-      query.SetText(input);
-      query.NextToken();
-      query.ParseCondition(permissions, "fuzz");
-    } catch (const EVarnelEngineError& e) {
-      if (e.ErrorCode() != 11949) throw;
-    }
-  } catch (const EVarnelEngineError& e) {
-    return "engine error " + std::to_string(e.ErrorCode()) + ": " + e.Message;
-  } catch (const std::exception& e) {
-    return std::string("exception: ") + e.what();
-  }
-  return {};
-}
-
 std::string Printable(const std::string& s) {
   std::string out;
   for (char c : s.substr(0, 300)) {
@@ -156,7 +103,7 @@ std::string Printable(const std::string& s) {
 class SqlFuzzTest : public sqltest::SqlTest {};
 
 TEST_F(SqlFuzzTest, SeedsAndMutationsNeverCrash) {
-  for (const std::string& seed : kSeeds) EXPECT_EQ(Consume(seed, pfPredicates), "") << seed;
+  for (const std::string& seed : kSeeds) EXPECT_EQ(sql_fuzz::Consume(seed, pfPredicates), "") << seed;
 
   constexpr int kInputs = 200000;
   constexpr auto kTimeBox = std::chrono::seconds(20);
@@ -168,7 +115,7 @@ TEST_F(SqlFuzzTest, SeedsAndMutationsNeverCrash) {
     std::string input = fuzzer.Seed();
     const int rounds = 1 + (i % 3);
     for (int r = 0; r < rounds; ++r) input = fuzzer.Mutate(input);
-    const std::string problem = Consume(input, fuzzer.Permissions());
+    const std::string problem = sql_fuzz::Consume(input, fuzzer.Permissions());
     if (!problem.empty()) {
       ++failures;
       ADD_FAILURE() << problem << "\n  input: " << Printable(input);
