@@ -177,7 +177,9 @@ TEST_F(BlobFileTest, ValuesRoundTripThroughTheFile) {
     for (size_t i = 0; i < std::size(sizes); ++i) {
       SCOPED_TRACE(testing::Message() << "B=" << c.blockSize << " enc=" << c.encrypted << " n=" << sizes[i]);
       EXPECT_EQ(firsts[i] == 0, sizes[i] == 0);
-      if (sizes[i]) EXPECT_EQ(Load(*f, static_cast<uint32_t>(i + 1), firsts[i]), Pattern(sizes[i], i + 1));
+      if (sizes[i]) {
+        EXPECT_EQ(Load(*f, static_cast<uint32_t>(i + 1), firsts[i]), Pattern(sizes[i], i + 1));
+      }
       blocks += (sizes[i] + data - 1) / data;
     }
     EXPECT_EQ(Bytes().size(), 512 + blocks * c.blockSize);
@@ -291,7 +293,9 @@ TEST_F(BlobFileTest, HandlesAreSmallCountersAndTheTableHoldsSixtyFour) {
   EXPECT_EQ(f->OpenBlob(0, 65, 5, h), ec::None);
   EXPECT_EQ(std::count(handles.begin(), handles.end(), h), 0);
   for (size_t i = 0; i < handles.size(); ++i)
-    if (i != 1) EXPECT_TRUE(f->IsValidBlobHandle(handles[i])) << i;
+    if (i != 1) {
+      EXPECT_TRUE(f->IsValidBlobHandle(handles[i])) << i;
+    }
   EXPECT_FALSE(f->IsValidBlobHandle(0));
   EXPECT_EQ(f->GetBlobBuffer(handles[2])->FieldNumber(), 3);
 }
@@ -314,7 +318,9 @@ TEST_F(BlobFileTest, ReadAndWriteThroughAHandle) {
     int32_t got = -1;
     EXPECT_EQ(f->ReadBlob(h, c.offset, buffer, c.count, got), c.code) << c.offset << "," << c.count;
     EXPECT_EQ(got, c.bytes) << c.offset << "," << c.count;
-    if (c.bytes > 0) EXPECT_EQ(std::string(buffer, c.bytes), std::string("0123456789").substr(c.offset, c.bytes));
+    if (c.bytes > 0) {
+      EXPECT_EQ(std::string(buffer, c.bytes), std::string("0123456789").substr(c.offset, c.bytes));
+    }
   }
 
   struct WriteCase {

@@ -161,7 +161,9 @@ class CursorTest : public TableTest {
     void* handle = nullptr;
     EXPECT_EQ(t.AddFilter(nullptr, nullptr, 0, tree.get(), true, nullptr, false, handle), ec::None);
     tree.release();
-    if (active) EXPECT_EQ(t.ActivateFilter(handle), ec::None);
+    if (active) {
+      EXPECT_EQ(t.ActivateFilter(handle), ec::None);
+    }
     return handle;
   }
 };

@@ -92,7 +92,9 @@ TEST_F(CursorNavigateTest, RangeAndFilterAtBothEndsAndInBetween) {
     } else {
       EXPECT_TRUE(BufferIsBlank());  // a blank record: the table has no defaults
     }
-    if (c.position) EXPECT_EQ(t.GetSequenceNumber(), c.position);
+    if (c.position) {
+      EXPECT_EQ(t.GetSequenceNumber(), c.position);
+    }
   }
 }
 

@@ -32,7 +32,7 @@ class CursorSearchTest : public CursorTest {
   std::unique_ptr<TDataFile> t_;
 };
 
-void PrintTo(const CursorTest*, std::ostream*) {}
+
 
 TEST_F(CursorSearchTest, RangeBoundsInBothDirections) {
   TDataFile& t = *t_;

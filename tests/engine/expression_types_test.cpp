@@ -72,7 +72,9 @@ TEST(ExpressionTypes, OperandPairsAndResultTypes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "op " << c.op << " " << int{c.left} << "," << int{c.right});
     EXPECT_EQ(CheckBinaryOperands(c.op, c.left, c.right), c.result != fcNull);
-    if (c.result != fcNull) EXPECT_EQ(BinaryResultType(c.op, c.left, c.right), c.result);
+    if (c.result != fcNull) {
+      EXPECT_EQ(BinaryResultType(c.op, c.left, c.right), c.result);
+    }
   }
 }
 

@@ -173,7 +173,7 @@ std::string NonZeroRuns(const std::string& bytes) {
     }
     size_t end = i;
     while (end < bytes.size() && (bytes[end] != 0 || (end + 1 < bytes.size() && bytes[end + 1] != 0))) ++end;
-    char head[16];
+    char head[24];
     std::snprintf(head, sizeof head, "%zu:", i);
     out += head;
     for (size_t k = i; k < end; ++k) {

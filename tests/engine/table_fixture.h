@@ -37,8 +37,8 @@ struct TableSpec {
   std::vector<FieldDescriptor> fields;
   std::vector<IndexDescriptor> indexes;
   bool encrypted = false;
-  std::string password;
-  std::string description;
+  std::string password{};
+  std::string description{};
 };
 
 class TableTest : public EngineTest {

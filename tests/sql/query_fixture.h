@@ -22,7 +22,7 @@ struct Col {
   FieldTypeCode type;
   uint8_t size = 0;
   FieldSubtypeCode subtype = fsNone;
-  std::string defaultValue;
+  std::string defaultValue{};
 };
 
 // nullptr_t: NULL; int64_t: any integer type or boolean; double; string.
