@@ -156,10 +156,15 @@ class TBlobFile : public TFileHandler {
   void RebuildFreeList();
 
   // --- locks (blob_file_lock.cpp) ---
+  // A lock whose unlock failed stays this handle's and is noted as held: the
+  // next lock routine takes it over (same kind) or releases it first (the
+  // other kind), so the routines never wait on a range they hold themselves.
   void WriteLock();    // 10249 after the retries
   void WriteUnlock();  // 10242 when the unlock fails; clears header-current
   void ReadLock();     // one random byte inside the write-lock region
   void ReadUnlock();
+  bool WriteLockHeld() const { return writeLockHeld_; }
+  bool ReadLockHeld() const { return readLockHeld_; }
   uint16_t ReadLockByte() const { return readLockByte_; }
 
   // --- open BLOBs (blob_file_handles.cpp); codes returned, not raised ---
@@ -196,6 +201,7 @@ class TBlobFile : public TFileHandler {
   void Remember(TBlock* block, bool appended);
   void DropBlock(uint32_t offset);
   void ReportBadLink(const char* what, uint32_t recordNumber);
+  void SyncLockState();
   bool InUse(uint32_t offset) const;
   void MarkInUse(uint32_t offset);
 
@@ -203,6 +209,7 @@ class TBlobFile : public TFileHandler {
   std::array<uint8_t, kBlobHeaderSize> header_{};
   bool headerCurrent_ = false;
   uint16_t readLockByte_ = 0;
+  bool writeLockHeld_ = false, readLockHeld_ = false;
   int blockSize_ = 512;
   int capacity_ = kBlockCacheBytes / 512;
   TOpenBlobTable openBlobs_;

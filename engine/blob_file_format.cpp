@@ -41,6 +41,7 @@ void TBlobFile::Close() {
   FreeBlobBuffers();
   ClearBlockCache();
   headerCurrent_ = false;
+  writeLockHeld_ = readLockHeld_ = false;  // closing the descriptor drops every lock
   TFileHandler::Close();
 }
 

@@ -37,6 +37,9 @@ void TDataFile::CheckLayout() {
 
 void TDataFile::CheckForChanges() {
   if (headerLocked_ || tableLocked_) return;
+  // A current index header means a lock no writer gets past (or no other
+  // writer at all), taken after this header was last checked.
+  if (indexFile_->IsOpen() && indexFile_->HeaderCurrent()) return;
   uint8_t counter[4];
   Seek(0, 0);
   if (Read(counter, 4) < 4) Raise(ec::RecordsCorrupt);

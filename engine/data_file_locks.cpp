@@ -1,5 +1,6 @@
 // Record and table locks: one byte per record below the header lock byte.
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/data_file.h"
 #include "engine/engine_error.h"
@@ -23,7 +24,7 @@ void TDataFile::LockRecord(uint32_t recordNumber) {
   // A plain int: a retry count of 255 ends after 255 retries.
   for (int attempt = 0;;) {
     if (LockBytes(RecordLockOffset(recordNumber), 1, true)) break;
-    if (++attempt > LockRetryCount) Raise(ec::RecordLocked);
+    if (errno == EDEADLK || ++attempt > LockRetryCount) Raise(ec::RecordLocked);
     platform::Sleep(LockWaitTime);
   }
   AddLockedRecord(recordNumber);

@@ -1,6 +1,7 @@
 // The table lock, the read brackets of the index and BLOB files, and the one
 // refresh that brings a cursor up to other cursors' changes.
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/blob_file.h"
 #include "engine/data_file.h"
@@ -39,13 +40,18 @@ void TDataFile::LockTable() {
   // A plain int: a retry count of 255 ends after 255 retries.
   for (int attempt = 0;;) {
     if (LockBytes(kTableLockOffset, kTableLockLength, true)) break;
-    if (++attempt > LockRetryCount) Raise(ec::TableLocked);
+    // A record lock of this cursor's own in the way never goes away by waiting.
+    if (errno == EDEADLK || ++attempt > LockRetryCount) Raise(ec::TableLocked);
     platform::Sleep(LockWaitTime);
   }
   try {
     RefreshCursor();
   } catch (...) {
-    LockBytes(kTableLockOffset, kTableLockLength, false);
+    // A lock that cannot be given back stays this cursor's, noted as held,
+    // so that UnlockTable can release it and no record lock waits on it.
+    if (!LockBytes(kTableLockOffset, kTableLockLength, false) &&
+        !LockBytes(kTableLockOffset, kTableLockLength, false))
+      tableLocked_ = true;
     throw;
   }
   tableLocked_ = true;

@@ -59,7 +59,13 @@ class TDataFile::RecordWrite {
   void Begin() {
     TIndexFile& index = *t_.indexFile_;
     TBlobFile* blobs = Blobs();
-    if (headerLock_ && !t_.headerLocked_) {
+    // Outside a write the header lock is held only when an unlock failed:
+    // this write takes it over and releases it, and refreshes regardless.
+    if (!t_.NeedsNoLocks() && t_.headerLocked_) {
+      t_.headerLocked_ = false;
+      tookHeader_ = true;
+    }
+    if (headerLock_ && !tookHeader_ && !t_.headerLocked_) {
       t_.LockHeader();
       tookHeader_ = true;
     }
@@ -155,8 +161,7 @@ class TDataFile::RecordWrite {
     }
   }
 
-  // The closing steps of a completed write; the first failure among them is
-  // raised once all have run.
+  // The closing steps of a completed write.
   void Finish() { Close(true); }
 
  private:
@@ -247,31 +252,33 @@ class TDataFile::RecordWrite {
     }
   }
 
-  void Close(bool raise) {
+  void Close(bool completed) noexcept {
     if (closed_) return;
     closed_ = true;
-    std::exception_ptr first;
-    auto step = [&](auto&& body) {
-      try {
-        body();
-      } catch (...) {
-        if (!first) first = std::current_exception();
-      }
-    };
-    // Finish comes only after a completed write, whose result stands: a
-    // cursor that cannot be placed is left without a current record rather
-    // than the write reported as failed.
     if (changing_) RollBack();
+    // After a completed write, whose result stands, a cursor that cannot be
+    // placed is left without a current record.
     try {
-      RestoreCursor(raise ? landing_ : savedNumber_);
+      RestoreCursor(completed ? landing_ : savedNumber_);
     } catch (...) {
       t_.SetCurrentRecord(nullptr);
     }
-    if (lockedRecord_ != 0) step([&] { t_.UnlockRecord(lockedRecord_); });
-    if (tookBlobs_) step([&] { t_.blobFile_->WriteUnlock(); });
-    if (tookIndex_) step([&] { t_.indexFile_->WriteUnlock(); });
-    if (tookHeader_) step([&] { t_.UnlockHeader(); });
-    if (raise && first) std::rethrow_exception(first);
+    // A refused unlock is asked once more. A lock that still stays is noted
+    // as held by its routine and settled by the next lock call; it never
+    // turns a completed write into a failure that the caller would retry.
+    auto unlock = [](auto&& body) {
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+          body();
+          return;
+        } catch (...) {
+        }
+      }
+    };
+    if (lockedRecord_ != 0) unlock([&] { t_.UnlockRecord(lockedRecord_); });
+    if (tookBlobs_) unlock([&] { t_.blobFile_->WriteUnlock(); });
+    if (tookIndex_) unlock([&] { t_.indexFile_->WriteUnlock(); });
+    if (tookHeader_) unlock([&] { t_.UnlockHeader(); });
   }
 
   TDataFile& t_;
@@ -421,11 +428,15 @@ void TDataFile::ModifyRecord(uint8_t* record, bool unlockAfter) {
   if (!NeedsNoLocks()) Flush();
   write.Commit();
   write.SetLanding(recordNumber);
-  // Not a closing step: a failed write keeps the record locked.
+  // Not a closing step: a failed write keeps the record locked. A refused
+  // unlock is asked once more; one refused twice is raised, the record
+  // staying locked (and listed) until the edit is cancelled.
   std::exception_ptr unlockFailure;
-  if (unlockAfter) {
+  for (int attempt = 0; unlockAfter && attempt < 2; ++attempt) {
     try {
       UnlockRecord(recordNumber);
+      unlockFailure = nullptr;
+      break;
     } catch (...) {
       unlockFailure = std::current_exception();
     }

@@ -95,10 +95,15 @@ class TIndexFile : public TFileHandler, private PageStore {
   void ClearPageCache();
 
   // --- locks ---
+  // A lock whose unlock failed stays this handle's and is noted as held: the
+  // next lock routine takes it over (same kind) or releases it first (the
+  // other kind), so the routines never wait on a range they hold themselves.
   void WriteLock();
   void WriteUnlock();
   void ReadLock();
   void ReadUnlock();
+  bool WriteLockHeld() const { return writeLockHeld_; }
+  bool ReadLockHeld() const { return readLockHeld_; }
 
   // --- write scope ---
   void BeginWrite();
@@ -272,6 +277,8 @@ class TIndexFile : public TFileHandler, private PageStore {
   IndexFileHeader snapshot_;
   bool headerCurrent_ = false;
   uint16_t readLockByte_ = 0;
+  bool writeLockHeld_ = false, readLockHeld_ = false;
+  void SyncLockState();
   PageCache cache_{*this};
 
   uint8_t selected_ = 0;

@@ -47,7 +47,7 @@ void PageCache::Watch(int slot, TPage& page) {
 }
 
 void PageCache::BeforePageChange(TPage& page) {
-  if (true) return;
+  if (!InScope() || page.WatchSerial() != scopeSerial_) return;  // watched for an ended scope
   std::unique_ptr<TPage> image;
   if (spare_.empty()) {
     image = std::make_unique<TPage>(page);
@@ -105,11 +105,17 @@ void PageCache::FlushPages() {
   if (dirty.empty()) return;
   std::sort(dirty.begin(), dirty.end(),
             [](const TPage* a, const TPage* b) { return a->Offset() < b->Offset(); });
-  std::vector<uint8_t> buffer(dirty.size() * kIndexPageSize);
-  size_t i = 0;
-  while (i < dirty.size()) {
+  auto runEnd = [&dirty](size_t i) {
     size_t j = i + 1;
     while (j < dirty.size() && dirty[j]->Offset() == dirty[j - 1]->Offset() + kIndexPageSize) ++j;
+    return j;
+  };
+  size_t longest = 0;  // the buffer holds one run, not every dirty page
+  for (size_t i = 0; i < dirty.size(); i = runEnd(i)) longest = std::max(longest, runEnd(i) - i);
+  std::vector<uint8_t> buffer(longest * kIndexPageSize);
+  size_t i = 0;
+  while (i < dirty.size()) {
+    const size_t j = runEnd(i);
     for (size_t k = i; k < j; ++k) {
       if (!dirty[k]->SaveToDiskImage(buffer.data() + (k - i) * kIndexPageSize)) {
         for (size_t m = i; m < k; ++m) dirty[m]->MarkDirty();

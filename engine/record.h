@@ -49,6 +49,8 @@ class RecordBuffer {
   std::vector<uint8_t> bytes_;
 };
 
+class RecordCache;
+
 class TRecord {
  public:
   // A zero-filled record of owner's logical record size.
@@ -66,7 +68,7 @@ class TRecord {
   // table. Leaves the modified flag alone: the record turns clean only once
   // the image is on disk (MarkClean).
   void SaveToDiskImage(uint8_t* image) const;
-  void MarkClean() { modified_ = false; }
+  void MarkClean();
 
   void Pin() {
     if (pinCount_ < UINT16_MAX) ++pinCount_;
@@ -92,14 +94,23 @@ class TRecord {
   void CopyUserData(const uint8_t* source);
 
   bool Modified() const { return modified_; }
-  void SetModified() { modified_ = true; }
+  void SetModified() { MarkModified(); }
   bool CalculatedFieldsCurrent() const { return calculatedCurrent_; }
   void SetCalculatedFieldsCurrent(bool value) { calculatedCurrent_ = value; }
   uint32_t RecordNumber() const { return recordNumber_; }
   TDataFile& Owner() const { return owner_; }
 
  private:
+  friend class RecordCache;  // keeps the list of its modified records
+  void MarkModified() {
+    modified_ = true;
+    if (cache_ && dirtySlot_ < 0) ListAsModified();
+  }
+  void ListAsModified();
+
   TDataFile& owner_;
+  RecordCache* cache_ = nullptr;  // the cache holding the record, if any
+  int32_t dirtySlot_ = -1;        // place in its cache's modified list
   bool modified_ = false;
   uint16_t pinCount_ = 0;
   bool calculatedCurrent_ = false;

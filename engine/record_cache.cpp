@@ -3,6 +3,24 @@
 #include <algorithm>
 #include <cassert>
 
+RecordCache::~RecordCache() { Clear(); }
+
+void RecordCache::NoteModified(TRecord& record) {
+  record.dirtySlot_ = static_cast<int32_t>(modified_.size());
+  modified_.push_back(&record);
+}
+
+void RecordCache::NoteClean(TRecord& record) { Unlist(record); }
+
+void RecordCache::Unlist(TRecord& record) {
+  if (record.dirtySlot_ < 0) return;
+  TRecord* last = modified_.back();
+  modified_[static_cast<size_t>(record.dirtySlot_)] = last;
+  last->dirtySlot_ = record.dirtySlot_;
+  modified_.pop_back();
+  record.dirtySlot_ = -1;
+}
+
 TRecord* RecordCache::Find(uint32_t recordNumber) const {
   auto it = index_.find(recordNumber);
   return it == index_.end() ? nullptr : it->second->get();
@@ -16,6 +34,8 @@ void RecordCache::MoveToFront(TRecord* record) {
 TRecord* RecordCache::PushFront(std::unique_ptr<TRecord> record) {
   assert(index_.count(record->RecordNumber()) == 0);
   uint32_t number = record->RecordNumber();
+  record->cache_ = this;
+  if (record->Modified() && record->dirtySlot_ < 0) NoteModified(*record);
   list_.push_front(std::move(record));
   index_[number] = list_.begin();
   return list_.front().get();
@@ -30,6 +50,8 @@ TRecord* RecordCache::EvictionCandidate() const {
 
 RecordCache::List::iterator RecordCache::Erase(List::iterator it) {
   if (it->get() == current_) current_ = nullptr;
+  Unlist(**it);
+  (*it)->cache_ = nullptr;
   index_.erase((*it)->RecordNumber());
   return list_.erase(it);
 }
@@ -38,6 +60,9 @@ void RecordCache::Erase(TRecord* record) { Erase(index_.at(record->RecordNumber(
 
 void RecordCache::Clear() {
   current_ = nullptr;
+  for (TRecord* record : modified_) record->dirtySlot_ = -1;
+  modified_.clear();
+  for (auto& record : list_) record->cache_ = nullptr;
   index_.clear();
   list_.clear();
 }
@@ -53,8 +78,8 @@ void RecordCache::TrimTo(size_t count) {
 
 std::vector<TRecord*> RecordCache::DirtyRecords() const {
   std::vector<TRecord*> dirty;
-  for (const auto& record : list_) {
-    if (record->Modified() && !record->IsPinned()) dirty.push_back(record.get());
+  for (TRecord* record : modified_) {
+    if (!record->IsPinned()) dirty.push_back(record);
   }
   std::sort(dirty.begin(), dirty.end(),
             [](const TRecord* a, const TRecord* b) { return a->RecordNumber() < b->RecordNumber(); });

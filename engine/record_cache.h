@@ -3,6 +3,9 @@
 // It only keeps records; reading, writing and the choice of when to evict or
 // flush belong to the data file (TDataFile::GetRecord and friends).
 //
+// Records that turned modified while cached are kept on a list, so finding
+// the modified ones costs their number, not the cache's size.
+//
 // Ownership: the cache owns its records. The current record is one of them or
 // none; freeing it through the cache forgets it.
 #pragma once
@@ -19,6 +22,7 @@
 class RecordCache {
  public:
   RecordCache() = default;
+  ~RecordCache();
   RecordCache(const RecordCache&) = delete;
   RecordCache& operator=(const RecordCache&) = delete;
 
@@ -46,15 +50,21 @@ class RecordCache {
   // Record numbers from the most recently used on.
   std::vector<uint32_t> Order() const;
 
+  // Called by a cached record that turns modified, or clean.
+  void NoteModified(TRecord& record);
+  void NoteClean(TRecord& record);
+
   TRecord* Current() const { return current_; }
   void SetCurrent(TRecord* record) { current_ = record; }
 
  private:
   using List = std::list<std::unique_ptr<TRecord>>;
   List::iterator Erase(List::iterator it);
+  void Unlist(TRecord& record);
 
   List list_;
   std::unordered_map<uint32_t, List::iterator> index_;
+  std::vector<TRecord*> modified_;  // the modified records, in no order
   size_t capacity_ = 0;
   TRecord* current_ = nullptr;
 };

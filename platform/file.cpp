@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <utility>
@@ -45,7 +46,8 @@ File::File(File&& other) noexcept
       writable_(other.writable_),
       exclusive_(other.exclusive_),
       path_(std::move(other.path_)),
-      held_(std::move(other.held_)) {
+      held_(std::move(other.held_)),
+      knownSize_(std::exchange(other.knownSize_, -1)) {
   other.held_.clear();
 }
 
@@ -59,6 +61,7 @@ File& File::operator=(File&& other) noexcept {
     path_ = std::move(other.path_);
     held_ = std::move(other.held_);
     other.held_.clear();
+    knownSize_ = std::exchange(other.knownSize_, -1);
   }
   return *this;
 }
@@ -116,6 +119,7 @@ int File::OpenImpl(const std::string& path, bool writable, bool exclusive, bool 
   exclusive_ = exclusive;
   path_ = std::move(name);
   held_.clear();
+  knownSize_ = -1;
   return 0;
 }
 
@@ -128,6 +132,7 @@ void File::Close() {
   writable_ = false;
   fd_writable_ = false;
   exclusive_ = false;
+  knownSize_ = -1;
 }
 
 int File::ReadAt(int64_t pos, void* buf, size_t n, size_t* done) {
@@ -194,6 +199,7 @@ int File::WriteAt(int64_t pos, const void* buf, size_t n, size_t* done) {
     }
     total += static_cast<size_t>(r);
   }
+  if (knownSize_ >= 0) knownSize_ = std::max(knownSize_, pos + static_cast<int64_t>(total));
   if (done != nullptr) *done = total;
   return rc;
 }
@@ -211,17 +217,28 @@ int File::Truncate(int64_t size) {
     } else {
       r = ::ftruncate(fd_, static_cast<off_t>(size));
     }
-    if (r == 0) return 0;
-    if (errno != EINTR) return errno;
+    if (r == 0) {
+      if (knownSize_ >= 0) knownSize_ = size;
+      return 0;
+    }
+    if (errno != EINTR) {
+      knownSize_ = -1;
+      return errno;
+    }
   }
 }
 
 int File::Size(int64_t* size) {
   if (size != nullptr) *size = 0;
   if (fd_ < 0) return EBADF;
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) return errno;
-  if (size != nullptr) *size = static_cast<int64_t>(st.st_size);
+  if (knownSize_ < 0) {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return errno;
+    if (exclusive_) knownSize_ = static_cast<int64_t>(st.st_size);
+    if (size != nullptr) *size = static_cast<int64_t>(st.st_size);
+    return 0;
+  }
+  if (size != nullptr) *size = knownSize_;
   return 0;
 }
 

@@ -56,6 +56,8 @@ class File {
   // A write of 0 bytes does nothing (never truncates).
   int WriteAt(int64_t pos, const void* buf, size_t n, size_t* done);
   int Truncate(int64_t size);  // sets the end of the file
+  // The file's size; an exclusive handle, the only writer, keeps it known
+  // after the first call instead of asking the system each time.
   int Size(int64_t* size);
   int Sync();  // fsync
 
@@ -89,6 +91,7 @@ class File {
   bool exclusive_ = false;
   std::string path_;
   std::vector<Range> held_;  // byte ranges this handle has locked
+  int64_t knownSize_ = -1;   // exclusive handles only; -1: ask the system
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/random.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,13 +13,30 @@ namespace {
 
 struct Source {
   std::mutex mu;
-  pid_t pid = 0;  // process that seeded the engine
+  bool seeded = false;  // cleared in a forked child
   std::mt19937_64 engine;
 };
 
-Source& TheSource() {
+Source& Plain() {
   static Source source;
   return source;
+}
+
+// A fork holds the lock across itself; the child reseeds on its first call.
+void BeforeFork() { Plain().mu.lock(); }
+void AfterForkParent() { Plain().mu.unlock(); }
+void AfterForkChild() {
+  Plain().seeded = false;
+  Plain().mu.unlock();
+}
+
+Source& TheSource() {
+  static const bool registered = [] {
+    Plain();
+    return ::pthread_atfork(BeforeFork, AfterForkParent, AfterForkChild) == 0;
+  }();
+  (void)registered;
+  return Plain();
 }
 
 uint64_t FreshSeed() {
@@ -30,12 +48,11 @@ uint64_t FreshSeed() {
   return seed;
 }
 
-// The engine, reseeded when the process id changed (a forked child).
+// The engine, seeded on first use in each process.
 std::mt19937_64& Engine(Source& s) {
-  pid_t pid = ::getpid();
-  if (s.pid != pid) {
+  if (!s.seeded) {
     s.engine.seed(FreshSeed());
-    s.pid = pid;
+    s.seeded = true;
   }
   return s.engine;
 }
@@ -60,7 +77,7 @@ void RandomSeed(uint64_t seed) {
   Source& s = TheSource();
   std::lock_guard<std::mutex> lock(s.mu);
   s.engine.seed(seed);
-  s.pid = ::getpid();
+  s.seeded = true;
 }
 
 }  // namespace platform

@@ -191,6 +191,37 @@ TEST_F(RecordCacheTest, TrimKeepsModifiedAndPinnedRecordsAndDropDiscards) {
   EXPECT_EQ(ValueOf(table.GetRecord(2, 1, rdForward)), 2);  // the change was discarded
 }
 
+// The modified records a flush finds follow every way a record turns
+// modified or clean, or leaves the cache.
+TEST_F(RecordCacheTest, DirtyRecordsFollowModifyCleanEraseAndPin) {
+  MakeTable(10);
+  TDataFile table;
+  OpenTable(table);
+  RecordCache& cache = const_cast<RecordCache&>(table.Cache());
+  auto dirty = [&] {
+    std::vector<uint32_t> numbers;
+    for (TRecord* r : cache.DirtyRecords()) numbers.push_back(r->RecordNumber());
+    return numbers;
+  };
+  for (uint32_t n : {7u, 2u, 5u, 9u, 3u}) SetValue(table.GetRecord(n, 1, rdForward), 1);
+  table.GetRecord(9, 1, rdForward)->SetDeleted(true);  // modified twice: listed once
+  EXPECT_EQ(dirty(), (std::vector<uint32_t>{2, 3, 5, 7, 9}));
+  table.GetRecord(5, 1, rdForward)->MarkClean();
+  cache.Erase(table.GetRecord(2, 1, rdForward));
+  table.GetRecord(3, 1, rdForward)->Pin();
+  EXPECT_EQ(dirty(), (std::vector<uint32_t>{7, 9}));
+  table.GetRecord(3, 1, rdForward)->Unpin();
+  table.GetRecord(5, 1, rdForward)->SetNextFree(0);
+  EXPECT_EQ(dirty(), (std::vector<uint32_t>{3, 5, 7, 9}));
+  table.FlushRecords();
+  EXPECT_TRUE(dirty().empty());
+  SetValue(table.GetRecord(1, 1, rdForward), 1);
+  table.DropCache();
+  EXPECT_TRUE(dirty().empty());
+  SetValue(table.GetRecord(4, 1, rdForward), 1);
+  EXPECT_EQ(dirty(), (std::vector<uint32_t>{4}));
+}
+
 TEST_F(RecordCacheTest, FreeChainIsReusedMostRecentFirst) {
   MakeTable(8);
   TDataFile table;

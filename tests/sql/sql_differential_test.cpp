@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,14 +79,17 @@ bool SameRow(const Row& a, const Row& b) {
 
 std::string Show(const Value& v) {
   switch (v.kind) {
-    case Value::Null: return "NULL";
-    case Value::Int: return std::to_string(v.i);
+    case Value::Null:
+      return "NULL";
+    case Value::Int:
+      return std::to_string(v.i);
     case Value::Real: {
       char text[40];
       std::snprintf(text, sizeof text, "%.17g", v.r);
       return text;
     }
-    default: return "'" + v.s + "'";
+    default:
+      return "'" + v.s + "'";
   }
 }
 std::string Show(const Row& row) {
@@ -160,7 +163,9 @@ class Reference {
     for (size_t c = 0; c < t.columns.size(); ++c) {
       const ColumnType type = t.columns[c].type;
       create += (c ? ", " : "") + t.columns[c].name +
-                (type == ColumnType::Float ? " REAL" : type == ColumnType::Text ? " TEXT" : " INTEGER");
+                (type == ColumnType::Float  ? " REAL"
+                 : type == ColumnType::Text ? " TEXT"
+                                            : " INTEGER");
       insert += c ? ", ?" : "?";
     }
     Exec(create + ")");
@@ -185,11 +190,18 @@ class Reference {
       Row row;
       for (int c = 0; c < sqlite3_column_count(p.get()); ++c) {
         switch (sqlite3_column_type(p.get(), c)) {
-          case SQLITE_INTEGER: row.push_back(Value::Of(sqlite3_column_int64(p.get(), c))); break;
-          case SQLITE_FLOAT: row.push_back(Value::OfReal(sqlite3_column_double(p.get(), c))); break;
-          case SQLITE_NULL: row.push_back(Value{}); break;
+          case SQLITE_INTEGER:
+            row.push_back(Value::Of(sqlite3_column_int64(p.get(), c)));
+            break;
+          case SQLITE_FLOAT:
+            row.push_back(Value::OfReal(sqlite3_column_double(p.get(), c)));
+            break;
+          case SQLITE_NULL:
+            row.push_back(Value{});
+            break;
           default:
-            row.push_back(Normal(Value::OfText(reinterpret_cast<const char*>(sqlite3_column_text(p.get(), c)))));
+            row.push_back(
+                Normal(Value::OfText(reinterpret_cast<const char*>(sqlite3_column_text(p.get(), c)))));
         }
       }
       rows.push_back(std::move(row));
@@ -222,11 +234,16 @@ class Reference {
 
 FieldTypeCode OurType(ColumnType t) {
   switch (t) {
-    case ColumnType::Integer: return fcInteger;
-    case ColumnType::SmallInt: return fcSmallInt;
-    case ColumnType::Float: return fcFloat;
-    case ColumnType::Text: return fcString;
-    default: return fcBoolean;
+    case ColumnType::Integer:
+      return fcInteger;
+    case ColumnType::SmallInt:
+      return fcSmallInt;
+    case ColumnType::Float:
+      return fcFloat;
+    case ColumnType::Text:
+      return fcString;
+    default:
+      return fcBoolean;
   }
 }
 
@@ -268,11 +285,21 @@ void CreateOurs(const std::string& directory, const TableDef& t) {
       uint8_t bytes[256] = {};
       const Value& v = row[c];
       switch (t.columns[c].type) {
-        case ColumnType::Integer: le::PutI32(bytes, static_cast<int32_t>(v.i)); break;
-        case ColumnType::SmallInt: le::PutU16(bytes, static_cast<uint16_t>(v.i)); break;
-        case ColumnType::Float: le::PutF64(bytes, v.r); break;
-        case ColumnType::Text: std::memcpy(bytes, v.s.data(), std::min<size_t>(v.s.size(), 255)); break;
-        default: le::PutU16(bytes, v.i ? 1 : 0); break;
+        case ColumnType::Integer:
+          le::PutI32(bytes, static_cast<int32_t>(v.i));
+          break;
+        case ColumnType::SmallInt:
+          le::PutU16(bytes, static_cast<uint16_t>(v.i));
+          break;
+        case ColumnType::Float:
+          le::PutF64(bytes, v.r);
+          break;
+        case ColumnType::Text:
+          std::memcpy(bytes, v.s.data(), std::min<size_t>(v.s.size(), 255));
+          break;
+        default:
+          le::PutU16(bytes, v.i ? 1 : 0);
+          break;
       }
       table.SetFieldValue(true, static_cast<uint16_t>(c + 1), record.data(),
                           v.kind == Value::Null ? nullptr : bytes, false);
@@ -288,14 +315,56 @@ Value ReadValue(TDataFile& cursor, uint16_t field, const uint8_t* record) {
   cursor.GetFieldValue(true, field, record, bytes, isNull);
   if (isNull) return Value{};
   switch (cursor.GetFieldDesc(true, field).type) {
-    case fcString: return Normal(Value::OfText(reinterpret_cast<const char*>(bytes)));
-    case fcInteger: return Value::Of(le::GetI32(bytes));
-    case fcSmallInt: return Value::Of(static_cast<int16_t>(le::GetU16(bytes)));
-    case fcWord: return Value::Of(le::GetU16(bytes));
-    case fcBoolean: return Value::Of(le::GetU16(bytes) != 0 ? 1 : 0);
-    case fcFloat: return Value::OfReal(le::GetF64(bytes));
-    default: return Value::OfText("?type " + std::to_string(cursor.GetFieldDesc(true, field).type));
+    case fcString:
+      return Normal(Value::OfText(reinterpret_cast<const char*>(bytes)));
+    case fcInteger:
+      return Value::Of(le::GetI32(bytes));
+    case fcSmallInt:
+      return Value::Of(static_cast<int16_t>(le::GetU16(bytes)));
+    case fcWord:
+      return Value::Of(le::GetU16(bytes));
+    case fcBoolean:
+      return Value::Of(le::GetU16(bytes) != 0 ? 1 : 0);
+    case fcFloat:
+      return Value::OfReal(le::GetF64(bytes));
+    default:
+      return Value::OfText("?type " + std::to_string(cursor.GetFieldDesc(true, field).type));
   }
+}
+
+// Parameter values packed as the query component packs them, each typed
+// as the constant it stands for.
+ParamRecord ParamsOf(const std::vector<std::string>& literals) {
+  ParamRecord p;
+  p.Count = static_cast<uint16_t>(literals.size());
+  for (size_t i = 0; i < literals.size(); ++i) {
+    const std::string& k = literals[i];
+    std::vector<uint8_t> bytes(8, 0);
+    FieldDescriptor d;
+    if (k == "TRUE" || k == "FALSE") {
+      d.type = fcBoolean;
+      bytes.resize(2);
+      le::PutU16(bytes.data(), k == "TRUE" ? 1 : 0);
+    } else if (k.front() == '\'') {
+      d.type = fcString;
+      bytes.assign(k.begin() + 1, k.end() - 1);
+      bytes.push_back(0);
+    } else if (k.find('.') != std::string::npos) {
+      d.type = fcFloat;
+      le::PutF64(bytes.data(), std::stod(k));
+    } else {
+      d.type = fcInteger;
+      bytes.resize(4);
+      le::PutI32(bytes.data(), std::stoi(k));
+    }
+    d.fieldNumber = static_cast<uint16_t>(i + 1);
+    d.storageSize = static_cast<uint8_t>(bytes.size());
+    d.offset = static_cast<uint16_t>(p.Record.size());
+    p.Descriptors.push_back(d);
+    p.Record.push_back(1);
+    p.Record.insert(p.Record.end(), bytes.begin(), bytes.end());
+  }
+  return p;
 }
 
 // The answer of our engine; engine errors become std::runtime_error.
@@ -306,6 +375,7 @@ std::vector<Row> RunOurs(const std::string& directory, const Statement& s) {
     query.RequestLive = s.live ? 1 : 0;
     query.SetDirectory(directory + "/");
     if (query.Prepare(s.ours) != 0) throw std::runtime_error("Prepare refused the statement");
+    if (!s.params.empty()) query.SetParams(ParamsOf(s.params));
     TDataFile* cursor = nullptr;
     if (query.Execute(cursor) != 0 || cursor == nullptr) throw std::runtime_error("Execute gave no answer");
     std::vector<uint8_t> record(static_cast<size_t>(cursor->GetRecordSize()));
@@ -355,7 +425,8 @@ class BothEngines {
     }
     if (problem.empty()) return "";
     return problem + (s.live ? " (live requested)" : "") + "\n  ours:      " + s.ours +
-           "\n  reference: " + s.reference + "\n  our rows:\n" + Show(ours) + "  reference rows:\n" + Show(ref);
+           "\n  reference: " + s.reference + "\n  our rows:\n" + Show(ours) + "  reference rows:\n" +
+           Show(ref);
   }
 
   // The tables' own files, and nothing a statement left behind.
@@ -382,6 +453,54 @@ int EnvOr(const char* name, int fallback) {
 }
 
 class SqlDifferential : public sqltest::SqlTest {};
+
+// Two small tables with NULLs, mixed-case texts and secondary indexes.
+std::vector<TableDef> FixedTables() {
+  TableDef t1{"t1",
+              {{"id", ColumnType::Integer, false, 0},
+               {"k", ColumnType::Integer, true, 0},
+               {"s", ColumnType::Text, false, 12},
+               {"n", ColumnType::SmallInt, true, 0},
+               {"f", ColumnType::Float, false, 0}},
+              0,
+              {{{2}, true, false}, {{1}, false, false}},
+              {}};
+  const char* words[] = {"apple", "Apple", "banana", "band", "cherry", "kiwi"};
+  for (int i = 1; i <= 12; ++i)
+    t1.rows.push_back({Value::Of(i), i % 5 == 0 ? Value{} : Value::Of(i % 4), Value::OfText(words[i % 6]),
+                       i % 3 == 0 ? Value{} : Value::Of(i * 2), Value::OfReal(i * 0.75)});
+  TableDef t2{"t2",
+              {{"k", ColumnType::Integer, true, 0},
+               {"id", ColumnType::Integer, false, 0},
+               {"v", ColumnType::Integer, true, 0}},
+              1,
+              {{{0}, false, false}},
+              {}};
+  for (int i = 1; i <= 6; ++i)
+    t2.rows.push_back(
+        {i == 6 ? Value{} : Value::Of(i % 3), Value::Of(i), i % 2 ? Value::Of(i * 10) : Value{}});
+  return {t1, t2};
+}
+
+// Statements that were once answered differently.
+TEST_F(SqlDifferential, StatementsOnceAnsweredDifferently) {
+  struct Case {
+    std::string sql;  // both spellings alike
+    std::vector<sqlgen::OrderKey> order;
+  };
+  const std::vector<Case> cases = {
+      // A quoted name in WHERE or ON is the column it names.
+      {"SELECT id FROM t1 WHERE \"n\" > 7", {}},
+      {"SELECT id, s FROM t1 WHERE \"s\" LIKE 'b%' OR \"k\" IS NULL ORDER BY 1", {{0, false}}},
+      {"SELECT t1.id, t2.v FROM t1 JOIN t2 ON \"f\" = t2.k", {}},
+  };
+  BothEngines engines(FixedTables());
+  for (const Case& c : cases)
+    for (bool live : {false, true}) {
+      const std::string problem = engines.Check({c.sql, c.sql, live, c.order});
+      EXPECT_TRUE(problem.empty()) << problem;
+    }
+}
 
 TEST_F(SqlDifferential, GeneratedStatementsAgree) {
   const int first = EnvOr("ZELVO_SQLDIFF_SEED", 1);

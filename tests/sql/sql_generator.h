@@ -4,9 +4,9 @@
 //
 // The statements stay where both engines agree by design:
 // - our expressions use two-valued logic (a NULL operand makes a comparison
-//   false, NULL = NULL is true), so NOT, <>, NOT IN, NOT BETWEEN, NOT LIKE,
-//   arithmetic, || and column-to-column comparisons only touch columns that
-//   can never be NULL (a left-joined table's columns can);
+//   or LIKE false, NULL = NULL is true), so NOT, <>, NOT IN, NOT BETWEEN,
+//   NOT LIKE, arithmetic, || and column-to-column = only touch columns that
+//   can never be NULL (an outer-joined table's columns can);
 // - no empty strings, no text with blanks at either end, no quotes; string
 //   results are compared with trailing blanks trimmed and empty as NULL (the
 //   reference spelling wraps string expressions accordingly);
@@ -72,6 +72,9 @@ struct Statement {
   std::string reference;
   bool live = false;            // ask for a live answer
   std::vector<OrderKey> order;  // empty: the answer is a multiset
+  // Values of our "?" markers in text order, each written as the constant
+  // the reference spelling has in its place ('text', 12, 2.5, TRUE).
+  std::vector<std::string> params = {};
 };
 
 class Generator {
@@ -148,7 +151,7 @@ class Generator {
     Reset();
     const int shape = Between(1, 100);
     if (shape <= 55) {
-      AddSource(Between(0, 2), 0, false);
+      AddSource(Between(0, 2), false);
     } else {
       MakeJoins();
     }
@@ -164,9 +167,9 @@ class Generator {
   // --- one statement's state ---
   struct Source {
     int table = 0;
-    std::string corr;     // how columns are qualified
+    std::string corr;               // how columns are qualified
     std::string fromOurs, fromRef;  // its FROM text, join included
-    bool outer = false;   // on the nullable side of a left join
+    bool outer = false;             // on the outer side of an outer join: its columns may be NULL
   };
   struct ColRef {
     int source = 0;
@@ -198,7 +201,9 @@ class Generator {
     orderOurs_.clear();
     orderRef_.clear();
     distinct_ = star_ = live_ = false;
+    starSource_ = -1;
     aliasCount_ = 0;
+    params_.clear();
   }
 
   // --- randomness ---
@@ -211,11 +216,16 @@ class Generator {
 
   static char TypeLetter(ColumnType t) {
     switch (t) {
-      case ColumnType::Integer: return 'n';
-      case ColumnType::SmallInt: return 'm';
-      case ColumnType::Float: return 'f';
-      case ColumnType::Text: return 's';
-      default: return 'b';
+      case ColumnType::Integer:
+        return 'n';
+      case ColumnType::SmallInt:
+        return 'm';
+      case ColumnType::Float:
+        return 'f';
+      case ColumnType::Text:
+        return 's';
+      default:
+        return 'b';
     }
   }
   static std::string Lower(std::string text) {
@@ -230,12 +240,11 @@ class Generator {
   static bool IsNumber(ColumnType t) {
     return t == ColumnType::Integer || t == ColumnType::SmallInt || t == ColumnType::Float;
   }
-  static bool IsWhole(ColumnType t) { return t == ColumnType::Integer || t == ColumnType::SmallInt; }
 
   static const std::vector<std::string>& Words() {
     static const std::vector<std::string> words = {
-        "apple", "Apple", "APPLE", "apricot", "banana", "band", "bandana", "Ban", "cherry", "ch",
-        "x",     "abc",   "abd",   "ab",      "Zed",    "zed",  "a b",     "mid dle", "b_c",  "50%",
+        "apple", "Apple", "APPLE", "apricot", "banana", "band", "bandana", "Ban",     "cherry", "ch",
+        "x",     "abc",   "abd",   "ab",      "Zed",    "zed",  "a b",     "mid dle", "b_c",    "50%",
         "kiwi",  "KIWI",  "melon", "lemon",   "lime",   "li",   "oak",     "Oak tree"};
     return words;
   }
@@ -245,7 +254,9 @@ class Generator {
       case ColumnType::Integer:
         return Value::Of(Chance(8) ? Between(-1000, 1000) : Between(-3, 12));
       case ColumnType::SmallInt:
-        return Value::Of(Chance(5) ? Between(20000, 32000) : Chance(8) ? Between(-300, 300) : Between(-3, 12));
+        return Value::Of(Chance(5)   ? Between(20000, 32000)
+                         : Chance(8) ? Between(-300, 300)
+                                     : Between(-3, 12));
       case ColumnType::Float:
         return Value::OfReal(Between(-20, 60) * 0.25);
       case ColumnType::Text: {
@@ -259,7 +270,9 @@ class Generator {
   }
 
   // --- sources ---
-  const TableDef& TableOf(int source) const { return tables_[static_cast<size_t>(sources_[static_cast<size_t>(source)].table)]; }
+  const TableDef& TableOf(int source) const {
+    return tables_[static_cast<size_t>(sources_[static_cast<size_t>(source)].table)];
+  }
   const ColumnDef& ColumnOf(const ColRef& c) const {
     return TableOf(c.source).columns[static_cast<size_t>(c.column)];
   }
@@ -268,7 +281,7 @@ class Generator {
   }
 
   // Appends a source; its FROM text is set by the caller for joined ones.
-  int AddSource(int table, int joinKind, bool outer) {
+  int AddSource(int table, bool outer) {
     Source s;
     s.table = table;
     std::string name = tables_[static_cast<size_t>(table)].name;
@@ -283,7 +296,6 @@ class Generator {
       s.fromOurs = s.fromRef = name;
     }
     s.outer = outer;
-    (void)joinKind;
     sources_.push_back(s);
     return static_cast<int>(sources_.size()) - 1;
   }
@@ -293,7 +305,8 @@ class Generator {
   Expr Column(const ColRef& c) {
     const ColumnDef& col = ColumnOf(c);
     int owners = 0;
-    for (size_t s = 0; s < sources_.size(); ++s) owners += HasColumn(TableOf(static_cast<int>(s)), col.name) ? 1 : 0;
+    for (size_t s = 0; s < sources_.size(); ++s)
+      owners += HasColumn(TableOf(static_cast<int>(s)), col.name) ? 1 : 0;
     const bool qualify = sources_.size() > 1 ? owners > 1 || Chance(75) : Chance(15);
     // Names ignore case, and a quoted name is the column it names.
     std::string name = col.name;
@@ -332,17 +345,20 @@ class Generator {
     // Every table first, so unqualified names are judged against all.
     std::vector<int> owners(static_cast<size_t>(count), -1);
     std::vector<bool> lefts(static_cast<size_t>(count), false);
-    AddSource(Between(0, 2), 0, false);
+    AddSource(Between(0, 2), false);
+    // a RIGHT JOIN b: b drives, a is the outer side.
+    const bool right = count == 2 && !commaJoin_ && Chance(15);
     for (int j = 1; j < count; ++j) {
-      const bool left = !commaJoin_ && Chance(50);
+      const bool left = !commaJoin_ && !right && Chance(50);
       // The owner: an earlier table not on the outer side of a left join.
       std::vector<int> candidates;
       for (int s = 0; s < j; ++s)
         if (!sources_[static_cast<size_t>(s)].outer) candidates.push_back(s);
       owners[static_cast<size_t>(j)] = Pick(candidates);
       lefts[static_cast<size_t>(j)] = left;
-      AddSource(Between(0, 2), left ? 2 : 1, left);
+      AddSource(Between(0, 2), left);
     }
+    if (right) sources_[0].outer = true;
     for (int j = 1; j < count; ++j) {
       const bool left = lefts[static_cast<size_t>(j)];
       const int owner = owners[static_cast<size_t>(j)];
@@ -359,7 +375,9 @@ class Generator {
         }
       std::pair<int, int> key{0, 0};
       for (const auto& p : pairs)  // prefer k = k
-        if (ot.columns[static_cast<size_t>(p.first)].name == "k" && tt.columns[static_cast<size_t>(p.second)].name == "k") key = p;
+        if (ot.columns[static_cast<size_t>(p.first)].name == "k" &&
+            tt.columns[static_cast<size_t>(p.second)].name == "k")
+          key = p;
       if (Chance(40) || ot.columns[static_cast<size_t>(key.first)].name != "k") key = Pick(pairs);
       // The owner's side sometimes written second.
       Expr a = Column({owner, key.first}), b = Column({target, key.second});
@@ -371,7 +389,7 @@ class Generator {
         continue;
       }
       // Further conditions of one of the two tables inside ON.
-      if (Chance(30)) {
+      if (!right && Chance(30)) {
         const bool targetSide = Chance(60);
         const bool saved = sources_[static_cast<size_t>(target)].outer;
         // Before the join the target's rows are whole.
@@ -382,14 +400,23 @@ class Generator {
         onRef += " AND " + c.ref;
       }
       Source& t = sources_[static_cast<size_t>(target)];
-      const std::string word = left ? (Chance(50) ? "LEFT JOIN " : "LEFT OUTER JOIN ")
-                                    : (Chance(50) ? "JOIN " : "INNER JOIN ");
+      const std::string word = right  ? (Chance(50) ? "RIGHT JOIN " : "RIGHT OUTER JOIN ")
+                               : left ? (Chance(50) ? "LEFT JOIN " : "LEFT OUTER JOIN ")
+                                      : (Chance(50) ? "JOIN " : "INNER JOIN ");
       t.fromOurs = word + t.fromOurs + " ON " + on;
       t.fromRef = word + t.fromRef + " ON " + onRef;
     }
   }
 
   // --- constants ---
+  // A constant of a condition in both spellings: sometimes our side gets a
+  // parameter marker bound to the same value.
+  std::pair<std::string, std::string> Bound(const std::string& literal) {
+    if (!Chance(15)) return {literal, literal};
+    params_.push_back(literal);
+    return {"?", literal};
+  }
+
   std::string Constant(const ColumnDef& col) {
     switch (col.type) {
       case ColumnType::Integer:
@@ -421,16 +448,21 @@ class Generator {
   std::string LikePattern() {
     std::string w = Pick(Words());
     switch (Between(1, 6)) {
-      case 1: return "'" + w.substr(0, static_cast<size_t>(Between(1, static_cast<int>(w.size())))) + "%'";
-      case 2: return "'%" + w.substr(static_cast<size_t>(Between(0, static_cast<int>(w.size()) - 1))) + "'";
+      case 1:
+        return "'" + w.substr(0, static_cast<size_t>(Between(1, static_cast<int>(w.size())))) + "%'";
+      case 2:
+        return "'%" + w.substr(static_cast<size_t>(Between(0, static_cast<int>(w.size()) - 1))) + "'";
       case 3: {
         std::string p = w;
         p[static_cast<size_t>(Between(0, static_cast<int>(p.size()) - 1))] = '_';
         return "'" + p + (Chance(50) ? "%'" : "'");
       }
-      case 4: return "'%" + std::string(1, w[0]) + "%'";
-      case 5: return "'" + w + "'";
-      default: return "'%'";
+      case 4:
+        return "'%" + std::string(1, w[0]) + "%'";
+      case 5:
+        return "'" + w + "'";
+      default:
+        return "'%'";
     }
   }
 
@@ -466,7 +498,8 @@ class Generator {
     for (;;) {
       const int kind = Between(1, 100);
       if (kind <= 3) {  // a condition of no column
-        static const std::vector<std::string> constant = {"1 = 1", "1 = 2", "2 > 1", "TRUE", "FALSE", "1 <> 1"};
+        static const std::vector<std::string> constant = {"1 = 1", "1 = 2", "2 > 1",
+                                                          "TRUE",  "FALSE", "1 <> 1"};
         Expr e;
         e.ours = e.ref = Pick(constant);
         e.type = ColumnType::Boolean;
@@ -488,37 +521,49 @@ class Generator {
       }
       if (col.type == ColumnType::Boolean) {
         const bool neg = !nullable && Chance(25);
-        const std::string k = Constant(col);
-        e.ours = e.ref = x.ours + (neg ? " <> " : " = ") + k;
+        const auto k = Bound(Constant(col));
+        e.ours = x.ours + (neg ? " <> " : " = ") + k.first;
+        e.ref = x.ref + (neg ? " <> " : " = ") + k.second;
         return e;
       }
       if (kind <= 50) {  // comparison with a constant
         static const std::vector<std::string> ops = {"=", "<>", "<", "<=", ">", ">="};
         std::string op = Pick(ops);
         if (nullable && op == "<>") op = "=";
-        const std::string k = Constant(col);
-        e.ours = e.ref = x.ours + " " + op + " " + k;
+        const auto k = Bound(Constant(col));
+        e.ours = x.ours + " " + op + " " + k.first;
+        e.ref = x.ref + " " + op + " " + k.second;
         return e;
       }
       if (kind <= 60) {  // BETWEEN
         const bool neg = !nullable && Chance(25);
-        std::string lo = Constant(col), hi = Constant(col);
-        e.ours = e.ref = x.ours + (neg ? " NOT BETWEEN " : " BETWEEN ") + lo + " AND " + hi;
+        const auto lo = Bound(Constant(col));
+        const auto hi = Bound(Constant(col));
+        const std::string word = neg ? " NOT BETWEEN " : " BETWEEN ";
+        e.ours = x.ours + word + lo.first + " AND " + hi.first;
+        e.ref = x.ref + word + lo.second + " AND " + hi.second;
         return e;
       }
       if (kind <= 70) {  // IN
         const bool neg = !nullable && Chance(25);
-        std::string list;
+        std::string list, listRef;
         const int n = Between(1, 4);
-        for (int i = 0; i < n; ++i) list += (i ? ", " : "") + Constant(col);
-        e.ours = e.ref = x.ours + (neg ? " NOT IN (" : " IN (") + list + ")";
+        for (int i = 0; i < n; ++i) {
+          const auto k = Bound(Constant(col));
+          list += (i ? ", " : "") + k.first;
+          listRef += (i ? ", " : "") + k.second;
+        }
+        const std::string word = neg ? " NOT IN (" : " IN (";
+        e.ours = x.ours + word + list + ")";
+        e.ref = x.ref + word + listRef + ")";
         return e;
       }
-      if (kind <= 80) {  // LIKE on a text column that is never NULL
-        if (col.type != ColumnType::Text || nullable) continue;
-        const bool neg = Chance(25);
-        e.ours = e.ref = x.ours + (neg ? " NOT LIKE " : " LIKE ") + LikePattern();
-        e.mayBeNull = false;
+      if (kind <= 80) {  // LIKE; NOT LIKE on a text that is never NULL
+        if (col.type != ColumnType::Text) continue;
+        const bool neg = !nullable && Chance(25);
+        const auto k = Bound(LikePattern());
+        e.ours = x.ours + (neg ? " NOT LIKE " : " LIKE ") + k.first;
+        e.ref = x.ref + (neg ? " NOT LIKE " : " LIKE ") + k.second;
         return e;
       }
       if (kind <= 90) {  // two columns of one table, never NULL
@@ -542,9 +587,9 @@ class Generator {
       if (col.type == ColumnType::Text) {
         Expr f = TextFunction(x);
         if (f.mayBeNull) continue;  // SUBSTRING and TRIM may give an empty text
-        const std::string k = Constant(col);
-        e.ours = f.ours + " = " + k;
-        e.ref = f.ref + " = " + k;
+        const auto k = Bound(Constant(col));
+        e.ours = f.ours + " = " + k.first;
+        e.ref = f.ref + " = " + k.second;
         e.mayBeNull = false;
         return e;
       }
@@ -552,9 +597,9 @@ class Generator {
       if (a.ours.empty()) continue;
       static const std::vector<std::string> ops = {"=", "<", "<=", ">", ">="};
       const std::string op = Pick(ops);
-      const std::string k = std::to_string(Between(0, 20));
-      e.ours = a.ours + " " + op + " " + k;
-      e.ref = a.ref + " " + op + " " + k;
+      const auto k = Bound(std::to_string(Between(0, 20)));
+      e.ours = a.ours + " " + op + " " + k.first;
+      e.ref = a.ref + " " + op + " " + k.second;
       e.mayBeNull = a.type == ColumnType::Float;  // a float division by 0 is NULL
       return e;
     }
@@ -624,7 +669,8 @@ class Generator {
     Expr e;
     e.ours = "(" + x.ours + " " + op + " " + y.ours + ")";
     e.ref = "(" + x.ref + " " + op + " " + y.ref + ")";
-    e.type = x.type == ColumnType::Float || y.type == ColumnType::Float ? ColumnType::Float : ColumnType::Integer;
+    e.type =
+        x.type == ColumnType::Float || y.type == ColumnType::Float ? ColumnType::Float : ColumnType::Integer;
     e.mayBeNull = op == "/";
     return e;
   }
@@ -658,6 +704,8 @@ class Generator {
   void PlainSelect() {
     if (Chance(12)) {
       star_ = true;
+      // corr.* names one table's columns.
+      if (sources_.size() > 1 && Chance(40)) starSource_ = Between(0, static_cast<int>(sources_.size()) - 1);
     } else {
       const int n = Between(1, 5);
       for (int i = 0; i < n; ++i) {
@@ -668,12 +716,16 @@ class Generator {
           if (Chance(15)) item.alias = NewAlias();
         } else if (r <= 85) {
           item.expr = TextExpression();
-          if (item.expr.ours.empty()) item.expr = Column(Pick(Columns(AnyType, false)));
-          else item.alias = Chance(70) ? NewAlias() : "";
+          if (item.expr.ours.empty())
+            item.expr = Column(Pick(Columns(AnyType, false)));
+          else
+            item.alias = Chance(70) ? NewAlias() : "";
         } else {
           item.expr = Arithmetic(-1);
-          if (item.expr.ours.empty()) item.expr = Column(Pick(Columns(AnyType, false)));
-          else item.alias = Chance(70) ? NewAlias() : "";
+          if (item.expr.ours.empty())
+            item.expr = Column(Pick(Columns(AnyType, false)));
+          else
+            item.alias = Chance(70) ? NewAlias() : "";
         }
         items_.push_back(item);
       }
@@ -698,8 +750,10 @@ class Generator {
           if (Chance(15)) item.alias = NewAlias();
         } else {
           item.expr = TextExpression();
-          if (item.expr.ours.empty()) item.expr = Column(Pick(Columns(AnyType, false)));
-          else item.alias = NewAlias();
+          if (item.expr.ours.empty())
+            item.expr = Column(Pick(Columns(AnyType, false)));
+          else
+            item.alias = NewAlias();
         }
         item.grouped = true;
         groups.push_back(item);
@@ -774,7 +828,8 @@ class Generator {
     for (int q = 0; q < p; ++q) {
       const Item& o = items_[static_cast<size_t>(q)];
       if (o.alias == col.name) clash = true;
-      if (o.expr.plain && o.alias.empty() && o.aggregate == 0 && ColumnOf(o.expr.col).name == col.name) clash = true;
+      if (o.expr.plain && o.alias.empty() && o.aggregate == 0 && ColumnOf(o.expr.col).name == col.name)
+        clash = true;
     }
     if (sources_.size() > 1 || clash || Chance(30)) {
       // Qualified: correlation name and column name.
@@ -799,9 +854,10 @@ class Generator {
   }
 
   void WhereClause() {
-    Expr c = Condition(-1, 0);
     // Across tables only inside OR: a second join comparison is refused.
     // (= with two NULLs is true for us; < is false for both engines.)
+    // Written first, so markers stay in text order.
+    std::string crossOurs, crossRef;
     if (sources_.size() > 1 && Chance(25)) {
       const bool equal = Chance(50);
       std::vector<ColRef> a = Columns(NumberType, equal, 0);
@@ -810,16 +866,19 @@ class Generator {
         Expr x = Column(Pick(a)), y = Column(Pick(b));
         Expr other = Condition(-1, 2);
         const std::string op = equal ? " = " : " < ";
-        c.ours = "(" + x.ours + op + y.ours + " OR " + other.ours + ") AND " + c.ours;
-        c.ref = "(" + x.ref + op + y.ref + " OR " + other.ref + ") AND " + c.ref;
+        crossOurs = "(" + x.ours + op + y.ours + " OR " + other.ours + ") AND ";
+        crossRef = "(" + x.ref + op + y.ref + " OR " + other.ref + ") AND ";
       }
     }
-    where_.push_back({c.ours, c.ref});
+    Expr c = Condition(-1, 0);
+    where_.push_back({crossOurs + c.ours, crossRef + c.ref});
   }
 
   int StarColumns() const {
     int count = 0;
-    for (const Source& s : sources_) count += static_cast<int>(tables_[static_cast<size_t>(s.table)].columns.size());
+    for (size_t i = 0; i < sources_.size(); ++i)
+      if (starSource_ < 0 || starSource_ == static_cast<int>(i))
+        count += static_cast<int>(TableOf(static_cast<int>(i)).columns.size());
     return count;
   }
 
@@ -858,8 +917,9 @@ class Generator {
       ref += "DISTINCT ";
     }
     if (star_) {
-      ours += "*";
-      ref += "*";
+      const std::string star = starSource_ < 0 ? "*" : sources_[static_cast<size_t>(starSource_)].corr + ".*";
+      ours += star;
+      ref += star;
     } else {
       for (size_t i = 0; i < items_.size(); ++i) {
         const Item& item = items_[i];
@@ -888,10 +948,12 @@ class Generator {
       ours += " ORDER BY " + orderOurs_;
       ref += " ORDER BY " + orderRef_;
     }
+    if (Chance(5)) ours += " WITH LOCKS";  // holds the tables for the run only
     s.ours = ours;
     s.reference = ref;
     s.live = live_;
     s.order = order_;
+    s.params = params_;
     joinWhere_.clear();
     commaJoin_ = false;
     return s;
@@ -905,7 +967,9 @@ class Generator {
   std::string groupOurs_, groupRef_, orderOurs_, orderRef_;
   std::vector<OrderKey> order_;
   bool distinct_ = false, star_ = false, live_ = false, commaJoin_ = false;
+  int starSource_ = -1;  // the table of corr.*, or -1 for *
   int aliasCount_ = 0;
+  std::vector<std::string> params_;
 };
 
 }  // namespace sqlgen
