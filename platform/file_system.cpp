@@ -191,6 +191,26 @@ bool DirectoryExists(const std::string& path) {
   return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+int CreateNewFile(const std::string& path) {
+  if (int rc = CheckPath(path)) return rc;
+  const std::string name = ResolvePath(path);
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  ::close(fd);
+  // Someone made the same name in another case meanwhile: the name is taken.
+  const size_t slash = name.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (FindIgnoringCase(dir, base) != base) {
+    ::unlink(name.c_str());
+    return EEXIST;
+  }
+  return 0;
+}
+
 int DeleteFile(const std::string& path) {
   if (int rc = CheckPath(path)) return rc;
   std::string name = ResolvePath(path);

@@ -29,6 +29,11 @@ std::string ResolvePath(const std::string& path);
 bool FileExists(const std::string& path);  // a regular file (resolved name)
 bool DirectoryExists(const std::string& path);
 
+// Creates an empty file under a name no file holds yet, ignoring case:
+// EEXIST when the name (or one differing only in case) exists, also when
+// another process takes it at the same moment. Nothing is left open.
+int CreateNewFile(const std::string& path);
+
 // Deletes a file: EWOULDBLOCK if it is open elsewhere, EACCES if it is
 // read-only on disk (as Windows refuses), EISDIR for a directory.
 int DeleteFile(const std::string& path);

@@ -1,10 +1,8 @@
 // The result table of a non-live answer: "Row___No" and one field per
 // result column, the indexes the statement needs, created exclusive under
 // a claimed temporary name or the INTO name.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/data_file.h"
 #include "engine/file_session.h"
@@ -45,14 +43,6 @@ FieldDescriptor ComputedField(const TResultDataField& c) {
   if (f.type == fcNull)
     RaiseSqlError("Column expression '" + c.ExpressionText + "' has no data type in source columns");
   return f;
-}
-
-// Creates name exclusively, so that no one else can take it meanwhile.
-bool ClaimFile(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
 }
 
 std::string NormalName(const std::string& path) {
@@ -137,10 +127,11 @@ void TDataQuery::CreateResultTable() {
   if (IntoTable.empty()) {
     for (int tries = 0; tries < 1000 && name.empty(); ++tries) {
       std::string candidate = session->GetTempFileName(IntoMemory != 0);
-      if (IntoMemory || ClaimFile(candidate)) {
-        name = candidate;
-        claimed = !IntoMemory;
-      }
+      const int rc = IntoMemory ? 0 : platform::CreateNewFile(candidate);
+      if (rc == EEXIST) continue;  // taken meanwhile: the next free number
+      // Any other failure (a missing folder) is reported by the creation.
+      name = candidate;
+      claimed = !IntoMemory && rc == 0;
     }
     if (name.empty()) RaiseSqlError("No temporary result table name is free");
   } else if (HasPath(IntoTable)) {

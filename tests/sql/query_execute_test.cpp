@@ -193,6 +193,27 @@ TEST_F(QueryJournalTest, ConditionsMeetTheColumnType) {
   }
 }
 
+TEST_F(QueryJournalTest, DoubledQuotesInTextsStandForOneQuote) {
+  MakeTable("q", {{"name", fcString, 10}},
+            {{std::string("it's")}, {std::string("its")}, {std::string("it''s")}});
+  const std::pair<const char*, Lines> cases[] = {
+      {"select name from q where name = 'it''s'", {"it's"}},
+      {"select name from q where name <> 'it''s'", {"its", "it''s"}},
+      {"select name from q where name = 'it''''s'", {"it''s"}},
+      {"select name from q where name like 'it''s'", {"it's"}},
+      {"select name from q where name like 'it''%'", {"it's", "it''s"}},
+      {"select name from q where name like '%''s'", {"it's", "it''s"}},
+      {"select name from q where name = 'it''*'", {"it's", "it''s"}},
+      {"select name from q where name in ('x', 'it''s')", {"it's"}},
+      {"select name from q where name not in ('it''s', 'its')", {"it''s"}},
+      {"select name || 'x''y' from q where name = 'its'", {"itsx'y"}},
+  };
+  for (const auto& [sql, rows] : cases) {
+    EXPECT_EQ(Run(sql), rows) << sql;
+    EXPECT_EQ(Run(sql, true), rows) << "live: " << sql;
+  }
+}
+
 TEST_F(QueryJournalTest, PrefixMatchesAndParameters) {
   EXPECT_EQ(Run("select JournalName from type1 where category = 'fi*'"), (Lines{"b", "c"}));
   EXPECT_EQ(Run("select JournalName from type1 where category like 'fi%'"), (Lines{"b", "c"}));
