@@ -157,7 +157,9 @@ TEST_F(WriteBlobsTest, FailedSaveLargerThanTheCacheKeepsTheOldValue) {
         EXPECT_THROW(t.ModifyRecord(edit.data(), true), EVarnelEngineError);
       }
       EXPECT_EQ(CheckTable(t), "");
-      if (!c.exclusive) EXPECT_EQ(RowsOnDisk(), (std::vector<Row>{{1, "big", 1, oldMemo}}));
+      if (!c.exclusive) {
+        EXPECT_EQ(RowsOnDisk(), (std::vector<Row>{{1, "big", 1, oldMemo}}));
+      }
     }
     EXPECT_EQ(RowsOnDisk(), (std::vector<Row>{{1, "big", 1, oldMemo}}));
     EXPECT_EQ(CheckOnDisk(), "");

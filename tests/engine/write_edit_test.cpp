@@ -116,7 +116,9 @@ TEST_F(WriteEditTest, RecordDeletedUnderTheCursor) {
       } else {
         EXPECT_EQ(CatchEngineError([&] { a.DeleteRecord(); }).ErrorCode(), ec::RecordNotFound);
       }
-      if (c.reinsert) EXPECT_FALSE(a.GetRecord(stoodOn, 1, rdForward)->IsDeleted());
+      if (c.reinsert) {
+        EXPECT_FALSE(a.GetRecord(stoodOn, 1, rdForward)->IsDeleted());
+      }
     }
     EXPECT_EQ(RowsOnDisk(), expected);
     EXPECT_EQ(CheckOnDisk(), "");

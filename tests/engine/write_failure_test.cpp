@@ -187,9 +187,13 @@ TEST_F(WriteFailureTest, FailedWritesLeaveNoTrace) {
           if (failed) {
             ++failures;
             ASSERT_EQ(CheckTable(t), "");
-            if (!mode.exclusive) ASSERT_EQ(RowsOnDisk(), before);
+            if (!mode.exclusive) {
+              ASSERT_EQ(RowsOnDisk(), before);
+            }
             s.write(t, buffer);  // the same cursor, nothing failing now
-            if (!mode.exclusive) ASSERT_EQ(BlockedLocks(DataPath(), IndexPath(), BlobPath()), std::set<std::string>{});
+            if (!mode.exclusive) {
+              ASSERT_EQ(BlockedLocks(DataPath(), IndexPath(), BlobPath()), std::set<std::string>{});
+            }
           } else if (injected > 0) {
             ++absorbed;
           }

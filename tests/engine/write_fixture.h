@@ -69,9 +69,10 @@ inline void FillBuffer(TDataFile& t, uint8_t* buffer, const Row& row) {
   PutInt(t, buffer, kScore, row.score);
   ASSERT_EQ(t.OpenBlob(true, kMemo, buffer), ec::None);
   ASSERT_EQ(t.TruncateBlob(true, kMemo, buffer, 0), ec::None);
-  if (!row.memo.empty())
+  if (!row.memo.empty()) {
     ASSERT_EQ(t.WriteBlob(true, kMemo, buffer, 0, row.memo.data(), static_cast<int32_t>(row.memo.size())),
               ec::None);
+  }
 }
 
 inline void CloseBlobs(TDataFile& t, uint8_t* buffer) {
