@@ -32,6 +32,7 @@
 #include "engine/blob_buffer.h"
 #include "engine/engine_error_code.h"
 #include "engine/file_handler.h"
+#include "engine/region_locks.h"
 
 class TBlobFileOwner;
 
@@ -40,9 +41,8 @@ inline constexpr uint8_t kBlobFileVersion = 3;
 inline constexpr int kBlockCacheBytes = 262140;
 // Start of the lock region; no block may reach it.
 inline constexpr int64_t kBlobFileLimit = 0x7FFF0001;
-inline constexpr int64_t kBlobWriteLockOffset = 0x7FFF0001;
-inline constexpr int64_t kBlobWriteLockLength = 65535;
-inline constexpr int kBlobLockRetries = 8192;
+inline constexpr int64_t kBlobWriteLockOffset = kRegionWriteLockStart;
+inline constexpr int64_t kBlobWriteLockLength = kRegionWriteLockLength;
 
 // The blocks one walk along one chain has passed.
 class TChainWalk {
@@ -163,9 +163,9 @@ class TBlobFile : public TFileHandler {
   void WriteUnlock();  // 10242 when the unlock fails; clears header-current
   void ReadLock();     // one random byte inside the write-lock region
   void ReadUnlock();
-  bool WriteLockHeld() const { return writeLockHeld_; }
-  bool ReadLockHeld() const { return readLockHeld_; }
-  uint16_t ReadLockByte() const { return readLockByte_; }
+  bool WriteLockHeld() const { return locks_.WriteLockHeld(); }
+  bool ReadLockHeld() const { return locks_.ReadLockHeld(); }
+  uint16_t ReadLockByte() const { return locks_.ReadLockByte(); }
 
   // --- open BLOBs (blob_file_handles.cpp); codes returned, not raised ---
   // 9494 when 64 are open. Loads a chain owned by recordNumber; a failed load
@@ -201,15 +201,13 @@ class TBlobFile : public TFileHandler {
   void Remember(TBlock* block, bool appended);
   void DropBlock(uint32_t offset);
   void ReportBadLink(const char* what, uint32_t recordNumber);
-  void SyncLockState();
   bool InUse(uint32_t offset) const;
   void MarkInUse(uint32_t offset);
 
   TBlobFileOwner* owner_;
   std::array<uint8_t, kBlobHeaderSize> header_{};
   bool headerCurrent_ = false;
-  uint16_t readLockByte_ = 0;
-  bool writeLockHeld_ = false, readLockHeld_ = false;
+  TRegionLocks locks_{*this};
   int blockSize_ = 512;
   int capacity_ = kBlockCacheBytes / 512;
   TOpenBlobTable openBlobs_;

@@ -41,7 +41,7 @@ void TBlobFile::Close() {
   FreeBlobBuffers();
   ClearBlockCache();
   headerCurrent_ = false;
-  writeLockHeld_ = readLockHeld_ = false;  // closing the descriptor drops every lock
+  locks_.Forget();  // closing the descriptor drops every lock
   TFileHandler::Close();
 }
 

@@ -54,6 +54,7 @@ class TFileHandler {
   // Never waits; true without doing anything for exclusive or in-memory files.
   bool LockBytes(int64_t offset, int64_t length, bool lock);
   bool FileExists() const;
+  size_t HeldLockRanges() const { return file_.HeldRanges(); }
 
   void SetInMemory(bool value);
   void SetExclusive(bool value);

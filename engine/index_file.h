@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/file_handler.h"
+#include "engine/region_locks.h"
 #include "engine/filter.h"
 #include "engine/index_descriptor.h"
 #include "engine/index_owner.h"
@@ -102,8 +103,8 @@ class TIndexFile : public TFileHandler, private PageStore {
   void WriteUnlock();
   void ReadLock();
   void ReadUnlock();
-  bool WriteLockHeld() const { return writeLockHeld_; }
-  bool ReadLockHeld() const { return readLockHeld_; }
+  bool WriteLockHeld() const { return locks_.WriteLockHeld(); }
+  bool ReadLockHeld() const { return locks_.ReadLockHeld(); }
 
   // --- write scope ---
   void BeginWrite();
@@ -276,9 +277,7 @@ class TIndexFile : public TFileHandler, private PageStore {
   IndexFileHeader header_;
   IndexFileHeader snapshot_;
   bool headerCurrent_ = false;
-  uint16_t readLockByte_ = 0;
-  bool writeLockHeld_ = false, readLockHeld_ = false;
-  void SyncLockState();
+  TRegionLocks locks_{*this};
   PageCache cache_{*this};
 
   uint8_t selected_ = 0;

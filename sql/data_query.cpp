@@ -4,9 +4,13 @@
 
 #include "engine/data_file.h"
 #include "engine/engine_error_code.h"
+#include "sql/calculated_field_compiler.h"
 #include "sql/sql_error.h"
 
-TDataQuery::TDataQuery(void* owner) : Owner(owner), Result(std::make_unique<TDataFile>(this)) {}
+TDataQuery::TDataQuery(void* owner) : Owner(owner), Result(std::make_unique<TDataFile>(this)) {
+  // Tables opened by statements compute their calculated fields.
+  InstallCalculatedFieldCompiler();
+}
 
 TDataQuery::~TDataQuery() {
   ClearModel();

@@ -81,6 +81,23 @@ ExpressionPtr Detach(ExpressionPtr& root, const ExpressionNode* target) {
 
 }  // namespace
 
+bool ReadsCalculatedField(const ExpressionNode* tree) {
+  std::vector<const ExpressionNode*> stack;
+  if (tree) stack.push_back(tree);
+  while (!stack.empty()) {
+    const ExpressionNode* x = stack.back();
+    stack.pop_back();
+    if (x->Kind == nkColumn && x->SourceTable && x->FieldNumber > 0) {
+      const TDataFile& table = *static_cast<TSourceDataFile*>(x->SourceTable)->DataFile;
+      if (x->FieldNumber <= table.FieldCount() && table.GetFieldDesc(false, x->FieldNumber).calculated)
+        return true;
+    }
+    if (x->Left) stack.push_back(x->Left.get());
+    if (x->Right) stack.push_back(x->Right.get());
+  }
+  return false;
+}
+
 ExpressionPtr BooleanConstant(bool value) {
   auto n = std::make_unique<ExpressionNode>();
   n->Kind = nkConstant;
@@ -203,10 +220,18 @@ void TDataQuery::ClassifyWhere() {
       n.Operator = MirrorOperator(n.Operator);
       std::swap(owner, target);
     }
-    return true;
+    // The target is filtered by its side: a calculated one is no link.
+    return !ReadsCalculatedField(n.Right.get());
   };
 
   for (OuterJoin& o : outer) {
+    const bool right = o.joined->JoinType == jtRightOuter;
+    // The tables written before a RIGHT JOIN form its NULL-extended side.
+    std::vector<TSourceDataFile*> leftSide;
+    for (auto& s : Sources)
+      if (s->TableNumber < o.joined->TableNumber) leftSide.push_back(s.get());
+    std::sort(leftSide.begin(), leftSide.end(),
+              [](auto* x, auto* y) { return x->Position < y->Position; });
     TSourceDataFile* preserved = nullptr;
     TSourceDataFile* nullable = nullptr;
     ExpressionPtr comparison;
@@ -215,23 +240,38 @@ void TDataQuery::ClassifyWhere() {
       if (!c || comparison || !joinSides(*c, owner, target)) continue;
       if (owner != o.joined && target != o.joined) continue;
       TSourceDataFile* other = owner == o.joined ? target : owner;
-      preserved = o.joined->JoinType == jtLeftOuter ? other : o.joined;
-      nullable = o.joined->JoinType == jtLeftOuter ? o.joined : other;
+      // The side is entered through its first table; the others' conditions
+      // are tested once the side's combination is read.
+      if (right && (leftSide.empty() || other != leftSide.front())) continue;
+      preserved = right ? o.joined : other;
+      nullable = right ? other : o.joined;
       comparison = std::move(c);
     }
     if (!comparison) {
-      if (o.joined->JoinType != jtLeftOuter || o.joined->Position == 1)
-        RaiseSqlError("Internal join error attempting to validate table correlation names involved in join");
-      nullable = o.joined;
-      preserved = Sources[nullable->Position - 2].get();
+      if (right) {
+        if (leftSide.empty())
+          RaiseSqlError("Internal join error attempting to validate table correlation names involved in join");
+        preserved = o.joined;
+        nullable = leftSide.front();
+      } else {
+        if (o.joined->Position == 1)
+          RaiseSqlError("Internal join error attempting to validate table correlation names involved in join");
+        nullable = o.joined;
+        preserved = Sources[nullable->Position - 2].get();
+      }
     }
     if (preserved->Position > nullable->Position)
-      RaiseSqlError("Internal join error attempting to validate table correlation names involved in join");
+      RaiseSqlError("Join condition of table correlation name '" + o.joined->CorrelationName +
+                    "' refers to a table that is joined after it in WHERE or JOIN clause");
     TSourceDataLink* link = addLink(preserved, jtLeftOuter, nullable, std::move(comparison));
+    link->NullableSide = {nullable};
+    if (right)
+      for (TSourceDataFile* s : leftSide)
+        if (s != nullable) link->NullableSide.push_back(s);
     for (auto& c : o.on) {
       if (!c) continue;
       auto tables = TablesOf(c.get());
-      if (tables.size() == 1 && *tables.begin() == nullable)
+      if (tables.size() == 1 && *tables.begin() == nullable && !ReadsCalculatedField(c.get()))
         nullable->Conditions.push_back(std::move(c));
       else
         link->MatchCondition = AndNodes(std::move(link->MatchCondition), std::move(c));
@@ -258,15 +298,18 @@ void TDataQuery::ClassifyWhere() {
     });
   // The NULL-extended side: targets of outer links and everything below them.
   for (auto& s : Sources) {
-    for (auto& l : s->Links)
+    for (auto& l : s->Links) {
       if (l->JoinType == jtLeftOuter || s->Nullable) l->Target->Nullable = 1;
+      for (TSourceDataFile* n : l->NullableSide) n->Nullable = 1;
+    }
   }
   HasResidualWhere = 0;
   for (auto& c : rest) {
     auto tables = TablesOf(c.get());
     if (tables.empty()) {
       Where = AndNodes(std::move(Where), std::move(c));
-    } else if (tables.size() == 1 && !(*tables.begin())->Nullable) {
+    } else if (tables.size() == 1 && !(*tables.begin())->Nullable &&
+               !ReadsCalculatedField(c.get())) {
       (*tables.begin())->Conditions.push_back(std::move(c));
     } else {
       ResidualWhere = AndNodes(std::move(ResidualWhere), std::move(c));

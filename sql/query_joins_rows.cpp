@@ -51,48 +51,88 @@ bool TDataQuery::BindLink(TSourceDataLink& link) {
 void TDataQuery::EnumerateRows(const std::function<bool()>& visit) {
   if (Sources.empty() || noRows_) return;
   // Scan order: each source after the owner of its link.
-  std::vector<std::pair<TSourceDataFile*, TSourceDataLink*>> levels;
+  struct Level {
+    TSourceDataFile* source;
+    TSourceDataLink* link;
+    size_t groupEnd = 0;  // outer link: the level after its NULL-extended side
+  };
+  std::vector<Level> levels;
   std::function<void(TSourceDataFile*, TSourceDataLink*)> order = [&](TSourceDataFile* s,
                                                                       TSourceDataLink* in) {
-    levels.emplace_back(s, in);
+    levels.push_back({s, in});
     for (auto& l : s->Links) order(l->Target, l.get());
   };
   order(Sources.front().get(), nullptr);
+  // An outer link's NULL-extended side must be the levels right after it.
+  for (size_t i = 0; i < levels.size(); ++i) {
+    TSourceDataLink* link = levels[i].link;
+    if (!link || link->JoinType != jtLeftOuter) continue;
+    const size_t n = std::max<size_t>(1, link->NullableSide.size());
+    bool contiguous = i + n <= levels.size();
+    for (size_t j = i; contiguous && j < i + n; ++j)
+      contiguous = n == 1 ? j == i
+                          : std::find(link->NullableSide.begin(), link->NullableSide.end(),
+                                      levels[j].source) != link->NullableSide.end();
+    if (!contiguous)
+      RaiseSqlError("RIGHT JOIN over tables joined in this order is not supported in WHERE or JOIN clause");
+    levels[i].groupEnd = i + n;
+  }
   TDataFile& first = *Sources.front()->DataFile;
   const double total = first.GetRecordCount();
   int32_t counter = 0;
   aborted_ = false;
 
+  // Outer links whose NULL-extended side is being read: at the level after
+  // it, the side's combination is tested against the link's ON conditions.
+  struct OpenGroup {
+    size_t end;
+    TSourceDataLink* link;
+    bool* matched;
+  };
+  std::vector<OpenGroup> open;
+
   std::function<bool(size_t)> level = [&](size_t i) -> bool {
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+      if (it->end != i) continue;
+      if (it->link->BoundMatch && !EvaluateCondition(*it->link->BoundMatch)) return true;
+      *it->matched = true;
+    }
     if (i == levels.size()) {
       if (runResidual_ && !EvaluateCondition(*runResidual_)) return true;
       return visit();
     }
-    auto [s, link] = levels[i];
+    const Level& lv = levels[i];
+    TSourceDataFile* s = lv.source;
+    TSourceDataLink* link = lv.link;
     TDataFile& table = *s->DataFile;
     bool candidates = true;
     if (link && link->Condition) candidates = BindLink(*link);
+    const bool outer = link && link->JoinType == jtLeftOuter;
     bool matched = false;
+    if (outer) open.push_back({lv.groupEnd, link, &matched});
+    bool go = true;
     if (candidates) {
       table.First();
-      while (table.GetNextRecord(s->RecordBuffer.data()) == 0) {
+      while (go && table.GetNextRecord(s->RecordBuffer.data()) == 0) {
         s->NullExtended = 0;
         if (i == 0) {
           ++counter;
           const double percent = total > 0 ? counter * 100.0 / total : 100.0;
           DoProgress(counter, static_cast<uint16_t>(std::clamp(percent, 0.0, 100.0)), aborted_);
         }
-        if (link && link->BoundMatch && !EvaluateCondition(*link->BoundMatch)) continue;
-        matched = true;
-        if (!level(i + 1)) return false;
-        if (aborted_) return false;
+        if (!level(i + 1) || aborted_) go = false;
       }
     }
-    if (!matched && link && link->JoinType == jtLeftOuter) {
-      // The owner's row once, with this side all NULL.
-      std::fill(s->RecordBuffer.begin(), s->RecordBuffer.end(), 0);
-      s->NullExtended = 1;
-      return level(i + 1);
+    if (outer) open.pop_back();
+    if (!go) return false;
+    if (outer && !matched) {
+      // The owner's row once, with the whole side all NULL.
+      for (size_t j = i; j < lv.groupEnd; ++j) {
+        TSourceDataFile* n = levels[j].source;
+        std::fill(n->RecordBuffer.begin(), n->RecordBuffer.end(), 0);
+        n->NullExtended = 1;
+      }
+      return level(lv.groupEnd);
     }
     return true;
   };

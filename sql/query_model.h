@@ -109,6 +109,10 @@ class TSourceDataLink {
   // each candidate record of the target; a candidate failing them is no
   // match (the owner's row then comes once with the target NULL). Owned.
   ExpressionPtr MatchCondition;
+  // Of an outer link: the tables NULL-extended together when no combination
+  // of them matches (the target alone for a LEFT JOIN, the whole left side
+  // of a RIGHT JOIN); the target first.
+  std::vector<TSourceDataFile*> NullableSide;
   void* Filter = nullptr;      // the binding filter on the target's cursor
   ExpressionPtr BoundMatch;    // MatchCondition as evaluated in a run
 };

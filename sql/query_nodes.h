@@ -12,3 +12,7 @@ ExpressionPtr AndNodes(ExpressionPtr a, ExpressionPtr b);
 ExpressionPtr BooleanConstant(bool value);
 // The operator with its operands exchanged: > and <, >= and <= swap.
 uint32_t MirrorOperator(uint32_t op);
+// True when tree reads a calculated field of a source (resolved columns).
+// Cursor filters see stored records only, so such a condition is tested on
+// the records as read instead.
+bool ReadsCalculatedField(const ExpressionNode* tree);

@@ -7,6 +7,7 @@
 #include "engine/expression_check.h"
 #include "platform/win1252.h"
 #include "sql/data_query.h"
+#include "sql/query_nodes.h"
 #include "sql/sql_error.h"
 #include "sql/sql_limits.h"
 
@@ -321,6 +322,11 @@ void TDataQuery::ResolveSortItems() {
 void TDataQuery::DecideLive() {
   Live = 0;
   if (!RequestLive || Distinct || MultiTable || Aggregating || Sources.size() != 1) return;
+  // A live answer is filtered by its cursor, which sees stored fields only.
+  if (Where) {
+    ResolveNames(*Where);
+    if (ReadsCalculatedField(Where.get())) return;
+  }
   TDataFile& table = *Sources.front()->DataFile;
   if (HasOrderBy) {
     // The index must key the ORDER BY columns' own source fields.

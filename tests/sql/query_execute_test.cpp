@@ -90,6 +90,38 @@ TEST_F(QueryAggregateTest, RefusedShapes) {
   EXPECT_EQ(Run("select count(c), c from u group by c"), (Lines{"2|1", "1|2"}));
 }
 
+class QueryCalculatedTest : public QueryTest {};
+
+TEST_F(QueryCalculatedTest, CalculatedFieldsAreComputedWhenRead) {
+  MakeTable("c",
+            {{"a", fcInteger},
+             {"name", fcString, 10},
+             {"total", fcInteger, 0, fsNone, "", "a * 2 + 1"},
+             {"shout", fcString, 10, fsNone, "", "UPPER(name) || '!'"},
+             {"big", fcBoolean, 0, fsNone, "", "a > 2"},
+             {"broken", fcInteger, 0, fsNone, "", "nosuch + 1"},
+             {"summed", fcInteger, 0, fsNone, "", "SUM(a)"}},
+            {{int64_t{1}, std::string("ab"), nullptr, nullptr, nullptr, nullptr, nullptr},
+             {int64_t{3}, std::string("cd"), nullptr, nullptr, nullptr, nullptr, nullptr}});
+  const std::pair<const char*, Lines> cases[] = {
+      {"select a, total, shout, big from c", {"1|3|AB!|F", "3|7|CD!|T"}},
+      {"select a from c where total > 5", {"3"}},
+      {"select a from c where shout like 'C%' and big = true", {"3"}},
+      {"select sum(total) from c", {"10"}},
+      {"select x.a from c x, c y where y.total = x.a", {"3"}},
+      {"select x.a, y.a from c x left join c y on y.total = x.a and y.big = false",
+       {"1|NULL", "3|1"}},
+      // Texts that do not compile leave the field as it is.
+      {"select broken, summed from c", {"NULL|NULL", "NULL|NULL"}},
+  };
+  for (const auto& [sql, rows] : cases) {
+    EXPECT_EQ(Run(sql), rows) << sql;
+    if (std::string(sql).find("sum(") == std::string::npos) {
+      EXPECT_EQ(Run(sql, true), rows) << "live: " << sql;
+    }
+  }
+}
+
 class QueryNamingTest : public QueryTest {};
 
 TEST_F(QueryNamingTest, ColumnNames) {

@@ -23,6 +23,7 @@ struct Col {
   uint8_t size = 0;
   FieldSubtypeCode subtype = fsNone;
   std::string defaultValue{};
+  std::string expression{};  // a calculated field's expression text
 };
 
 // nullptr_t: NULL; int64_t: any integer type or boolean; double; string.
@@ -54,6 +55,8 @@ class QueryTest : public SqlTest {
       f.subtype = cols[i].subtype;
       f.declaredSize = cols[i].size;
       f.defaultValue = cols[i].defaultValue;
+      f.calculated = !cols[i].expression.empty();
+      f.expression = cols[i].expression;
       fields.push_back(f);
     }
     std::vector<IndexDescriptor> defs(1);

@@ -346,20 +346,24 @@ class Generator {
     std::vector<int> owners(static_cast<size_t>(count), -1);
     std::vector<bool> lefts(static_cast<size_t>(count), false);
     AddSource(Between(0, 2), false);
-    // a RIGHT JOIN b: b drives, a is the outer side.
-    const bool right = count == 2 && !commaJoin_ && Chance(15);
+    // The last join may be a RIGHT JOIN: its table drives, every table
+    // written before it is the outer side (entered through the first one).
+    const bool lastRight = !commaJoin_ && Chance(15);
     for (int j = 1; j < count; ++j) {
+      const bool right = lastRight && j == count - 1;
       const bool left = !commaJoin_ && !right && Chance(50);
       // The owner: an earlier table not on the outer side of a left join.
       std::vector<int> candidates;
       for (int s = 0; s < j; ++s)
         if (!sources_[static_cast<size_t>(s)].outer) candidates.push_back(s);
-      owners[static_cast<size_t>(j)] = Pick(candidates);
+      owners[static_cast<size_t>(j)] = right ? 0 : Pick(candidates);
       lefts[static_cast<size_t>(j)] = left;
       AddSource(Between(0, 2), left);
     }
-    if (right) sources_[0].outer = true;
+    if (lastRight)
+      for (int s = 0; s + 1 < count; ++s) sources_[static_cast<size_t>(s)].outer = true;
     for (int j = 1; j < count; ++j) {
+      const bool right = lastRight && j == count - 1;
       const bool left = lefts[static_cast<size_t>(j)];
       const int owner = owners[static_cast<size_t>(j)];
       const int target = j;
