@@ -59,8 +59,9 @@ bool UsableTree(const ExpressionNode& tree, const TIndexFileOwner& table) {
     const ExpressionNode* n = stack.back();
     stack.pop_back();
     if (n->Kind == nkColumn) {
+      // Filters read stored records, which have no calculated area.
       try {
-        table.GetIndexFieldDesc(n->FieldNumber);
+        if (table.GetIndexFieldDesc(n->FieldNumber).calculated) return false;
       } catch (const EVarnelEngineError&) {
         return false;
       }

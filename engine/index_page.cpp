@@ -8,6 +8,13 @@
 
 TPage::TPage(const PageFormat& format, uint32_t offset) : format_(format), offset_(offset) {}
 
+void TPage::Reassign(const PageFormat& format, uint32_t offset) {
+  std::vector<uint8_t> storage = std::move(entries_);
+  *this = TPage(format, offset);
+  storage.clear();
+  entries_ = std::move(storage);
+}
+
 void TPage::Reset() {
   WillChange();
   cursor_ = 1;
@@ -271,11 +278,15 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
   bool compressed = Compressed();
   if (!compressed && count > Capacity()) return false;
   if (compressed && count > kPageEntryBytes / 6) return false;
-  std::vector<uint8_t> entries(static_cast<size_t>(count) * EntrySize(), 0);
+  // Decoded in place (the buffer's storage is reused); a failed decode leaves
+  // the page to be discarded.
+  const size_t entrySize = static_cast<size_t>(EntrySize());
+  entries_.resize(static_cast<size_t>(count) * entrySize);
   const uint8_t* in = image + kPageHeaderSize;
   const uint8_t* end = image + kIndexPageSize;
+  const size_t copied = compressed || IsLeaf() ? static_cast<size_t>(k) + 4 : static_cast<size_t>(k) + 8;
   for (int i = 1; i <= count; ++i) {
-    uint8_t* e = entries.data() + static_cast<size_t>(i - 1) * EntrySize();
+    uint8_t* e = entries_.data() + static_cast<size_t>(i - 1) * entrySize;
     if (compressed) {
       if (end - in < 2) return false;
       int prefix = le::GetU16(in);
@@ -283,24 +294,23 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
       if (prefix > k) return false;
       int n = k + 4 - prefix;
       if (end - in < 2 + n) return false;
-      if (prefix > 0) std::memcpy(e, e - EntrySize(), static_cast<size_t>(prefix));
+      if (prefix > 0) std::memcpy(e, e - entrySize, static_cast<size_t>(prefix));
       std::memcpy(e + prefix, in + 2, static_cast<size_t>(n));
       in += 2 + n;
     } else {
-      int n = IsLeaf() ? k + 4 : k + 8;
-      if (end - in < n) return false;
-      std::memcpy(e, in, static_cast<size_t>(n));
-      in += n;
+      if (end - in < static_cast<std::ptrdiff_t>(copied)) return false;
+      std::memcpy(e, in, copied);
+      in += copied;
       if (!IsLeaf()) {
         uint32_t child = le::GetU32(e + k);
         if (child == 0 || !validLink(child) || le::GetU32(e + k + 4) == 0) return false;
       }
     }
-    if (i > 1 && CompareBytes(e - EntrySize(), e, static_cast<uint16_t>(k),
+    std::memset(e + copied, 0, entrySize - copied);  // count and prefix fields
+    if (i > 1 && CompareBytes(e - entrySize, e, static_cast<uint16_t>(k),
                               format_.descending ? 1 : 0) >= 0)
       return false;
   }
-  entries_ = std::move(entries);
   count_ = count;
   prev_ = prev;
   next_ = next;

@@ -47,6 +47,10 @@ class TPage {
  public:
   TPage(const PageFormat& format, uint32_t offset);
 
+  // A new page of format at offset (nothing watched, pinned or dirty) that
+  // keeps the entry buffer's storage, for a cache recycling evicted pages.
+  void Reassign(const PageFormat& format, uint32_t offset);
+
   // Empty leaf-less page: cursor 1, type 0, no entries, no links, clean.
   void Reset();
 
@@ -136,7 +140,7 @@ class TPage {
   // Decodes an image; false when it is not a well-formed page of this index:
   // bad type, count beyond capacity, a prefix beyond the key, entries beyond
   // the page, keys out of order, or a link or child that is not a page
-  // boundary below endOffset.
+  // boundary below endOffset. After false the page is to be discarded.
   bool LoadFromDiskImage(const uint8_t* image, uint32_t endOffset);
 
   // Binary searches over K bytes (FindPartial over n), result in the cursor:

@@ -36,12 +36,6 @@ KeyBytes8 FloatToKey(double value) {
   return BigEndian<8>(~bits);  // below zero, or NaN
 }
 
-int32_t CompareBytes(const void* a, const void* b, uint16_t length, uint8_t descending) {
-  const int c = length == 0 ? 0 : std::memcmp(a, b, length);  // unsigned bytes
-  const int32_t result = c < 0 ? -1 : (c > 0 ? 1 : 0);
-  return descending == 1 ? -result : result;
-}
-
 int32_t NegateInteger(int32_t value) {
   return static_cast<int32_t>(0u - static_cast<uint32_t>(value));
 }

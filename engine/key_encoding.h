@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 using KeyBytes2 = std::array<uint8_t, 2>;
 using KeyBytes4 = std::array<uint8_t, 4>;
@@ -23,7 +24,12 @@ KeyBytes8 FloatToKey(double value);
 // Compares length bytes as unsigned values up to the first difference: 0 when
 // equal (also for length 0), else -1 or 1; the result is negated when
 // descending is exactly 1 (any other value means ascending).
-int32_t CompareBytes(const void* a, const void* b, uint16_t length, uint8_t descending);
+// Inline: it runs for every key of every page searched or decoded.
+inline int32_t CompareBytes(const void* a, const void* b, uint16_t length, uint8_t descending) {
+  const int c = length == 0 ? 0 : std::memcmp(a, b, length);  // unsigned bytes
+  const int32_t result = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return descending == 1 ? -result : result;
+}
 
 // The negated value; the most negative value stays itself (no overflow).
 int32_t NegateInteger(int32_t value);

@@ -248,6 +248,12 @@ TEST_F(RecordInitTest, CalculatedFields) {
   SetInt(3, 7);         // not forced: ignored
   EXPECT_EQ(le::GetI32(Value(3, isNull).data()), 40);
   EXPECT_EQ(compiled, 1);  // compiled once, at the first calculation
+
+  // Filters read stored records: a tree naming a calculated field is refused.
+  void* handle = nullptr;
+  auto onSum = binary(opEqual, fcBoolean);
+  onSum->Left = column(3);
+  EXPECT_EQ(table_.AddFilter(nullptr, nullptr, 0, onSum.get(), false, nullptr, false, handle), ec::InvalidFilter);
   TDataFile::SetExpressionCompiler(nullptr);
 }
 
