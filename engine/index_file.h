@@ -188,6 +188,7 @@ class TIndexFile : public TFileHandler, private PageStore {
   void DropAllFilters();
   EngineErrorCode ActivateFilter(void* handle);    // null: every filter of the list
   EngineErrorCode DeactivateFilter(void* handle);  // null: every filter of the list
+  EngineErrorCode SetFilterActive(void* handle, bool active);
   // Bitmap mode while a filter is active or in physical order; else no bitmaps.
   void UpdateFilterState();
   // Range and not-deleted bitmaps, then every active filter evaluated.

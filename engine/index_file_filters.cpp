@@ -151,37 +151,24 @@ void TIndexFile::DropAllFilters() {
   UpdateFilterState();
 }
 
-EngineErrorCode TIndexFile::ActivateFilter(void* handle) {
-  EngineErrorCode result = ec::None;
-  if (!handle) {
-    for (auto& f : filters_) f->Activate();
-  } else if (callback_ && handle == reinterpret_cast<void*>(callback_)) {
-    callbackActive_ = true;
-  } else {
-    auto it = std::find_if(filters_.begin(), filters_.end(),
-                           [&](const auto& f) { return f.get() == handle; });
-    if (it == filters_.end())
-      result = ec::InvalidFilterHandle;
-    else
-      (*it)->Activate();
-  }
-  UpdateFilterState();
-  return result;
-}
+EngineErrorCode TIndexFile::ActivateFilter(void* handle) { return SetFilterActive(handle, true); }
 
-EngineErrorCode TIndexFile::DeactivateFilter(void* handle) {
+EngineErrorCode TIndexFile::DeactivateFilter(void* handle) { return SetFilterActive(handle, false); }
+
+EngineErrorCode TIndexFile::SetFilterActive(void* handle, bool active) {
   EngineErrorCode result = ec::None;
+  auto apply = [active](TFilter& f) { active ? f.Activate() : f.Deactivate(); };
   if (!handle) {
-    for (auto& f : filters_) f->Deactivate();
+    for (auto& f : filters_) apply(*f);
   } else if (callback_ && handle == reinterpret_cast<void*>(callback_)) {
-    callbackActive_ = false;
+    callbackActive_ = active;
   } else {
     auto it = std::find_if(filters_.begin(), filters_.end(),
                            [&](const auto& f) { return f.get() == handle; });
     if (it == filters_.end())
       result = ec::InvalidFilterHandle;
     else
-      (*it)->Deactivate();
+      apply(**it);
   }
   UpdateFilterState();
   return result;
