@@ -8,13 +8,6 @@
 
 TPage::TPage(const PageFormat& format, uint32_t offset) : format_(format), offset_(offset) {}
 
-void TPage::Reassign(const PageFormat& format, uint32_t offset) {
-  std::vector<uint8_t> storage = std::move(entries_);
-  *this = TPage(format, offset);
-  storage.clear();
-  entries_ = std::move(storage);
-}
-
 void TPage::Reset() {
   WillChange();
   cursor_ = 1;
@@ -278,8 +271,8 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
   bool compressed = Compressed();
   if (!compressed && count > Capacity()) return false;
   if (compressed && count > kPageEntryBytes / 6) return false;
-  // Decoded in place (the buffer's storage is reused); a failed decode leaves
-  // the page to be discarded.
+  // Decoded in place, every byte written; a failed decode leaves the page to
+  // be discarded.
   const size_t entrySize = static_cast<size_t>(EntrySize());
   entries_.resize(static_cast<size_t>(count) * entrySize);
   const uint8_t* in = image + kPageHeaderSize;
@@ -306,7 +299,8 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
         if (child == 0 || !validLink(child) || le::GetU32(e + k + 4) == 0) return false;
       }
     }
-    std::memset(e + copied, 0, entrySize - copied);  // count and prefix fields
+    if (copied == static_cast<size_t>(k) + 4) le::PutU32(e + k + 4, 0);  // subtree count
+    le::PutU16(e + k + 8, 0);                                           // prefix
     if (i > 1 && CompareBytes(e - entrySize, e, static_cast<uint16_t>(k),
                               format_.descending ? 1 : 0) >= 0)
       return false;

@@ -16,6 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 inline constexpr int kIndexPageSize = 4096;
@@ -33,6 +36,27 @@ struct PageFormat {
 
 class TPage;
 
+// An allocator whose resize without a value leaves the new bytes unset: a
+// decoded page writes every byte itself.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitAllocator<U>;
+  };
+  UninitAllocator() = default;
+  template <class U>
+  UninitAllocator(const UninitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // Told once before the first change to a watched page (the page cache keeps
 // its before-image for a roll back).
 class PageWatcher {
@@ -46,10 +70,6 @@ class PageWatcher {
 class TPage {
  public:
   TPage(const PageFormat& format, uint32_t offset);
-
-  // A new page of format at offset (nothing watched, pinned or dirty) that
-  // keeps the entry buffer's storage, for a cache recycling evicted pages.
-  void Reassign(const PageFormat& format, uint32_t offset);
 
   // Empty leaf-less page: cursor 1, type 0, no entries, no links, clean.
   void Reset();
@@ -198,7 +218,7 @@ class TPage {
   uint32_t prev_ = 0;
   uint32_t next_ = 0;
   uint8_t type_ = kInternalRoot;
-  std::vector<uint8_t> entries_;
+  std::vector<uint8_t, UninitAllocator<uint8_t>> entries_;  // unset bytes only past the size
   PageWatcher* watcher_ = nullptr;
   int watchTag_ = 0;
   uint32_t watchSerial_ = 0;

@@ -22,13 +22,7 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   }
   uint8_t image[kIndexPageSize];
   store_.ReadPageImage(offset, image);
-  std::unique_ptr<TPage> page;
-  if (evicted_ && evicted_->KeyLength() == format.keyLength) {  // its buffer fits
-    page = std::move(evicted_);
-    page->Reassign(format, offset);
-  } else {
-    page = std::make_unique<TPage>(format, offset);
-  }
+  auto page = std::make_unique<TPage>(format, offset);
   if (!page->LoadFromDiskImage(image, endOffset)) store_.RaiseIndexError(ec::IndexPagesCorrupt);
   MakeRoom(slot);
   list.insert(list.begin(), std::move(page));
@@ -81,7 +75,6 @@ bool PageCache::EvictOne(int slot) {
   for (size_t i = list.size(); i-- > 1;) {
     TPage& p = *list[i];
     if (p.Dirty() || p.Pinned()) continue;  // a page the scope changed is dirty
-    evicted_ = std::move(list[i]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
     return true;
   }
@@ -165,7 +158,6 @@ void PageCache::RestoreBounds() {
 void PageCache::ClearPageCache() {
   for (auto& list : lists_) list.clear();
   undo_.clear();
-  evicted_.reset();
   scopeDepth_ = 0;
 }
 

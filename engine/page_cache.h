@@ -103,7 +103,6 @@ class PageCache : private PageWatcher {
   uint32_t scopeSerial_ = 0;  // of the outermost scope; pages watched for it carry it
   std::vector<Undo> undo_;    // in the order taken
   std::vector<std::unique_ptr<TPage>> spare_;  // image buffers kept for reuse
-  std::unique_ptr<TPage> evicted_;             // the last page evicted, reused by the next read
 };
 
 // Pins a page for the life of the guard.
