@@ -135,6 +135,34 @@ void File::Close() {
   knownSize_ = -1;
 }
 
+namespace {
+
+// Repeats one positional transfer over short counts and EINTR (the test hooks
+// can force both) until n bytes moved. Returns 0, an errno value, or -1 when
+// a call moved nothing.
+template <typename Call>
+int TransferLoop(size_t n, size_t& total, Call call) {
+  while (total < n) {
+    const size_t chunk = fault::CapTransfer(n - total);
+    ssize_t r;
+    if (fault::InterruptSyscall()) {
+      r = -1;
+      errno = EINTR;
+    } else {
+      r = call(total, chunk);
+    }
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (r == 0) return -1;
+    total += static_cast<size_t>(r);
+  }
+  return 0;
+}
+
+}  // namespace
+
 int File::ReadAt(int64_t pos, void* buf, size_t n, size_t* done) {
   if (done != nullptr) *done = 0;
   if (fd_ < 0) return EBADF;
@@ -142,27 +170,13 @@ int File::ReadAt(int64_t pos, void* buf, size_t n, size_t* done) {
   if (n == 0) return 0;
   if (buf == nullptr) return EFAULT;
   if (int rc = fault::Check(fault::Op::kRead)) return rc;
+  n = std::min<uint64_t>(n, static_cast<uint64_t>(kMaxOffset - pos));  // nothing lies beyond
   char* p = static_cast<char*>(buf);
   size_t total = 0;
-  int rc = 0;
-  while (total < n) {
-    if (static_cast<uint64_t>(pos) + total >= static_cast<uint64_t>(kMaxOffset)) break;
-    size_t chunk = fault::CapTransfer(n - total);
-    ssize_t r;
-    if (fault::InterruptSyscall()) {
-      r = -1;
-      errno = EINTR;
-    } else {
-      r = ::pread(fd_, p + total, chunk, static_cast<off_t>(pos + static_cast<int64_t>(total)));
-    }
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      rc = errno;
-      break;
-    }
-    if (r == 0) break;  // end of file
-    total += static_cast<size_t>(r);
-  }
+  int rc = TransferLoop(n, total, [&](size_t at, size_t chunk) {
+    return ::pread(fd_, p + at, chunk, static_cast<off_t>(pos + static_cast<int64_t>(at)));
+  });
+  if (rc == -1) rc = 0;  // end of file
   if (done != nullptr) *done = total;
   return rc;
 }
@@ -178,27 +192,10 @@ int File::WriteAt(int64_t pos, const void* buf, size_t n, size_t* done) {
   if (int rc = fault::Check(fault::Op::kWrite)) return rc;
   const char* p = static_cast<const char*>(buf);
   size_t total = 0;
-  int rc = 0;
-  while (total < n) {
-    size_t chunk = fault::CapTransfer(n - total);
-    ssize_t r;
-    if (fault::InterruptSyscall()) {
-      r = -1;
-      errno = EINTR;
-    } else {
-      r = ::pwrite(fd_, p + total, chunk, static_cast<off_t>(pos + static_cast<int64_t>(total)));
-    }
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      rc = errno;
-      break;
-    }
-    if (r == 0) {
-      rc = ENOSPC;
-      break;
-    }
-    total += static_cast<size_t>(r);
-  }
+  int rc = TransferLoop(n, total, [&](size_t at, size_t chunk) {
+    return ::pwrite(fd_, p + at, chunk, static_cast<off_t>(pos + static_cast<int64_t>(at)));
+  });
+  if (rc == -1) rc = ENOSPC;  // nothing written and no error: the device is full
   if (knownSize_ >= 0) knownSize_ = std::max(knownSize_, pos + static_cast<int64_t>(total));
   if (done != nullptr) *done = total;
   return rc;
