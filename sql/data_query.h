@@ -181,6 +181,14 @@ class TDataQuery {
   ExpressionPtr ParsePredicate(uint8_t permissions, const std::string& context);
   ExpressionPtr ParseAdditive(uint8_t permissions, const std::string& context);
   ExpressionPtr ParseTerm(uint8_t permissions, const std::string& context);
+  // operand (operator operand)*, grouped to the left. nextOperator consumes
+  // the operator behind the last operand and names it, or says there is none.
+  // Boolean chains give boolean nodes, others the type of their left operand.
+  ExpressionPtr ParseLeftChain(const std::function<ExpressionPtr()>& operand,
+                               const std::function<bool(uint32_t&, std::string&)>& nextOperator,
+                               bool boolean, const std::string& context);
+  // At the keyword word: consumes it, names operator code; else false.
+  bool KeywordOperator(const char* word, uint32_t code, uint32_t& op, std::string& text);
   ExpressionPtr ParsePrimary(uint8_t permissions, const std::string& context);
   // LOWER, UPPER, SUBSTRING, TRIM or EXTRACT (current token); nullptr for
   // any other token.

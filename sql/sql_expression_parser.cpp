@@ -159,17 +159,9 @@ void TDataQuery::ExpectKeyword(const char* word, const std::string& message,
 ExpressionPtr TDataQuery::ParseCondition(uint8_t permissions, const std::string& context) {
   const size_t paramsBefore = Params.size();
   try {
-    ExpressionPtr left = ParseConjunction(permissions, context);
-    int depth = lastDepth_;
-    while (IsKeyword("OR")) {
-      std::string text = TokenText();
-      NextToken();
-      ExpressionPtr right = ParseConjunction(permissions, context);
-      depth = Max(depth, lastDepth_) + 1;
-      left = Binary(opOr, std::move(text), std::move(left), std::move(right), fcBoolean);
-      CheckDepth(depth, context);
-    }
-    return Done(std::move(left), depth, context);
+    return ParseLeftChain([&] { return ParseConjunction(permissions, context); },
+                          [&](uint32_t& op, std::string& text) { return KeywordOperator("OR", opOr, op, text); },
+                          true, context);
   } catch (...) {
     // The markers read here went with the half-built tree.
     Params.resize(std::min(Params.size(), paramsBefore));
@@ -178,14 +170,31 @@ ExpressionPtr TDataQuery::ParseCondition(uint8_t permissions, const std::string&
 }
 
 ExpressionPtr TDataQuery::ParseConjunction(uint8_t permissions, const std::string& context) {
-  ExpressionPtr left = ParseNegation(permissions, context);
+  return ParseLeftChain([&] { return ParseNegation(permissions, context); },
+                        [&](uint32_t& op, std::string& text) { return KeywordOperator("AND", opAnd, op, text); },
+                        true, context);
+}
+
+bool TDataQuery::KeywordOperator(const char* word, uint32_t code, uint32_t& op, std::string& text) {
+  if (!IsKeyword(word)) return false;
+  text = TokenText();
+  NextToken();
+  op = code;
+  return true;
+}
+
+ExpressionPtr TDataQuery::ParseLeftChain(const std::function<ExpressionPtr()>& operand,
+                                         const std::function<bool(uint32_t&, std::string&)>& nextOperator,
+                                         bool boolean, const std::string& context) {
+  ExpressionPtr left = operand();
   int depth = lastDepth_;
-  while (IsKeyword("AND")) {
-    std::string text = TokenText();
-    NextToken();
-    ExpressionPtr right = ParseNegation(permissions, context);
+  uint32_t op = 0;
+  std::string text;
+  while (nextOperator(op, text)) {
+    ExpressionPtr right = operand();
     depth = Max(depth, lastDepth_) + 1;
-    left = Binary(opAnd, std::move(text), std::move(left), std::move(right), fcBoolean);
+    const uint8_t type = boolean ? fcBoolean : left->DataType;
+    left = Binary(op, std::move(text), std::move(left), std::move(right), type);
     CheckDepth(depth, context);
   }
   return Done(std::move(left), depth, context);
@@ -364,11 +373,7 @@ ExpressionPtr TDataQuery::ParseSpecialPredicate(ExpressionPtr tested, int tested
 // --- arithmetic ---------------------------------------------------------------
 
 ExpressionPtr TDataQuery::ParseAdditive(uint8_t permissions, const std::string& context) {
-  ExpressionPtr left = ParseTerm(permissions, context);
-  int depth = lastDepth_;
-  for (;;) {
-    uint32_t op;
-    std::string text;
+  auto nextOperator = [&](uint32_t& op, std::string& text) {
     if (IsToken('+')) {
       op = opAdd;
       text = "+";
@@ -384,32 +389,24 @@ ExpressionPtr TDataQuery::ParseAdditive(uint8_t permissions, const std::string& 
       op = opAdd;
       text = "||";
     } else {
-      break;
+      return false;
     }
     NextToken();
-    ExpressionPtr right = ParseTerm(permissions, context);
-    depth = Max(depth, lastDepth_) + 1;
-    const uint8_t type = left->DataType;
-    left = Binary(op, std::move(text), std::move(left), std::move(right), type);
-    CheckDepth(depth, context);
-  }
-  return Done(std::move(left), depth, context);
+    return true;
+  };
+  return ParseLeftChain([&] { return ParseTerm(permissions, context); }, nextOperator, false, context);
 }
 
 ExpressionPtr TDataQuery::ParseTerm(uint8_t permissions, const std::string& context) {
-  ExpressionPtr left = ParsePrimary(permissions, context);
-  int depth = lastDepth_;
-  while (IsToken('*') || IsToken('/')) {
+  auto nextOperator = [&](uint32_t& op, std::string& text) {
+    if (!IsToken('*') && !IsToken('/')) return false;
     const bool multiply = IsToken('*');
+    op = multiply ? opMultiply : opDivide;
+    text = multiply ? "*" : "/";
     NextToken();
-    ExpressionPtr right = ParsePrimary(permissions, context);
-    depth = Max(depth, lastDepth_) + 1;
-    const uint8_t type = left->DataType;
-    left = Binary(multiply ? opMultiply : opDivide, multiply ? "*" : "/", std::move(left),
-                  std::move(right), type);
-    CheckDepth(depth, context);
-  }
-  return Done(std::move(left), depth, context);
+    return true;
+  };
+  return ParseLeftChain([&] { return ParsePrimary(permissions, context); }, nextOperator, false, context);
 }
 
 // --- primaries ----------------------------------------------------------------
