@@ -117,7 +117,8 @@ int64_t EngineHeapAllowance(int rows) {
   return int64_t{kRecordCacheBytes} + kBlockCacheBytes + pages + kBitmaps * bitmap;
 }
 
-SizeFigures RunWorkloads(const std::string& directory, int rows, uint64_t seed, int trials) {
+SizeFigures RunWorkloads(const std::string& directory, int rows, uint64_t seed, int trials,
+                         const std::vector<std::string>& only) {
   std::filesystem::remove_all(directory);
   std::filesystem::create_directories(directory + "/engine");
   std::filesystem::create_directories(directory + "/sqlite");
@@ -135,7 +136,11 @@ SizeFigures RunWorkloads(const std::string& directory, int rows, uint64_t seed, 
 
   SizeFigures figures;
   figures.rows = rows;
-  auto run = [&](const Step& step) { figures.workloads.push_back(RunPair(engine, sqlite, step, rows, trials)); };
+  auto run = [&](const Step& step) {
+    if (step.name != "bulk_insert" && !only.empty() && std::find(only.begin(), only.end(), step.name) == only.end())
+      return;
+    figures.workloads.push_back(RunPair(engine, sqlite, step, rows, trials));
+  };
 
   Step bulk{"bulk_insert", true, false, true, true, false, 1, [&](BenchSide& s) { return s.BulkInsert(data); }};
   bulk.prepare = [](BenchSide& s) { s.CreateTable(); };

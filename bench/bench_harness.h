@@ -35,8 +35,10 @@ struct SizeFigures {
 
 // The workloads on tables of rows rows, the files in directory (emptied
 // first); each side's time is the best of trials runs, its heap that of
-// the same run. Progress goes to stderr.
-SizeFigures RunWorkloads(const std::string& directory, int rows, uint64_t seed, int trials);
+// the same run. Progress goes to stderr. A non-empty only list runs just
+// the workloads it names (the bulk insert always runs: it makes the table).
+SizeFigures RunWorkloads(const std::string& directory, int rows, uint64_t seed, int trials,
+                         const std::vector<std::string>& only = {});
 
 // Heap the engine may use beyond SQLite's high-water on a table of rows
 // rows: its record, page and BLOB-block cache bounds and its record bitmaps.

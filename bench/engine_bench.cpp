@@ -3,6 +3,7 @@
 // SQLite time at 100,000 rows) and "info NAME VALUE" lines that explain them.
 //
 //   engine_bench [--large] [--rows=N,N,...] [--trials=N] [--seed=N] [--dir=PATH]
+//                [--only=NAME,...]
 //
 // --large adds 1,000,000 rows to the default 10,000 and 100,000; each
 // figure is the best of --trials runs (3).
@@ -31,6 +32,7 @@ struct Options {
   uint64_t seed = 20240601;
   int trials = 3;
   std::string directory;
+  std::vector<std::string> only;  // workloads to run; empty: all
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -51,6 +53,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       if (options.trials < 1) return false;
     } else if (arg.rfind("--seed=", 0) == 0) {
       options.seed = std::strtoull(arg.c_str() + 7, nullptr, 10);
+    } else if (arg.rfind("--only=", 0) == 0) {
+      std::stringstream list(arg.substr(7));
+      for (std::string item; std::getline(list, item, ',');) options.only.push_back(item);
     } else if (arg.rfind("--dir=", 0) == 0) {
       options.directory = arg.substr(6);
     } else {
@@ -142,7 +147,8 @@ std::string TemporaryDirectory() {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--large] [--rows=N,N,...] [--trials=N] [--seed=N] [--dir=PATH]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--large] [--rows=N,N,...] [--trials=N] [--seed=N] [--dir=PATH] [--only=NAME,...]\n",
+                 argv[0]);
     return 2;
   }
   std::string directory;
@@ -151,7 +157,8 @@ int main(int argc, char** argv) {
     directory = options.directory.empty() ? TemporaryDirectory() : options.directory;
     std::vector<SizeFigures> all;
     for (int rows : options.sizes) {
-      all.push_back(bench::RunWorkloads(directory + "/" + std::to_string(rows), rows, options.seed, options.trials));
+      all.push_back(bench::RunWorkloads(directory + "/" + std::to_string(rows), rows, options.seed, options.trials,
+                                       options.only));
       PrintTable(all.back());
       std::fflush(stdout);
     }
