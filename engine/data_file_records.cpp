@@ -71,7 +71,11 @@ TRecord* TDataFile::ReadRecords(uint32_t recordNumber, uint32_t count, TReadDire
 }
 
 void TDataFile::EvictRecord() {
-  TRecord* victim = cache_.EvictionCandidate();
+  // Modified records gather at the least recently used end while an
+  // exclusive cursor writes: rather than walk past all of them on every
+  // eviction, write them once the end holds nothing else.
+  constexpr size_t kScanLimit = 32;
+  TRecord* victim = cache_.EvictionCandidate(kScanLimit);
   if (!victim) {
     FlushRecords();
     victim = cache_.EvictionCandidate();

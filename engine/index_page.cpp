@@ -23,9 +23,36 @@ void TPage::SetPageType(uint8_t type) {
   if (type == type_) return;
   WillChange();
   bool wasCompressed = Compressed();
+  if (count_ > 0 && EntrySizeOf(type) != EntrySize()) {
+    // Between leaf and internal: the entries change size.
+    TPage old(*this);
+    old.Unwatch();
+    type_ = type;
+    entries_.clear();
+    const int n = count_;
+    count_ = 0;
+    CopyEntriesIn(1, old, 1, n);
+  }
   type_ = type;
   dirty_ = true;
   if (wasCompressed != Compressed()) ComputeBytesUsed();
+}
+
+void TPage::CopyEntriesIn(int at, const TPage& source, int from, int count) {
+  const size_t size = static_cast<size_t>(EntrySize());
+  const size_t offset = static_cast<size_t>(at - 1) * size;
+  if (source.EntrySize() == EntrySize()) {
+    entries_.Insert(offset, source.Entry(from), static_cast<size_t>(count) * size);
+  } else {
+    // Key and value carry over; the count or prefix behind them starts at
+    // zero (prefixes are recomputed by the caller).
+    const size_t kept = static_cast<size_t>(format_.keyLength) + 4;
+    PageBytes converted;
+    converted.ResizeZeroed(static_cast<size_t>(count) * size);
+    for (int i = 0; i < count; ++i) std::memcpy(converted.data() + i * size, source.Entry(from + i), kept);
+    entries_.Insert(offset, converted.data(), converted.size());
+  }
+  count_ += count;
 }
 
 void TPage::SetPrevPage(uint32_t offset) {
@@ -45,7 +72,7 @@ void TPage::SetNextPage(uint32_t offset) {
 void TPage::SetCount(int n) {
   if (n == count_) return;
   WillChange();
-  entries_.resize(static_cast<size_t>(n) * EntrySize(), 0);
+  entries_.ResizeZeroed(static_cast<size_t>(n) * EntrySize());
   count_ = n;
   dirty_ = true;
   if (cursor_ > count_) cursor_ = count_;
@@ -70,9 +97,13 @@ uint32_t TPage::KeyCountAt(int i) const {
   return le::GetU32(Entry(i) + format_.keyLength + 4);
 }
 
-uint16_t TPage::PrefixAt(int i) const { return le::GetU16(Entry(i) + format_.keyLength + 8); }
+uint16_t TPage::PrefixAt(int i) const {
+  return Compressed() ? le::GetU16(Entry(i) + format_.keyLength + 4) : 0;
+}
 
-void TPage::SetPrefixAt(int i, uint16_t prefix) { le::PutU16(Entry(i) + format_.keyLength + 8, prefix); }
+void TPage::SetPrefixAt(int i, uint16_t prefix) {
+  if (Compressed()) le::PutU16(Entry(i) + format_.keyLength + 4, prefix);
+}
 
 void TPage::SetKeyAt(int i, const uint8_t* key) {
   WillChange();
@@ -121,7 +152,7 @@ void TPage::InsertKeyAfterCursor(const uint8_t* key) {
   const int size = EntrySize();
   bool compressed = Compressed();
   if (compressed && at <= count_) bytesUsed_ -= EncodedSize(at);  // its successor changes
-  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at - 1) * size, static_cast<size_t>(size), 0);
+  entries_.InsertZeroed(static_cast<size_t>(at - 1) * size, static_cast<size_t>(size));
   ++count_;
   std::memcpy(Entry(at), key, format_.keyLength);
   cursor_ = at;
@@ -146,8 +177,7 @@ void TPage::RemoveCurrentEntry() {
     if (at < count_) bytesUsed_ -= EncodedSize(at + 1);
   }
   const int size = EntrySize();
-  auto first = entries_.begin() + static_cast<std::ptrdiff_t>(at - 1) * size;
-  entries_.erase(first, first + size);
+  entries_.Erase(static_cast<size_t>(at - 1) * size, static_cast<size_t>(size));
   --count_;
   dirty_ = true;
   if (compressed && at <= count_) {
@@ -160,9 +190,7 @@ void TPage::RemoveCurrentEntry() {
 void TPage::AppendEntries(const TPage& source, int from, int count) {
   if (count <= 0) return;
   WillChange();
-  const uint8_t* begin = source.Entry(from);
-  entries_.insert(entries_.end(), begin, begin + static_cast<size_t>(count) * EntrySize());
-  count_ += count;
+  CopyEntriesIn(count_ + 1, source, from, count);
   dirty_ = true;
   ComputeBytesUsed();
 }
@@ -170,9 +198,7 @@ void TPage::AppendEntries(const TPage& source, int from, int count) {
 void TPage::PrependEntries(const TPage& source, int from, int count) {
   if (count <= 0) return;
   WillChange();
-  const uint8_t* begin = source.Entry(from);
-  entries_.insert(entries_.begin(), begin, begin + static_cast<size_t>(count) * EntrySize());
-  count_ += count;
+  CopyEntriesIn(1, source, from, count);
   dirty_ = true;
   ComputeBytesUsed();
 }
@@ -181,7 +207,7 @@ void TPage::DropFirst(int count) {
   count = std::min(count, count_);
   if (count <= 0) return;
   WillChange();
-  entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(count) * EntrySize());
+  entries_.Erase(0, static_cast<size_t>(count) * EntrySize());
   count_ -= count;
   dirty_ = true;
   if (cursor_ > count_) cursor_ = count_;
@@ -193,7 +219,7 @@ void TPage::DropLast(int count) {
   if (count <= 0) return;
   WillChange();
   count_ -= count;
-  entries_.resize(static_cast<size_t>(count_) * EntrySize());
+  entries_.ResizeUnset(static_cast<size_t>(count_) * EntrySize());
   dirty_ = true;
   if (cursor_ > count_) cursor_ = count_;
   ComputeBytesUsed();
@@ -237,17 +263,16 @@ bool TPage::SaveToDiskImage(uint8_t* image) {
   le::PutU32(image + 7, next_);
   le::PutU16(image + 11, static_cast<uint16_t>(compressed ? bytesUsed_ : 0));
   uint8_t* out = image + kPageHeaderSize;
-  for (int i = 1; i <= count_; ++i) {
-    const uint8_t* e = Entry(i);
-    if (compressed) {
+  if (!compressed) {
+    // Entries in memory have their disk form.
+    if (count_ > 0) std::memcpy(out, entries_.data(), static_cast<size_t>(count_) * EntrySize());
+  } else {
+    for (int i = 1; i <= count_; ++i) {
+      const uint8_t* e = Entry(i);
       int prefix = i == 1 ? 0 : PrefixAt(i);
       le::PutU16(out, static_cast<uint16_t>(prefix));
       std::memcpy(out + 2, e + prefix, static_cast<size_t>(k + 4 - prefix));
       out += 2 + k + 4 - prefix;
-    } else {
-      int n = IsLeaf() ? k + 4 : k + 8;
-      std::memcpy(out, e, static_cast<size_t>(n));
-      out += n;
     }
   }
   dirty_ = false;
@@ -274,13 +299,26 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
   // Decoded in place, every byte written; a failed decode leaves the page to
   // be discarded.
   const size_t entrySize = static_cast<size_t>(EntrySize());
-  entries_.resize(static_cast<size_t>(count) * entrySize);
+  entries_.ResizeUnset(static_cast<size_t>(count) * entrySize);
   const uint8_t* in = image + kPageHeaderSize;
   const uint8_t* end = image + kIndexPageSize;
-  const size_t copied = compressed || IsLeaf() ? static_cast<size_t>(k) + 4 : static_cast<size_t>(k) + 8;
-  for (int i = 1; i <= count; ++i) {
-    uint8_t* e = entries_.data() + static_cast<size_t>(i - 1) * entrySize;
-    if (compressed) {
+  const uint8_t descending = format_.descending ? 1 : 0;
+  if (!compressed) {
+    // Entries in memory have their disk form (the count is within capacity,
+    // so they lie inside the image).
+    if (count > 0) std::memcpy(entries_.data(), in, static_cast<size_t>(count) * entrySize);
+    for (int i = 1; i <= count; ++i) {
+      const uint8_t* e = entries_.data() + static_cast<size_t>(i - 1) * entrySize;
+      if (!IsLeaf()) {
+        uint32_t child = le::GetU32(e + k);
+        if (child == 0 || !validLink(child) || le::GetU32(e + k + 4) == 0) return false;
+      }
+      // Keys strictly in order.
+      if (i > 1 && CompareBytes(e - entrySize, e, static_cast<uint16_t>(k), descending) >= 0) return false;
+    }
+  } else {
+    for (int i = 1; i <= count; ++i) {
+      uint8_t* e = entries_.data() + static_cast<size_t>(i - 1) * entrySize;
       if (end - in < 2) return false;
       int prefix = le::GetU16(in);
       if (i == 1) prefix = 0;  // stored as 0 and not used
@@ -290,20 +328,13 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
       if (prefix > 0) std::memcpy(e, e - entrySize, static_cast<size_t>(prefix));
       std::memcpy(e + prefix, in + 2, static_cast<size_t>(n));
       in += 2 + n;
-    } else {
-      if (end - in < static_cast<std::ptrdiff_t>(copied)) return false;
-      std::memcpy(e, in, copied);
-      in += copied;
-      if (!IsLeaf()) {
-        uint32_t child = le::GetU32(e + k);
-        if (child == 0 || !validLink(child) || le::GetU32(e + k + 4) == 0) return false;
-      }
+      le::PutU16(e + k + 4, 0);  // prefix, recomputed below
+      // Keys strictly in order; the bytes shared with the key before are
+      // equal by construction, so the comparison starts after them.
+      if (i > 1 && CompareBytes(e - entrySize + prefix, e + prefix, static_cast<uint16_t>(k - prefix),
+                                descending) >= 0)
+        return false;
     }
-    if (copied == static_cast<size_t>(k) + 4) le::PutU32(e + k + 4, 0);  // subtree count
-    le::PutU16(e + k + 8, 0);                                           // prefix
-    if (i > 1 && CompareBytes(e - entrySize, e, static_cast<uint16_t>(k),
-                              format_.descending ? 1 : 0) >= 0)
-      return false;
   }
   count_ = count;
   prev_ = prev;

@@ -2,10 +2,11 @@
 //
 // On disk (4096 bytes): type (u8), entry count (u16), previous and next page
 // (u32 each), bytes used (u16; compressed leaves only), then the entries from
-// offset 13. In memory every entry has the same size, K + 10 bytes: the key,
-// the u32 value (child page offset or physical record number), the u32 subtree
-// key count (internal pages) and the u16 prefix length the key shares with the
-// key before it (compressed leaves).
+// offset 13. In memory the entries of a page all have one size: the key and
+// the u32 value (child page offset or physical record number), then on an
+// internal page the u32 subtree key count (K + 8, as on disk), on a
+// compressed leaf the u16 prefix length the key shares with the key before it
+// (K + 6), on other leaves nothing (K + 4, as on disk).
 //
 // Positions count from 1; the page cursor marks the entry a search found or
 // an operation works on (0 = before the first entry). A page knows nothing of
@@ -21,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/page_bytes.h"
+
 inline constexpr int kIndexPageSize = 4096;
 inline constexpr int kPageHeaderSize = 13;
 inline constexpr int kPageEntryBytes = 4083;  // room for entries on disk
@@ -35,27 +38,6 @@ struct PageFormat {
 };
 
 class TPage;
-
-// An allocator whose resize without a value leaves the new bytes unset: a
-// decoded page writes every byte itself.
-template <class T>
-struct UninitAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitAllocator<U>;
-  };
-  UninitAllocator() = default;
-  template <class U>
-  UninitAllocator(const UninitAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
 
 // Told once before the first change to a watched page (the page cache keeps
 // its before-image for a roll back).
@@ -188,7 +170,14 @@ class TPage {
   int CountConsecutive(int n, int direction) const;
 
  private:
-  int EntrySize() const { return format_.keyLength + 10; }
+  int EntrySize() const { return EntrySizeOf(type_); }
+  int EntrySizeOf(uint8_t type) const {
+    const bool leaf = type == kLeafPage || type == kLeafRoot;
+    return format_.keyLength + (!leaf ? 8 : format_.leafCompression ? 6 : 4);
+  }
+  // Appends count entries of source from position from at position at,
+  // converting when the two pages' entries differ in size.
+  void CopyEntriesIn(int at, const TPage& source, int from, int count);
   uint8_t* Entry(int i) { return entries_.data() + static_cast<size_t>(i - 1) * EntrySize(); }
   const uint8_t* Entry(int i) const {
     return entries_.data() + static_cast<size_t>(i - 1) * EntrySize();
@@ -218,7 +207,7 @@ class TPage {
   uint32_t prev_ = 0;
   uint32_t next_ = 0;
   uint8_t type_ = kInternalRoot;
-  std::vector<uint8_t, UninitAllocator<uint8_t>> entries_;  // unset bytes only past the size
+  PageBytes entries_;
   PageWatcher* watcher_ = nullptr;
   int watchTag_ = 0;
   uint32_t watchSerial_ = 0;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -25,9 +27,32 @@ KeyBytes8 FloatToKey(double value);
 // equal (also for length 0), else -1 or 1; the result is negated when
 // descending is exactly 1 (any other value means ascending).
 // Inline: it runs for every key of every page searched or decoded.
+// Unsigned byte order over length bytes, -1, 0 or 1. Keys are short and
+// compared by the thousand per page, so this reads eight (then four) bytes
+// at a time as big-endian words rather than calling memcmp.
+static_assert(std::endian::native == std::endian::little, "CompareKeyBytes reads words as little-endian");
+inline int32_t CompareKeyBytes(const uint8_t* a, const uint8_t* b, size_t length) {
+  for (; length >= 8; a += 8, b += 8, length -= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  }
+  if (length >= 4) {
+    uint32_t x, y;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    if (x != y) return __builtin_bswap32(x) < __builtin_bswap32(y) ? -1 : 1;
+    a += 4, b += 4, length -= 4;
+  }
+  for (; length > 0; ++a, ++b, --length)
+    if (*a != *b) return *a < *b ? -1 : 1;
+  return 0;
+}
+
 inline int32_t CompareBytes(const void* a, const void* b, uint16_t length, uint8_t descending) {
-  const int c = length == 0 ? 0 : std::memcmp(a, b, length);  // unsigned bytes
-  const int32_t result = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  const int32_t result =
+      CompareKeyBytes(static_cast<const uint8_t*>(a), static_cast<const uint8_t*>(b), length);
   return descending == 1 ? -result : result;
 }
 

@@ -41,8 +41,8 @@ TRecord* RecordCache::PushFront(std::unique_ptr<TRecord> record) {
   return list_.front().get();
 }
 
-TRecord* RecordCache::EvictionCandidate() const {
-  for (auto it = list_.rbegin(); it != list_.rend(); ++it) {
+TRecord* RecordCache::EvictionCandidate(size_t scanLimit) const {
+  for (auto it = list_.rbegin(); it != list_.rend() && scanLimit > 0; ++it, --scanLimit) {
     if (!(*it)->Modified() && !(*it)->IsPinned()) return it->get();
   }
   return nullptr;

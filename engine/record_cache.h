@@ -37,8 +37,10 @@ class RecordCache {
   // Puts a record whose number is not cached yet at the front.
   TRecord* PushFront(std::unique_ptr<TRecord> record);
 
-  // The least recently used record that is neither modified nor pinned.
-  TRecord* EvictionCandidate() const;
+  // The least recently used record that is neither modified nor pinned,
+  // looking at no more than scanLimit records from the least recently used
+  // end (nullptr when none of them qualifies).
+  TRecord* EvictionCandidate(size_t scanLimit = SIZE_MAX) const;
   void Erase(TRecord* record);
   // Frees every record, whatever its state.
   void Clear();
