@@ -125,6 +125,14 @@ class TBlobFile : public TFileHandler {
   void CommitWrite();
   void RollBackWrite();
   bool InWriteScope() const { return inScope_; }
+  // For a flush's undo journal (blob_file_cache.cpp): the disk image
+  // (enciphered as stored) of the dirty block at offset as the scope found
+  // it, when known without reading; appended tells a block appended in the
+  // scope. The header as the scope found it, and the file size measured by
+  // an append in the scope (-1: none).
+  bool KnownBlockImage(uint32_t offset, uint8_t* image, bool& appended) const;
+  void ScopeHeaderImage(uint8_t* image) const;
+  int64_t ScopeFileSize() const { return inScope_ ? scopeFileSize_ : -1; }
   int BlockCacheCount() const { return static_cast<int>(cache_.size()); }
   bool IsCached(uint32_t offset) const { return index_.count(offset) != 0; }
 
@@ -218,5 +226,10 @@ class TBlobFile : public TFileHandler {
   std::unordered_map<uint32_t, std::vector<uint8_t>> before_;
   uint32_t scopeFreeHead_ = 0;
   uint32_t scopeEndOffset_ = 0;
+  std::array<uint8_t, kBlobHeaderSize> scopeHeader_{};  // plain, at BeginWrite
+  std::vector<uint32_t> scopeDirty_;  // blocks already changed when remembered
+  int64_t scopeFileSize_ = -1;
+  // Blocks appended and not written yet: no disk image behind them.
+  std::vector<uint32_t> offDisk_;
   std::vector<bool> inUse_;  // repair: blocks of verified chains, by block number
 };

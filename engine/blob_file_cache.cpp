@@ -44,6 +44,7 @@ TBlock* TBlobFile::AppendBlock() {
   if (static_cast<int>(cache_.size()) >= capacity_) EvictBlock();
   DropBlock(offset);  // a stale block left beyond the end by a roll back
   TBlock* block = PutFront(std::make_unique<TBlock>(this, offset, blockSize_));
+  if (std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end()) offDisk_.push_back(offset);
   SetEndOffset(offset + static_cast<uint32_t>(blockSize_));
   if (inScope_) Remember(block, true);
   return block;
@@ -96,7 +97,10 @@ void TBlobFile::FlushBlocks() {
     Seek(dirty[start]->Offset(), 0);
     Write(buffer.data(), static_cast<int32_t>((end - start) * b));
     // Clean only once the run is on disk: a failed write keeps them dirty.
-    for (size_t i = start; i < end; ++i) dirty[i]->SetDirty(false);
+    for (size_t i = start; i < end; ++i) {
+      dirty[i]->SetDirty(false);
+      offDisk_.erase(std::remove(offDisk_.begin(), offDisk_.end(), dirty[i]->Offset()), offDisk_.end());
+    }
     start = end;
   }
 }
@@ -117,6 +121,8 @@ void TBlobFile::ClearBlockCache() {
   index_.clear();
   cache_.clear();
   before_.clear();
+  scopeDirty_.clear();
+  offDisk_.clear();
   inScope_ = false;
 }
 
@@ -132,19 +138,47 @@ void TBlobFile::Remember(TBlock* block, bool appended) {
   if (!added || appended) return;
   it->second.resize(static_cast<size_t>(blockSize_));
   block->SaveToDiskImage(it->second.data());
+  if (block->Dirty()) scopeDirty_.push_back(block->Offset());
 }
 
 void TBlobFile::BeginWrite() {
   if (inScope_) return;
   inScope_ = true;
   before_.clear();
+  scopeDirty_.clear();
+  scopeFileSize_ = -1;
   scopeFreeHead_ = GetFreeListHead();
   scopeEndOffset_ = GetEndOffset();
+  scopeHeader_ = header_;
 }
 
 void TBlobFile::CommitWrite() {
   inScope_ = false;
   before_.clear();
+  scopeDirty_.clear();
+}
+
+bool TBlobFile::KnownBlockImage(uint32_t offset, uint8_t* image, bool& appended) const {
+  appended = false;
+  if (!inScope_) return false;
+  auto found = before_.find(offset);
+  if (found == before_.end()) return false;
+  if (found->second.empty()) {
+    appended = true;
+    return false;
+  }
+  // A block clean when the scope first fetched it held the bytes last read
+  // from or written to the file (decoding and encoding a block give the
+  // same bytes: every header field is decoded, the data kept as it is).
+  if (std::find(scopeDirty_.begin(), scopeDirty_.end(), offset) != scopeDirty_.end()) return false;
+  if (std::find(offDisk_.begin(), offDisk_.end(), offset) != offDisk_.end()) return false;
+  std::copy(found->second.begin(), found->second.end(), image);
+  return true;
+}
+
+void TBlobFile::ScopeHeaderImage(uint8_t* image) const {
+  std::copy(scopeHeader_.begin(), scopeHeader_.end(), image);
+  Cipher(image, kBlobHeaderSize);
 }
 
 void TBlobFile::RollBackWrite() {

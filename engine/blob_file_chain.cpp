@@ -19,7 +19,11 @@ TBlock* TBlobFile::AllocateBlock() {
     if (int64_t{end} + blockSize_ > kBlobFileLimit) Raise(ec::WriteError);
     // Blocks beyond the end offset were written by a writer that never got to
     // its header: appending would overwrite them.
-    if (GetFileSize() > int64_t{end}) Raise(ec::BlobsCorrupt);
+    const int64_t size = GetFileSize();
+    if (size > int64_t{end}) Raise(ec::BlobsCorrupt);
+    // Nothing of this write is on disk yet: the size a failed flush cuts
+    // the file back to.
+    if (inScope_ && scopeFileSize_ < 0) scopeFileSize_ = size;
     block = AppendBlock();
   }
   block->Clear();

@@ -21,6 +21,7 @@
 // written. Records never reach the lock region beyond the data.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -149,6 +150,16 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   // Records, trim, header; then the index file, then the BLOB file, each
   // file's header after its contents. Nothing when read-only.
   void Flush();
+  // A record's bytes as the file holds them (record size, enciphered as
+  // stored), known to a write that found the record clean.
+  struct KnownRecordImage {
+    uint32_t recordNumber;
+    std::vector<uint8_t> image;
+  };
+  // Flush, taking the before-images the undo journal needs from what is
+  // known in memory (records, pages, blocks and headers as this write found
+  // them on a shared table) and reading back only the rest.
+  void Flush(const std::vector<KnownRecordImage>& knownRecords);
 
   // --- fields (data_file_fields.cpp) ---
   // The logical fields become a copy of the stored ones.
@@ -524,6 +535,9 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   std::vector<FieldDescriptor> physicalFields_;
   std::vector<FieldDescriptor> logicalFields_;
   RecordCache cache_;
+  // The header bytes last read from or written to the file, while known.
+  std::array<uint8_t, kDataHeaderSize> headerImage_{};
+  bool headerImageKnown_ = false;
   TPasswordRequestEvent passwordRequest_;
   // etable: read bracket depth, and whether the outermost one took the lock.
   int readDepth_ = 0;

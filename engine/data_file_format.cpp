@@ -1,4 +1,5 @@
 // The data file's header and descriptor block, and the change check.
+#include <algorithm>
 #include <vector>
 
 #include "engine/data_file.h"
@@ -16,19 +17,26 @@ int64_t TDataFile::RecordPosition(uint32_t recordNumber) const {
 }
 
 void TDataFile::ReadHeader() {
+  headerImageKnown_ = false;
   uint8_t image[kDataHeaderSize];
   Seek(0, 0);
   if (Read(image, kDataHeaderSize) < kDataHeaderSize) Raise(ec::RecordsCorrupt);
   header_ = DecodeDataHeader(image);
+  // Kept as read: decoding drops bytes that encoding would not give back.
+  std::copy(image, image + kDataHeaderSize, headerImage_.begin());
+  headerImageKnown_ = true;
 }
 
 void TDataFile::WriteHeader() {
+  headerImageKnown_ = false;  // a failed write leaves the bytes on disk unknown
   header_.changeCounter += 1;
   header_.lastUpdate = Now() - kLastUpdateBias;
   uint8_t image[kDataHeaderSize];
   EncodeDataHeader(header_, image);
   Seek(0, 0);
   Write(image, kDataHeaderSize);
+  std::copy(image, image + kDataHeaderSize, headerImage_.begin());
+  headerImageKnown_ = true;
 }
 
 void TDataFile::CheckLayout() {

@@ -84,20 +84,26 @@ void TDataFile::Open() {
   if (!inMemory_) CompleteTableSwap(fileName_);  // a rebuild a crash cut short
   TFileHandler::Open();
   try {
-    ReadHeader();
-    if (NeedsNoLocks()) headerLocked_ = true;
-    CheckLayout();
-    recordSize_ = header_.recordSize;
-    calculatedAreaSize_ = header_.calculatedAreaSize;
-    SetReadAheadLimit();
-    if (header_.languageId != 0) Raise(ec::LanguageNotAvailable);
-    if (IsEncrypted()) {
-      const std::string password = GetPassword();
-      while (!GetEngineSession()->HasPassword(password)) {
-        if (!DoPassword()) Raise(ec::PasswordRequired);
+    {
+      // The header and the descriptors behind it (those of up to ten
+      // fields) in one read. Only an exclusive open changes descriptors, and
+      // this open keeps those out.
+      ReadWindowScope window(*this, 0, ReadWindowScope::kBytes);
+      ReadHeader();
+      if (NeedsNoLocks()) headerLocked_ = true;
+      CheckLayout();
+      recordSize_ = header_.recordSize;
+      calculatedAreaSize_ = header_.calculatedAreaSize;
+      SetReadAheadLimit();
+      if (header_.languageId != 0) Raise(ec::LanguageNotAvailable);
+      if (IsEncrypted()) {
+        const std::string password = GetPassword();
+        while (!GetEngineSession()->HasPassword(password)) {
+          if (!DoPassword()) Raise(ec::PasswordRequired);
+        }
       }
+      ReadFieldDescs();
     }
-    ReadFieldDescs();
     CheckRecordLayout();
     ResetLogicalFields();
     TrimCache();

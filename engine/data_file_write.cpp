@@ -130,11 +130,23 @@ class TDataFile::RecordWrite {
     changing_ = true;
   }
 
-  // Remembers a record before this write changes it.
+  // Remembers a record before this write changes it. A clean record of a
+  // shared table holds what the file holds (read in full under this write's
+  // locks or written by the last flush): its disk image spares the flush
+  // reading it back.
   void Touch(TRecord* record, bool appended) {
     touched_.push_back({record->RecordNumber(), appended, record->Modified(),
                         std::vector<uint8_t>(record->GetBuffer(), record->GetBuffer() + record->BufferSize())});
+    if (appended || record->Modified() || t_.NeedsNoLocks()) return;
+    for (const KnownRecordImage& k : onDisk_)
+      if (k.recordNumber == record->RecordNumber()) return;  // the first image counts
+    KnownRecordImage known{record->RecordNumber(), std::vector<uint8_t>(t_.RecordSize())};
+    record->SaveToDiskImage(known.image.data());
+    onDisk_.push_back(std::move(known));
   }
+
+  // Flushes a shared table's changes with what this write knows of the file.
+  void Flush() { t_.Flush(onDisk_); }
 
   // Remembers an open BLOB's state before a save changes it.
   void TouchBlob(TBlobBuffer* blob) {
@@ -203,7 +215,13 @@ class TDataFile::RecordWrite {
     }
     if (!t_.NeedsNoLocks()) {
       t_.DropCache();
-      Quietly([&] { t_.ReadHeader(); });
+      // The file holds the header this write started from (a failed flush
+      // puts it back): it stands when the header cannot be read again.
+      try {
+        t_.ReadHeader();
+      } catch (...) {
+        t_.header_ = header_;
+      }
       index.ClearPageCache();
       Quietly([&] { index.ReadHeader(); });
       if (blobs) {
@@ -294,6 +312,7 @@ class TDataFile::RecordWrite {
   bool inScope_ = false;
   DataHeader header_;
   std::vector<TouchedRecord> touched_;
+  std::vector<KnownRecordImage> onDisk_;  // clean records as first touched
   std::vector<BlobState> blobStates_;
   bool blobScope_ = false;
 };
@@ -374,7 +393,7 @@ void TDataFile::InsertRecord(uint8_t* record) {
     SaveBufferBlobs(*this, write, blobs, row->RecordNumber(), true, row->GetBuffer());
   }
   SetCurrentRecord(row);
-  if (!NeedsNoLocks()) Flush();
+  if (!NeedsNoLocks()) write.Flush();
   write.Commit();
   write.SetLanding(row->RecordNumber());
   write.Finish();
@@ -425,7 +444,7 @@ void TDataFile::ModifyRecord(uint8_t* record, bool unlockAfter) {
     current->CopyUserData(record);
     SaveBufferBlobs(*this, write, blobs, recordNumber, true, current->GetBuffer());
   }
-  if (!NeedsNoLocks()) Flush();
+  if (!NeedsNoLocks()) write.Flush();
   write.Commit();
   write.SetLanding(recordNumber);
   // Not a closing step: a failed write keeps the record locked. A refused
@@ -498,7 +517,7 @@ void TDataFile::DeleteRecord() {
     }
     FreeRecord(current);
   }
-  if (!NeedsNoLocks()) Flush();
+  if (!NeedsNoLocks()) write.Flush();
   write.Commit();
   write.SetLanding(recordNumber);
   write.Finish();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "engine/engine_error.h"
@@ -55,14 +56,16 @@ void TFileHandler::Open() {
     open_ = true;
     return;
   }
-  if (!platform::FileExists(fileName_)) Raise(ec::InvalidPath);
-  int err = 0;
-  if (platform::IsReadOnlyOnDisk(fileName_, &err)) {
+  // One open answers what a check for the file and for its write bits would:
+  // a file read-only on disk opens read-only.
+  platform::File::Found found;
+  const int err = file_.OpenExisting(fileName_, !readOnly_, exclusive_, &found);
+  if (found.noFile) Raise(ec::InvalidPath);
+  if (found.readOnlyOnDisk) {
     readOnly_ = true;
     readOnlyOnDisk_ = true;
   }
   if (err) Raise(MapOsError(err));
-  if (int openErr = file_.Open(fileName_, !readOnly_, exclusive_)) Raise(MapOsError(openErr));
   open_ = true;
 }
 
@@ -79,7 +82,23 @@ void TFileHandler::Close() {
   } else {
     file_.Close();
   }
+  DropReadWindow();
   open_ = false;
+}
+
+void TFileHandler::FillReadWindow(int64_t offset, uint8_t* buffer, int32_t length) {
+  DropReadWindow();
+  if (inMemory_ || !open_ || length <= 0) return;
+  size_t got = 0;
+  if (file_.ReadAt(offset, buffer, static_cast<size_t>(length), &got) != 0) return;
+  window_ = buffer;
+  windowSize_ = static_cast<int32_t>(got);
+  windowOffset_ = offset;
+}
+
+void TFileHandler::DropReadWindow() {
+  window_ = nullptr;
+  windowSize_ = 0;
 }
 
 void TFileHandler::CreateFile() {
@@ -137,6 +156,10 @@ int32_t TFileHandler::Read(void* buffer, int32_t count) {
     MemoryFileSection section;
     if (!memoryFile_) Raise(ec::ReadError);
     got = memoryFile_->ReadAt(position_, buffer, count);
+  } else if (window_ && position_ >= windowOffset_ && position_ - windowOffset_ <= int64_t{windowSize_} - count) {
+    // The window's bytes: read at once with the ones this open read before.
+    std::memcpy(buffer, window_ + (position_ - windowOffset_), static_cast<size_t>(count));
+    got = count;
   } else {
     size_t done = 0;
     if (file_.ReadAt(position_, buffer, static_cast<size_t>(count), &done) != 0) Raise(ec::ReadError);
@@ -149,6 +172,7 @@ int32_t TFileHandler::Read(void* buffer, int32_t count) {
 
 void TFileHandler::Write(const void* buffer, int32_t count) {
   if (count <= 0) return;
+  DropReadWindow();
   if (inMemory_) {
     MemoryFileSection section;
     if (!memoryFile_ || readOnly_) Raise(ec::WriteError);
@@ -164,6 +188,7 @@ void TFileHandler::Write(const void* buffer, int32_t count) {
 }
 
 void TFileHandler::Truncate() {
+  DropReadWindow();
   if (inMemory_) {
     MemoryFileSection section;
     if (!memoryFile_ || readOnly_) Raise(ec::WriteError);

@@ -10,6 +10,8 @@
 // The position is kept by the handler; reads and writes are positional.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -71,6 +73,16 @@ class TFileHandler {
 
   [[noreturn]] void Raise(EngineErrorCode code) const;  // raises code naming this file
 
+  // Reads of an open: one read of length bytes at offset of a disk file into
+  // buffer (the caller's, kept until the window is dropped) serves every Read
+  // lying wholly inside the bytes it got. Only for reads the caller makes in
+  // one go, with nothing written and no lock released in between, so that
+  // they are the bytes the disk would give. A failed read leaves no window
+  // (Read then asks the disk and reports the failure itself). Write,
+  // Truncate and Close drop it.
+  void FillReadWindow(int64_t offset, uint8_t* buffer, int32_t length);
+  void DropReadWindow();
+
  protected:
   bool inMemory_ = false;
   TMemoryFile* memoryFile_ = nullptr;  // not owned
@@ -81,6 +93,28 @@ class TFileHandler {
   bool readOnlyOnDisk_ = false;
   bool open_ = false;
   int64_t position_ = 0;
+
+ private:
+  const uint8_t* window_ = nullptr;  // FillReadWindow's bytes, not owned
+  int32_t windowSize_ = 0;
+  int64_t windowOffset_ = 0;
+};
+
+// Holds a read window of up to kBytes bytes of an open handler for a block.
+class ReadWindowScope {
+ public:
+  static constexpr int32_t kBytes = 8192;
+
+  ReadWindowScope(TFileHandler& file, int64_t offset, int32_t length) : file_(file) {
+    file_.FillReadWindow(offset, bytes_.data(), std::min(length, kBytes));
+  }
+  ~ReadWindowScope() { file_.DropReadWindow(); }
+  ReadWindowScope(const ReadWindowScope&) = delete;
+  ReadWindowScope& operator=(const ReadWindowScope&) = delete;
+
+ private:
+  TFileHandler& file_;
+  std::array<uint8_t, kBytes> bytes_;
 };
 
 // Copies a disk file: Source opened shared for reading, Dest created (always);

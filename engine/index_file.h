@@ -111,6 +111,19 @@ class TIndexFile : public TFileHandler, private PageStore {
   void CommitWrite();
   void RollBackWrite();
 
+  // --- before-images known without reading (index_file_locks.cpp) ---
+  // The disk image (enciphered as stored) of the dirty page at offset as the
+  // write scope found it; false when not known (appended tells a page
+  // appended in the scope).
+  bool KnownPageImage(uint32_t offset, uint8_t* image, bool& appended);
+  // Notes that WriteHeader has just put the header image on disk.
+  void NoteHeaderWritten();
+  void ForgetHeaderImage() { writtenHeaderKnown_ = false; }
+  // The header's disk image when the file still holds what this handle
+  // wrote last: the header image was not read again since and carries the
+  // change counter written.
+  bool KnownHeaderImage(uint8_t* image) const;
+
   // --- key maintenance on the selected index ---
   bool KeyExists(const uint8_t* key);
   void CheckUniqueKey(const uint8_t* key);  // 9729 on the primary or a unique index
@@ -280,6 +293,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   bool headerCurrent_ = false;
   TRegionLocks locks_{*this};
   PageCache cache_{*this};
+  // The plain header image last written by this handle (NoteHeaderWritten).
+  std::vector<uint8_t> writtenHeader_;
+  bool writtenHeaderKnown_ = false;
 
   uint8_t selected_ = 0;
   std::string selName_;

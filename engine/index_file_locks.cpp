@@ -5,6 +5,7 @@
 
 #include "engine/engine_error.h"
 #include "engine/index_file.h"
+#include "engine/le_codec.h"
 #include "engine/table_cipher.h"
 
 void TIndexFile::ReadPageImage(uint32_t offset, uint8_t* image) {
@@ -59,4 +60,37 @@ void TIndexFile::RollBackWrite() {
   header_ = snapshot_;
   if (selected_ != kPhysicalOrder) LoadSelectedDescriptor();
   curPage_ = 0;  // the data file re-finds its record
+}
+
+bool TIndexFile::KnownPageImage(uint32_t offset, uint8_t* image, bool& appended) {
+  if (!cache_.ScopeDiskImage(offset, image, appended)) return false;
+  // The cipher is a fixed byte-wise mask: the same plain page gives the same
+  // stored bytes (WritePageImages).
+  if (owner_->IsEncrypted()) {
+    uint8_t low, high;
+    owner_->GetRecordKeyPair(low, high);
+    EncryptBuffer(image, kIndexPageSize, low, high);
+  }
+  return true;
+}
+
+void TIndexFile::NoteHeaderWritten() {
+  // WriteHeader encodes header_ as it stands now; encoding it again gives
+  // the same bytes.
+  writtenHeader_.assign(kIndexHeaderSize, 0);
+  EncodeIndexFileHeader(header_, writtenHeader_.data());
+  writtenHeaderKnown_ = true;
+}
+
+bool TIndexFile::KnownHeaderImage(uint8_t* image) const {
+  // A header read again since (another writer's, or ours put back) carries
+  // another counter; every header write moves the counter.
+  if (!writtenHeaderKnown_ || le::GetU32(writtenHeader_.data()) != header_.changeCounter) return false;
+  std::memcpy(image, writtenHeader_.data(), kIndexHeaderSize);
+  if (owner_->IsEncrypted()) {
+    uint8_t low, high;
+    owner_->GetRecordKeyPair(low, high);
+    EncryptBuffer(image, kIndexHeaderSize, low, high);
+  }
+  return true;
 }

@@ -66,6 +66,9 @@ void TIndexFile::Open() {
   headerCurrent_ = false;
   const bool shared = !exclusive_ && !readOnlyOnDisk_;
   ReadLockScope lock(*this, shared);
+  // The header and the page behind it (mostly the first leaf of the primary
+  // index) in one read; the read lock keeps writers out until it is dropped.
+  ReadWindowScope window(*this, 0, kIndexHeaderSize + kIndexPageSize);
   ReadHeader();
   if (!shared) headerCurrent_ = true;
   ordinal_ = 1;

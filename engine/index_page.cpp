@@ -241,10 +241,7 @@ int TPage::ComputeBytesUsed() {
 }
 
 int TPage::CommonPrefixLength(const uint8_t* a, const uint8_t* b) const {
-  int k = format_.keyLength;
-  for (int i = 0; i < k; ++i)
-    if (a[i] != b[i]) return i;
-  return k;
+  return static_cast<int>(CommonPrefix(a, b, format_.keyLength));
 }
 
 int TPage::Compare(const uint8_t* a, const uint8_t* b, int length) const {
@@ -252,7 +249,6 @@ int TPage::Compare(const uint8_t* a, const uint8_t* b, int length) const {
 }
 
 bool TPage::SaveToDiskImage(uint8_t* image) {
-  std::memset(image, 0, kIndexPageSize);
   const int k = format_.keyLength;
   bool compressed = Compressed();
   if (compressed && bytesUsed_ > kPageEntryBytes) return false;
@@ -265,7 +261,9 @@ bool TPage::SaveToDiskImage(uint8_t* image) {
   uint8_t* out = image + kPageHeaderSize;
   if (!compressed) {
     // Entries in memory have their disk form.
-    if (count_ > 0) std::memcpy(out, entries_.data(), static_cast<size_t>(count_) * EntrySize());
+    const size_t used = static_cast<size_t>(count_) * EntrySize();
+    if (used > 0) std::memcpy(out, entries_.data(), used);
+    out += used;
   } else {
     for (int i = 1; i <= count_; ++i) {
       const uint8_t* e = Entry(i);
@@ -275,9 +273,26 @@ bool TPage::SaveToDiskImage(uint8_t* image) {
       out += 2 + k + 4 - prefix;
     }
   }
+  std::memset(out, 0, static_cast<size_t>(image + kIndexPageSize - out));  // the unused rest
   dirty_ = false;
   return true;
 }
+
+namespace {
+
+bool AllZero(const uint8_t* bytes, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    if (w != 0) return false;
+  }
+  for (; i < length; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+}  // namespace
 
 bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
   auto validLink = [endOffset](uint32_t offset) {
@@ -302,47 +317,79 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
   entries_.ResizeUnset(static_cast<size_t>(count) * entrySize);
   const uint8_t* in = image + kPageHeaderSize;
   const uint8_t* end = image + kIndexPageSize;
-  const uint8_t descending = format_.descending ? 1 : 0;
+  const bool descending = format_.descending;
+  bool canonical = true;  // so far, the image is what SaveToDiskImage writes
   if (!compressed) {
     // Entries in memory have their disk form (the count is within capacity,
     // so they lie inside the image).
     if (count > 0) std::memcpy(entries_.data(), in, static_cast<size_t>(count) * entrySize);
-    for (int i = 1; i <= count; ++i) {
-      const uint8_t* e = entries_.data() + static_cast<size_t>(i - 1) * entrySize;
-      if (!IsLeaf()) {
-        uint32_t child = le::GetU32(e + k);
-        if (child == 0 || !validLink(child) || le::GetU32(e + k + 4) == 0) return false;
+    // Keys strictly in order. Keys of 4 to 8 bytes compare as one
+    // big-endian word (an entry holds the key and at least 4 bytes more, so
+    // reading 8 bytes stays inside it).
+    const uint8_t* base = entries_.data();
+    const size_t bytes = static_cast<size_t>(count) * entrySize;
+    if (k >= 4 && k <= 8) {
+      const int unused = (8 - k) * 8;
+      uint64_t before = 0;
+      for (size_t at = 0; at < bytes; at += entrySize) {
+        uint64_t w;
+        std::memcpy(&w, base + at, 8);
+        const uint64_t now = __builtin_bswap64(w) >> unused;
+        if (at > 0 && (descending ? now >= before : now <= before)) return false;
+        before = now;
       }
-      // Keys strictly in order.
-      if (i > 1 && CompareBytes(e - entrySize, e, static_cast<uint16_t>(k), descending) >= 0) return false;
+    } else {
+      for (size_t at = entrySize; at < bytes; at += entrySize)
+        if (CompareBytes(base + at - entrySize, base + at, static_cast<uint16_t>(k), descending ? 1 : 0) >= 0)
+          return false;
     }
+    if (!IsLeaf()) {
+      for (size_t at = 0; at < bytes; at += entrySize) {
+        const uint32_t child = le::GetU32(base + at + k);
+        if (child == 0 || !validLink(child) || le::GetU32(base + at + k + 4) == 0) return false;
+      }
+    }
+    bytesUsed_ = 0;
+    in += bytes;
+    canonical = stored == 0;
   } else {
+    int total = 0;
     for (int i = 1; i <= count; ++i) {
       uint8_t* e = entries_.data() + static_cast<size_t>(i - 1) * entrySize;
       if (end - in < 2) return false;
       int prefix = le::GetU16(in);
-      if (i == 1) prefix = 0;  // stored as 0 and not used
+      if (i == 1) {
+        canonical = canonical && prefix == 0;
+        prefix = 0;  // stored as 0 and not used
+      }
       if (prefix > k) return false;
       int n = k + 4 - prefix;
       if (end - in < 2 + n) return false;
       if (prefix > 0) std::memcpy(e, e - entrySize, static_cast<size_t>(prefix));
       std::memcpy(e + prefix, in + 2, static_cast<size_t>(n));
       in += 2 + n;
-      le::PutU16(e + k + 4, 0);  // prefix, recomputed below
-      // Keys strictly in order; the bytes shared with the key before are
-      // equal by construction, so the comparison starts after them.
-      if (i > 1 && CompareBytes(e - entrySize + prefix, e + prefix, static_cast<uint16_t>(k - prefix),
-                                descending) >= 0)
-        return false;
+      int shared = 0;
+      if (i > 1) {
+        // The bytes shared with the key before: the stored prefix is equal by
+        // construction, the search goes on from there. Keys strictly in
+        // order: the first differing byte decides.
+        const uint8_t* p = e - entrySize;
+        shared = prefix + static_cast<int>(CommonPrefix(p + prefix, e + prefix, static_cast<size_t>(k - prefix)));
+        if (shared == k || (p[shared] < e[shared]) == descending) return false;
+      }
+      canonical = canonical && (i == 1 || shared == prefix);
+      le::PutU16(e + k + 4, static_cast<uint16_t>(shared));
+      total += k - shared + 6;
     }
+    bytesUsed_ = total;
+    if (bytesUsed_ != stored) return false;
   }
   count_ = count;
   prev_ = prev;
   next_ = next;
   cursor_ = 1;
   dirty_ = false;
-  ComputeBytesUsed();
-  if (compressed && bytesUsed_ != stored) return false;
+  encodesAsLoaded_ = canonical && AllZero(in, static_cast<size_t>(end - in));
   return true;
 }
 

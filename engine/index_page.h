@@ -144,6 +144,9 @@ class TPage {
   // the page, keys out of order, or a link or child that is not a page
   // boundary below endOffset. After false the page is to be discarded.
   bool LoadFromDiskImage(const uint8_t* image, uint32_t endOffset);
+  // After a successful load: SaveToDiskImage would give back exactly the
+  // image read (every unused byte zero, every prefix as long as it can be).
+  bool EncodesAsLoaded() const { return encodesAsLoaded_; }
 
   // Binary searches over K bytes (FindPartial over n), result in the cursor:
   // the equal entry, else the last entry below the key, else 1. True on a
@@ -207,6 +210,7 @@ class TPage {
   uint32_t prev_ = 0;
   uint32_t next_ = 0;
   uint8_t type_ = kInternalRoot;
+  bool encodesAsLoaded_ = false;
   PageBytes entries_;
   PageWatcher* watcher_ = nullptr;
   int watchTag_ = 0;

@@ -80,6 +80,7 @@ bool IndexTree::KeyExists(const uint8_t* key) {
   if (Root() == 0) return false;
   std::vector<std::pair<TPage*, int>> path;
   std::vector<PinGuard> pins;
+  path.reserve(16);
   pins.reserve(16);
   return DescendPath(*this, key, Descent::kExact, path, pins);
 }
@@ -110,6 +111,7 @@ void IndexTree::InsertKey(const uint8_t* key, uint32_t recordNumber) {
   }
   std::vector<std::pair<TPage*, int>> raw;
   std::vector<PinGuard> pins;
+  raw.reserve(16);
   pins.reserve(64);
   DescendPath(*this, key, Descent::kInsert, raw, pins);
   // The pages the splits may need must fit before anything changes.
@@ -126,6 +128,7 @@ void IndexTree::InsertKey(const uint8_t* key, uint32_t recordNumber) {
       Raise(ec::IndexLimits);
   }
   std::vector<Step> path;
+  path.reserve(raw.size());
   for (auto& [page, idx] : raw) path.push_back(Step{page, idx});
   const int leafDepth = static_cast<int>(path.size()) - 1;
   for (int d = 0; d < leafDepth; ++d) {
@@ -198,9 +201,11 @@ void IndexTree::RemoveKey(const uint8_t* key) {
   if (Root() == 0) Raise(ec::KeyNotFound);
   std::vector<std::pair<TPage*, int>> raw;
   std::vector<PinGuard> pins;
+  raw.reserve(16);
   pins.reserve(64);
   if (!DescendPath(*this, key, Descent::kDelete, raw, pins)) Raise(ec::KeyNotFound);
   std::vector<Step> path;
+  path.reserve(raw.size());
   for (auto& [page, idx] : raw) path.push_back(Step{page, idx});
   const int leafDepth = static_cast<int>(path.size()) - 1;
   for (int d = 0; d < leafDepth; ++d) {

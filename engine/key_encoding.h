@@ -50,6 +50,19 @@ inline int32_t CompareKeyBytes(const uint8_t* a, const uint8_t* b, size_t length
   return 0;
 }
 
+// How many leading bytes of a and b (length bytes each) are equal.
+inline size_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return i + static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;  // first differing byte
+  }
+  while (i < length && a[i] == b[i]) ++i;
+  return i;
+}
+
 inline int32_t CompareBytes(const void* a, const void* b, uint16_t length, uint8_t descending) {
   const int32_t result =
       CompareKeyBytes(static_cast<const uint8_t*>(a), static_cast<const uint8_t*>(b), length);

@@ -1,6 +1,7 @@
 #include "engine/page_cache.h"
 
 #include <algorithm>
+#include <cstring>
 
 PageCache::~PageCache() = default;
 
@@ -22,8 +23,12 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   }
   uint8_t image[kIndexPageSize];
   store_.ReadPageImage(offset, image);
-  auto page = std::make_unique<TPage>(format, offset);
+  std::unique_ptr<TPage> page = NewPage(format, offset);
   if (!page->LoadFromDiskImage(image, endOffset)) store_.RaiseIndexError(ec::IndexPagesCorrupt);
+  // A page that does not encode back to the bytes read (unused bytes not
+  // zero, a prefix shorter than it could be) never stands in for them.
+  if (!page->EncodesAsLoaded() && std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end())
+    offDisk_.push_back(offset);
   MakeRoom(slot);
   list.insert(list.begin(), std::move(page));
   if (InScope()) Watch(slot, *list.front());
@@ -34,7 +39,8 @@ TPage* PageCache::AppendPage(int slot, uint32_t offset, const PageFormat& format
   if (Find(slot, offset)) Remove(slot, offset);  // a stale page dropped by a roll back
   MakeRoom(slot);
   List& list = lists_[slot];
-  list.insert(list.begin(), std::make_unique<TPage>(format, offset));
+  list.insert(list.begin(), NewPage(format, offset));
+  if (std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end()) offDisk_.push_back(offset);
   if (InScope()) {
     undo_.push_back({slot, offset, nullptr});
     list.front()->Watch(nullptr, slot, scopeSerial_);  // nothing to copy
@@ -69,24 +75,78 @@ void PageCache::Remove(int slot, uint32_t offset) {
     }
 }
 
-bool PageCache::EvictOne(int slot) {
-  List& list = lists_[slot];
-  // The front page is never evicted: a descent stands on it.
-  for (size_t i = list.size(); i-- > 1;) {
-    TPage& p = *list[i];
-    if (p.Dirty() || p.Pinned()) continue;  // a page the scope changed is dirty
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    return true;
+std::vector<size_t> PageCache::EvictionOrder(const List& list, bool withDirty, size_t wanted) {
+  // Leaves first: every descent passes the internal pages, while a random
+  // leaf is rarely wanted again soon. The front page is never evicted: a
+  // descent stands on it. A page the scope changed is dirty.
+  std::vector<size_t> leaves, internal;
+  for (size_t i = list.size(); i-- > 1 && leaves.size() < wanted;) {
+    const TPage& p = *list[i];
+    if (p.Pinned() || (p.Dirty() && !withDirty)) continue;
+    (p.IsLeaf() ? leaves : internal).push_back(i);
   }
-  return false;
+  for (size_t i = 0; i < internal.size() && leaves.size() < wanted; ++i) leaves.push_back(internal[i]);
+  return leaves;
+}
+
+void PageCache::Erase(List& list, std::vector<size_t> positions) {
+  std::sort(positions.rbegin(), positions.rend());
+  for (size_t i : positions) {
+    // A page or two kept for the next read saves allocating its entries anew.
+    constexpr size_t kRecycled = 2;
+    if (spare_.size() < kRecycled) spare_.push_back(std::move(list[i]));
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+std::unique_ptr<TPage> PageCache::NewPage(const PageFormat& format, uint32_t offset) {
+  if (spare_.empty()) return std::make_unique<TPage>(format, offset);
+  std::unique_ptr<TPage> page = std::move(spare_.back());
+  spare_.pop_back();
+  const TPage fresh(format, offset);
+  *page = fresh;  // a copy: the entry storage is kept
+  return page;
+}
+
+bool PageCache::EvictOne(int slot) {
+  // EvictionOrder for one clean page, without building lists.
+  List& list = lists_[slot];
+  size_t internal = 0;
+  for (size_t i = list.size(); i-- > 1;) {
+    const TPage& p = *list[i];
+    if (p.Pinned() || p.Dirty()) continue;
+    if (p.IsLeaf()) {
+      Erase(list, {i});
+      return true;
+    }
+    if (internal == 0) internal = i;
+  }
+  if (internal == 0) return false;
+  Erase(list, {internal});
+  return true;
 }
 
 void PageCache::MakeRoom(int slot) {
   if (static_cast<int>(lists_[slot].size()) < bound_) return;
   if (EvictOne(slot)) return;
   if (InScope()) return;  // grows; brought back when the scope ends
-  FlushPages();
-  EvictOne(slot);  // when every page is pinned the list grows past its bound
+  EvictWritten({&lists_[slot]}, 1);  // when every page is pinned the list grows past its bound
+}
+
+void PageCache::EvictWritten(const std::vector<List*>& lists, size_t room) {
+  // Each list's victims, dirty ones written first (together, in offset
+  // order); a failed write leaves them dirty and cached.
+  std::vector<std::vector<size_t>> victims;
+  std::vector<TPage*> dirty;
+  for (List* list : lists) {
+    const size_t wanted = list->size() + room;
+    const size_t over = wanted > static_cast<size_t>(bound_) ? wanted - static_cast<size_t>(bound_) : 0;
+    victims.push_back(EvictionOrder(*list, true, over));
+    for (size_t i : victims.back())
+      if ((*list)[i]->Dirty()) dirty.push_back((*list)[i].get());
+  }
+  WritePages(dirty);
+  for (size_t n = 0; n < lists.size(); ++n) Erase(*lists[n], victims[n]);
 }
 
 std::vector<uint32_t> PageCache::DirtyOffsets() const {
@@ -102,6 +162,10 @@ void PageCache::FlushPages() {
   for (auto& list : lists_)
     for (auto& p : list)
       if (p->Dirty() && !p->Pinned()) dirty.push_back(p.get());
+  WritePages(dirty);
+}
+
+void PageCache::WritePages(std::vector<TPage*> dirty) {
   if (dirty.empty()) return;
   std::sort(dirty.begin(), dirty.end(),
             [](const TPage* a, const TPage* b) { return a->Offset() < b->Offset(); });
@@ -112,32 +176,33 @@ void PageCache::FlushPages() {
   };
   size_t longest = 0;  // the buffer holds one run, not every dirty page
   for (size_t i = 0; i < dirty.size(); i = runEnd(i)) longest = std::max(longest, runEnd(i) - i);
-  std::vector<uint8_t> buffer(longest * kIndexPageSize);
+  // Every byte is written by SaveToDiskImage before use.
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[longest * kIndexPageSize]);
   size_t i = 0;
   while (i < dirty.size()) {
     const size_t j = runEnd(i);
     for (size_t k = i; k < j; ++k) {
-      if (!dirty[k]->SaveToDiskImage(buffer.data() + (k - i) * kIndexPageSize)) {
+      if (!dirty[k]->SaveToDiskImage(buffer.get() + (k - i) * kIndexPageSize)) {
         for (size_t m = i; m < k; ++m) dirty[m]->MarkDirty();
         store_.RaiseIndexError(ec::IndexPagesCorrupt);
       }
     }
     try {
-      store_.WritePageImages(dirty[i]->Offset(), buffer.data(), static_cast<int>(j - i));
+      store_.WritePageImages(dirty[i]->Offset(), buffer.get(), static_cast<int>(j - i));
     } catch (...) {
       for (size_t m = i; m < j; ++m) dirty[m]->MarkDirty();
       throw;
     }
+    // These offsets now hold exactly what their pages encode to.
+    for (size_t k = i; k < j; ++k)
+      offDisk_.erase(std::remove(offDisk_.begin(), offDisk_.end(), dirty[k]->Offset()), offDisk_.end());
     i = j;
   }
 }
 
 void PageCache::TrimList(List& list) {
-  for (size_t i = list.size(); i-- > 0 && static_cast<int>(list.size()) > bound_;) {
-    TPage& p = *list[i];
-    if (p.Dirty() || p.Pinned()) continue;  // never lose a change
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-  }
+  if (static_cast<int>(list.size()) <= bound_) return;
+  Erase(list, EvictionOrder(list, false, list.size() - static_cast<size_t>(bound_)));  // never lose a change
 }
 
 void PageCache::TrimPageCache() {
@@ -145,18 +210,19 @@ void PageCache::TrimPageCache() {
 }
 
 void PageCache::RestoreBounds() {
-  bool over = false;
+  // Only the pages that must leave are written: the rest, internal pages
+  // above all, stay cached even when dirty.
+  std::vector<List*> over;
   for (auto& list : lists_) {
     TrimList(list);
-    over = over || static_cast<int>(list.size()) > bound_;
+    if (static_cast<int>(list.size()) > bound_) over.push_back(&list);
   }
-  if (!over) return;
-  FlushPages();
-  TrimPageCache();
+  if (!over.empty()) EvictWritten(over, 0);
 }
 
 void PageCache::ClearPageCache() {
   for (auto& list : lists_) list.clear();
+  offDisk_.clear();
   undo_.clear();
   scopeDepth_ = 0;
 }
@@ -209,4 +275,22 @@ void PageCache::RollBackScope() {
       }
     if (!replaced) list.push_back(std::move(image));
   }
+}
+
+bool PageCache::ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) const {
+  appended = false;
+  if (!InScope()) return false;
+  // The first entry for the offset is the page as the scope found it.
+  for (const Undo& u : undo_) {
+    if (u.offset != offset) continue;
+    if (!u.image) {
+      appended = true;
+      return false;
+    }
+    if (u.image->Dirty()) return false;
+    if (std::find(offDisk_.begin(), offDisk_.end(), offset) != offDisk_.end()) return false;
+    TPage copy(*u.image);
+    return copy.SaveToDiskImage(image);
+  }
+  return false;
 }

@@ -1,6 +1,6 @@
 // The index file's page cache: one most-recently-used list of TPage objects
-// per descriptor slot, a bound per list (31 pages), eviction of clean
-// unpinned pages only, and a flush that writes the dirty pages in offset order
+// per descriptor slot, a bound per list (31 pages), eviction of unpinned
+// pages (leaves before internal pages, dirty ones written first), and a flush that writes the dirty pages in offset order
 // with one write per run of adjacent pages.
 //
 // A write scope groups the key operations and header changes of one record
@@ -68,8 +68,8 @@ class PageCache : private PageWatcher {
   std::vector<uint32_t> DirtyOffsets() const;
   // Frees clean unpinned pages from the back until each list is within its bound.
   void TrimPageCache();
-  // Trims; writes the dirty pages when a list is still over its bound, then
-  // trims again. A failed write leaves them dirty and cached.
+  // Trims; when a list is still over its bound, writes the dirty pages that
+  // must leave it and drops them. A failed write leaves them dirty and cached.
   void RestoreBounds();
   // Frees every page without writing it; ends any write scope.
   void ClearPageCache();
@@ -79,6 +79,13 @@ class PageCache : private PageWatcher {
   void CommitScope();
   void RollBackScope();
   bool InScope() const { return scopeDepth_ > 0; }
+
+  // For a flush's undo journal: the plain disk image of the page at offset as
+  // the current scope found it, when it is known without reading: the page
+  // was clean then and its image is the one last read from or written to the
+  // file. False when not known; appended tells a page appended in the scope
+  // (nothing on disk to keep).
+  bool ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) const;
 
  private:
   using List = std::vector<std::unique_ptr<TPage>>;  // front = most recently used
@@ -91,6 +98,17 @@ class PageCache : private PageWatcher {
   void MakeRoom(int slot);
   bool EvictOne(int slot);
   void TrimList(List& list);
+  // Positions that may leave list, in the order they should: unpinned, not
+  // the front, clean unless withDirty; at most wanted of them.
+  static std::vector<size_t> EvictionOrder(const List& list, bool withDirty, size_t wanted);
+  void Erase(List& list, std::vector<size_t> positions);
+  // A new page, on a spare page's storage when there is one.
+  std::unique_ptr<TPage> NewPage(const PageFormat& format, uint32_t offset);
+  // Brings each list to room pages below its bound, writing dirty victims.
+  void EvictWritten(const std::vector<List*>& lists, size_t room);
+  // Writes the pages in offset order, one write per run of adjacent pages;
+  // on a failed write the pages not written stay dirty.
+  void WritePages(std::vector<TPage*> dirty);
   void Watch(int slot, TPage& page);
   void BeforePageChange(TPage& page) override;
   void EndScope();
@@ -103,6 +121,9 @@ class PageCache : private PageWatcher {
   uint32_t scopeSerial_ = 0;  // of the outermost scope; pages watched for it carry it
   std::vector<Undo> undo_;    // in the order taken
   std::vector<std::unique_ptr<TPage>> spare_;  // image buffers kept for reuse
+  // Offsets whose clean page may not be the disk image: appended and not
+  // written yet, or read from an image that does not encode back the same.
+  std::vector<uint32_t> offDisk_;
 };
 
 // Pins a page for the life of the guard.

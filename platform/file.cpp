@@ -67,41 +67,75 @@ File& File::operator=(File&& other) noexcept {
 }
 
 int File::Open(const std::string& path, bool writable, bool exclusive) {
-  return OpenImpl(path, writable, exclusive, false);
+  Found found;
+  return OpenImpl(path, writable, exclusive, Mode::kOpen, &found);
 }
 
-int File::Create(const std::string& path) { return OpenImpl(path, true, true, true); }
+int File::OpenExisting(const std::string& path, bool writable, bool exclusive, Found* found) {
+  *found = Found{};
+  return OpenImpl(path, writable, exclusive, Mode::kOpenExisting, found);
+}
 
-int File::OpenImpl(const std::string& path, bool writable, bool exclusive, bool create) {
+int File::Create(const std::string& path) {
+  Found found;
+  return OpenImpl(path, true, true, Mode::kCreate, &found);
+}
+
+int File::OpenAsGiven(const std::string& path, struct stat* st) {
+  const int fd = OpenFd(path, O_RDWR | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || (st->st_mode & 0222) == 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int File::OpenImpl(const std::string& path, bool writable, bool exclusive, Mode mode, Found* found) {
   if (fd_ >= 0) return EBUSY;
-  if (int rc = CheckPath(path)) return rc;
-  std::string name = ResolvePath(path);
-
-  int fd;
-  bool fd_writable;
-  if (create) {
-    // Never O_TRUNC: the file may be open elsewhere; truncate under the lock.
-    fd = OpenFd(name, O_RDWR | O_CREAT);
-    if (fd < 0) return errno;
-    fd_writable = true;
-  } else {
-    struct stat st;
-    if (::stat(name.c_str(), &st) != 0) return errno;
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (!S_ISREG(st.st_mode)) return EINVAL;
-    bool disk_writable = (st.st_mode & 0222) != 0;
-    if (writable && !disk_writable) return EACCES;
-    fd_writable = disk_writable;
-    fd = OpenFd(name, fd_writable ? O_RDWR : O_RDONLY);
-    if (fd < 0 && !writable && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
-      fd_writable = false;  // cannot write here after all: read-only descriptor
-      fd = OpenFd(name, O_RDONLY);
+  if (int rc = CheckPath(path)) {
+    found->noFile = true;
+    return rc;
+  }
+  const bool create = mode == Mode::kCreate;
+  std::string name = NormalizeSeparators(path);
+  struct stat st;
+  bool fd_writable = true;
+  // An existing name mostly exists as given, as a file writable on disk: then
+  // the lookup ignoring case and the stat before the open would change
+  // nothing, and the descriptor's fstat tells the rest.
+  int fd = create ? -1 : OpenAsGiven(name, &st);
+  const bool checked = fd >= 0;
+  if (fd < 0) {
+    name = ResolvePath(path);
+    if (create) {
+      // Never O_TRUNC: the file may be open elsewhere; truncate under the lock.
+      fd = OpenFd(name, O_RDWR | O_CREAT);
+      if (fd < 0) return errno;
+    } else {
+      if (::stat(name.c_str(), &st) != 0) {
+        found->noFile = true;
+        return errno;
+      }
+      if (!S_ISREG(st.st_mode)) {
+        found->noFile = true;
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      }
+      const bool disk_writable = (st.st_mode & 0222) != 0;
+      found->readOnlyOnDisk = !disk_writable;
+      if (mode == Mode::kOpenExisting && !disk_writable) writable = false;
+      if (writable && !disk_writable) return EACCES;
+      fd_writable = disk_writable;
+      fd = OpenFd(name, fd_writable ? O_RDWR : O_RDONLY);
+      if (fd < 0 && !writable && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
+        fd_writable = false;  // cannot write here after all: read-only descriptor
+        fd = OpenFd(name, O_RDONLY);
+      }
+      if (fd < 0) return errno;
     }
-    if (fd < 0) return errno;
   }
 
-  struct stat st;
-  int rc = ::fstat(fd, &st) == 0 ? 0 : errno;
+  int rc = checked || ::fstat(fd, &st) == 0 ? 0 : errno;
   if (rc == 0 && !S_ISREG(st.st_mode)) rc = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   if (rc == 0 && create && (st.st_mode & 0222) == 0) rc = EACCES;  // read-only on disk
   if (rc == 0) rc = TakeShareLock(fd, exclusive);

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace platform {
 
 class File {
@@ -42,6 +44,15 @@ class File {
   // EWOULDBLOCK on a share conflict, EACCES when writable is asked of a file
   // read-only on disk, EISDIR for a directory, EBUSY if this File is open.
   int Open(const std::string& path, bool writable, bool exclusive);
+  // What OpenExisting found out, also when it failed.
+  struct Found {
+    bool noFile = false;          // the path is refused or leads to no regular file
+    bool readOnlyOnDisk = false;  // the file's mode has no write bit
+  };
+  // Open for a handler that writes unless the file is read-only on disk:
+  // such a file (and any file when writable is false) gets a read-only
+  // handle. Otherwise as Open; found tells why it failed or how it opened.
+  int OpenExisting(const std::string& path, bool writable, bool exclusive, Found* found);
   // Create-always: opens or creates the file writable under an exclusive share
   // lock, then truncates it to 0. A file open elsewhere is left untouched and
   // EWOULDBLOCK returned. An existing file whose name differs only in case is
@@ -82,8 +93,12 @@ class File {
     int64_t off;
     int64_t len;
   };
-  int OpenImpl(const std::string& path, bool writable, bool exclusive,
-               bool create);
+  enum class Mode { kOpen, kOpenExisting, kCreate };
+  int OpenImpl(const std::string& path, bool writable, bool exclusive, Mode mode, Found* found);
+  // The common case of an open: the name exists as given, a regular file
+  // writable on disk. Its read-write descriptor (st: its fstat), or -1 with
+  // nothing left open when it is not that case.
+  int OpenAsGiven(const std::string& path, struct stat* st);
 
   int fd_ = -1;
   bool fd_writable_ = false;  // descriptor is O_RDWR

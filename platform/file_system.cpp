@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "platform/file.h"
@@ -23,19 +25,36 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The unique entry of dir matching name ignoring ASCII case, or "".
-std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return {};
+// The unique entry of dir matching name ignoring ASCII case, or "". Reads the
+// directory with getdents64 on a plain descriptor (opendir would add an fstat).
+// *listed (if given) tells whether dir could be opened.
+std::string FindIgnoringCase(const std::string& dir, const std::string& name, bool* listed = nullptr) {
+  int fd;
+  do {
+    fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (listed != nullptr) *listed = fd >= 0;
+  if (fd < 0) return {};
+  alignas(8) char buffer[32768];
   std::string found;
   int matches = 0;
-  while (dirent* e = ::readdir(d)) {
-    if (SameNameIgnoringCase(e->d_name, name)) {
-      found = e->d_name;
-      if (++matches > 1) break;
+  while (matches < 2) {
+    const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // the end, or an error: what was found stands
+    for (size_t at = 0; at < static_cast<size_t>(got) && matches < 2;) {
+      unsigned short length = 0;
+      std::memcpy(&length, buffer + at + offsetof(struct dirent64, d_reclen), sizeof length);
+      if (length == 0) break;
+      const char* entry = buffer + at + offsetof(struct dirent64, d_name);
+      if (SameNameIgnoringCase(entry, name)) {
+        found = entry;
+        ++matches;
+      }
+      at += length;
     }
   }
-  ::closedir(d);
+  ::close(fd);
   return matches == 1 ? found : std::string();
 }
 
@@ -146,11 +165,11 @@ std::string NormalizeSeparators(const std::string& path) {
   return out;
 }
 
-std::string ResolvePath(const std::string& path) {
-  std::string in = NormalizeSeparators(path);
-  if (CheckPath(in) != 0 || Exists(in)) return in;
-  // Walk the components; the first that does not exist exactly is looked up
-  // ignoring case, and so is every one after it.
+namespace {
+
+// ResolvePath's walk: every component from the first that does not exist as
+// named is looked up ignoring case.
+std::string WalkIgnoringCase(const std::string& in) {
   std::string out;
   size_t i = 0;
   if (!in.empty() && in[0] == '/') {
@@ -179,16 +198,72 @@ std::string ResolvePath(const std::string& path) {
   return out;
 }
 
+// A name resolved, with what the lookup learnt on the way.
+struct Resolved {
+  std::string name;
+  bool exact = false;    // the name exists as given; st is its lstat
+  bool changed = false;  // a component was replaced by its case-insensitive match
+  int lstatError = 0;    // why the name as given was not found
+  struct stat st {};
+};
+
+// in: separators normalised and CheckPath passed.
+Resolved Resolve(std::string in) {
+  Resolved r;
+  if (::lstat(in.c_str(), &r.st) == 0) {
+    r.exact = true;
+    r.name = std::move(in);
+    return r;
+  }
+  r.lstatError = errno;
+  // Mostly only the last component is missing. When the directory above it
+  // opens as named, the walk would keep every earlier component as given
+  // (each one lies on that directory's path), so look up the last one alone.
+  const size_t slash = in.rfind('/');
+  const std::string last = slash == std::string::npos ? in : in.substr(slash + 1);
+  std::string found;
+  if (!last.empty() && last != "." && last != "..") {
+    const std::string dir = slash == std::string::npos ? std::string() : in.substr(0, slash + 1);
+    bool listed = false;
+    const std::string match = FindIgnoringCase(dir, last, &listed);
+    if (listed) found = match.empty() ? in : dir + match;
+  }
+  if (found.empty()) found = WalkIgnoringCase(in);
+  r.changed = found != in;
+  r.name = std::move(found);
+  return r;
+}
+
+// stat of a resolved name. When the name as given exists and is no symbolic
+// link its lstat is the answer; when nothing matched, the lstat that failed
+// answers for stat too (the same path walk, short of the last link).
+int StatResolved(const Resolved& r, struct stat* st) {
+  if (r.exact && !S_ISLNK(r.st.st_mode)) {
+    *st = r.st;
+    return 0;
+  }
+  if (!r.exact && !r.changed) return r.lstatError;
+  return ::stat(r.name.c_str(), st) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& path) {
+  std::string in = NormalizeSeparators(path);
+  if (CheckPath(in) != 0) return in;
+  return Resolve(std::move(in)).name;
+}
+
 bool FileExists(const std::string& path) {
   if (CheckPath(path) != 0) return false;
   struct stat st;
-  return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return StatResolved(Resolve(NormalizeSeparators(path)), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& path) {
   if (CheckPath(path) != 0) return false;
   struct stat st;
-  return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return StatResolved(Resolve(NormalizeSeparators(path)), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int CreateNewFile(const std::string& path) {
@@ -345,8 +420,8 @@ int CopyFile(const std::string& from, const std::string& to) {
 
 bool IsReadOnlyOnDisk(const std::string& path, int* error) {
   int rc = CheckPath(path);
-  struct stat st;
-  if (rc == 0 && ::stat(ResolvePath(path).c_str(), &st) != 0) rc = errno;
+  struct stat st {};
+  if (rc == 0) rc = StatResolved(Resolve(NormalizeSeparators(path)), &st);
   if (error != nullptr) *error = rc;
   return rc == 0 && (st.st_mode & 0222) == 0;
 }
