@@ -328,16 +328,23 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
     // reading 8 bytes stays inside it).
     const uint8_t* base = entries_.data();
     const size_t bytes = static_cast<size_t>(count) * entrySize;
-    if (k >= 4 && k <= 8) {
+    if (k >= 4 && k <= 8 && count > 0) {
+      // Flipping every bit turns a descending order into an ascending one.
       const int unused = (8 - k) * 8;
-      uint64_t before = 0;
-      for (size_t at = 0; at < bytes; at += entrySize) {
+      const uint64_t flip = descending ? ~uint64_t{0} : 0;
+      auto word = [&](size_t at) {
         uint64_t w;
         std::memcpy(&w, base + at, 8);
-        const uint64_t now = __builtin_bswap64(w) >> unused;
-        if (at > 0 && (descending ? now >= before : now <= before)) return false;
+        return (__builtin_bswap64(w) >> unused) ^ flip;
+      };
+      uint64_t before = word(0);
+      bool disordered = false;
+      for (size_t at = entrySize; at < bytes; at += entrySize) {
+        const uint64_t now = word(at);
+        disordered |= now <= before;
         before = now;
       }
+      if (disordered) return false;
     } else {
       for (size_t at = entrySize; at < bytes; at += entrySize)
         if (CompareBytes(base + at - entrySize, base + at, static_cast<uint16_t>(k), descending ? 1 : 0) >= 0)

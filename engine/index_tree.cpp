@@ -55,7 +55,7 @@ enum class Descent { kExact, kInsert, kDelete };
 // Walks from the root to the leaf for key, recording page and entry per level
 // and pinning each page. Checks page types on the way.
 static bool DescendPath(IndexTree& tree, const uint8_t* key, Descent kind,
-                        std::vector<std::pair<TPage*, int>>& path, std::vector<PinGuard>& pins) {
+                        PagePath& path, PinList& pins) {
   TPage* page = tree.GetReachedPage(tree.Root());
   for (int32_t depth = 0;; ++depth) {
     if (depth > tree.PageLimit()) tree.Raise(ec::IndexPagesCorrupt);
@@ -78,8 +78,9 @@ static bool DescendPath(IndexTree& tree, const uint8_t* key, Descent kind,
 
 bool IndexTree::KeyExists(const uint8_t* key) {
   if (Root() == 0) return false;
-  std::vector<std::pair<TPage*, int>> path;
-  std::vector<PinGuard> pins;
+  PathArena arena;
+  PagePath path(&arena.resource);
+  PinList pins(&arena.resource);
   path.reserve(16);
   pins.reserve(16);
   return DescendPath(*this, key, Descent::kExact, path, pins);
@@ -90,7 +91,7 @@ uint32_t IndexTree::KeyCount() {
   return GetReachedPage(Root())->TotalKeyCount();
 }
 
-void IndexTree::FixParentKeys(std::vector<Step>& path, int depth) {
+void IndexTree::FixParentKeys(Steps& path, int depth) {
   for (int d = depth; d > 0; --d) {
     Step& parent = path[static_cast<size_t>(d - 1)];
     parent.page->SetKeyAt(parent.idx, path[static_cast<size_t>(d)].page->KeyAt(1));
@@ -109,8 +110,9 @@ void IndexTree::InsertKey(const uint8_t* key, uint32_t recordNumber) {
     descriptor_.rootPage = page->Offset();
     return;
   }
-  std::vector<std::pair<TPage*, int>> raw;
-  std::vector<PinGuard> pins;
+  PathArena arena;
+  PagePath raw(&arena.resource);
+  PinList pins(&arena.resource);
   raw.reserve(16);
   pins.reserve(64);
   DescendPath(*this, key, Descent::kInsert, raw, pins);
@@ -127,7 +129,7 @@ void IndexTree::InsertKey(const uint8_t* key, uint32_t recordNumber) {
     if (static_cast<uint64_t>(endOffset_) + needed * kIndexPageSize > kIndexFileLimit)
       Raise(ec::IndexLimits);
   }
-  std::vector<Step> path;
+  Steps path(&arena.resource);
   path.reserve(raw.size());
   for (auto& [page, idx] : raw) path.push_back(Step{page, idx});
   const int leafDepth = static_cast<int>(path.size()) - 1;
@@ -144,7 +146,7 @@ void IndexTree::InsertKey(const uint8_t* key, uint32_t recordNumber) {
   SplitUpwards(path);
 }
 
-void IndexTree::SplitUpwards(std::vector<Step>& path) {
+void IndexTree::SplitUpwards(Steps& path) {
   for (int d = static_cast<int>(path.size()) - 1; d >= 0 && path[static_cast<size_t>(d)].page->Overflows(); --d) {
     TPage* page = path[static_cast<size_t>(d)].page;
     TPage* right = AllocatePage();
@@ -199,12 +201,13 @@ void IndexTree::SplitUpwards(std::vector<Step>& path) {
 
 void IndexTree::RemoveKey(const uint8_t* key) {
   if (Root() == 0) Raise(ec::KeyNotFound);
-  std::vector<std::pair<TPage*, int>> raw;
-  std::vector<PinGuard> pins;
+  PathArena arena;
+  PagePath raw(&arena.resource);
+  PinList pins(&arena.resource);
   raw.reserve(16);
   pins.reserve(64);
   if (!DescendPath(*this, key, Descent::kDelete, raw, pins)) Raise(ec::KeyNotFound);
-  std::vector<Step> path;
+  Steps path(&arena.resource);
   path.reserve(raw.size());
   for (auto& [page, idx] : raw) path.push_back(Step{page, idx});
   const int leafDepth = static_cast<int>(path.size()) - 1;
@@ -234,7 +237,7 @@ void IndexTree::Unlink(TPage* page) {
   page->SetNextPage(0);
 }
 
-void IndexTree::RemoveFixUp(std::vector<Step>& path, std::vector<PinGuard>& pins) {
+void IndexTree::RemoveFixUp(Steps& path, PinList& pins) {
   int d = static_cast<int>(path.size()) - 1;
   bool firstRemoved = path.back().idx == 1;
   for (;;) {

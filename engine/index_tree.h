@@ -14,7 +14,11 @@
 // never loops or crashes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
+#include <utility>
+#include <vector>
 
 #include "engine/index_descriptor.h"
 #include "engine/index_page.h"
@@ -22,6 +26,16 @@
 
 // Highest end offset a page may reach: the lock region starts at 0x7FFF0001.
 inline constexpr uint32_t kIndexFileLimit = 0x7FFF0001u;
+
+// The paths and pins of one tree operation: kept in a buffer on the stack,
+// the heap serving only unusually deep trees. Declared before the vectors
+// that use it.
+struct PathArena {
+  alignas(std::max_align_t) std::byte buffer[2048];
+  std::pmr::monotonic_buffer_resource resource{buffer, sizeof buffer};
+};
+using PagePath = std::pmr::vector<std::pair<TPage*, int>>;
+using PinList = std::pmr::vector<PinGuard>;
 
 class IndexTree {
  public:
@@ -59,9 +73,10 @@ class IndexTree {
     TPage* page;
     int idx;  // entry leading to the next level (internal pages)
   };
-  void SplitUpwards(std::vector<Step>& path);
-  void FixParentKeys(std::vector<Step>& path, int depth);
-  void RemoveFixUp(std::vector<Step>& path, std::vector<PinGuard>& pins);
+  using Steps = std::pmr::vector<Step>;
+  void SplitUpwards(Steps& path);
+  void FixParentKeys(Steps& path, int depth);
+  void RemoveFixUp(Steps& path, std::pmr::vector<PinGuard>& pins);
   void Unlink(TPage* page);
 
   PageCache& cache_;

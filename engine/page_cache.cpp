@@ -75,28 +75,30 @@ void PageCache::Remove(int slot, uint32_t offset) {
     }
 }
 
-std::vector<size_t> PageCache::EvictionOrder(const List& list, bool withDirty, size_t wanted) {
+void PageCache::EvictionOrder(const List& list, bool withDirty, size_t wanted, std::vector<size_t>& order) {
   // Leaves first: every descent passes the internal pages, while a random
   // leaf is rarely wanted again soon. The front page is never evicted: a
   // descent stands on it. A page the scope changed is dirty.
-  std::vector<size_t> leaves, internal;
-  for (size_t i = list.size(); i-- > 1 && leaves.size() < wanted;) {
+  order.clear();
+  internal_.clear();
+  for (size_t i = list.size(); i-- > 1 && order.size() < wanted;) {
     const TPage& p = *list[i];
     if (p.Pinned() || (p.Dirty() && !withDirty)) continue;
-    (p.IsLeaf() ? leaves : internal).push_back(i);
+    (p.IsLeaf() ? order : internal_).push_back(i);
   }
-  for (size_t i = 0; i < internal.size() && leaves.size() < wanted; ++i) leaves.push_back(internal[i]);
-  return leaves;
+  for (size_t i = 0; i < internal_.size() && order.size() < wanted; ++i) order.push_back(internal_[i]);
 }
 
-void PageCache::Erase(List& list, std::vector<size_t> positions) {
+void PageCache::EraseAt(List& list, size_t i) {
+  // A page or two kept for the next read saves allocating its entries anew.
+  constexpr size_t kRecycled = 2;
+  if (spare_.size() < kRecycled) spare_.push_back(std::move(list[i]));
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void PageCache::Erase(List& list, std::vector<size_t>& positions) {
   std::sort(positions.rbegin(), positions.rend());
-  for (size_t i : positions) {
-    // A page or two kept for the next read saves allocating its entries anew.
-    constexpr size_t kRecycled = 2;
-    if (spare_.size() < kRecycled) spare_.push_back(std::move(list[i]));
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-  }
+  for (size_t i : positions) EraseAt(list, i);
 }
 
 std::unique_ptr<TPage> PageCache::NewPage(const PageFormat& format, uint32_t offset) {
@@ -116,13 +118,13 @@ bool PageCache::EvictOne(int slot) {
     const TPage& p = *list[i];
     if (p.Pinned() || p.Dirty()) continue;
     if (p.IsLeaf()) {
-      Erase(list, {i});
+      EraseAt(list, i);
       return true;
     }
     if (internal == 0) internal = i;
   }
   if (internal == 0) return false;
-  Erase(list, {internal});
+  EraseAt(list, internal);
   return true;
 }
 
@@ -130,23 +132,25 @@ void PageCache::MakeRoom(int slot) {
   if (static_cast<int>(lists_[slot].size()) < bound_) return;
   if (EvictOne(slot)) return;
   if (InScope()) return;  // grows; brought back when the scope ends
-  EvictWritten({&lists_[slot]}, 1);  // when every page is pinned the list grows past its bound
+  over_.assign(1, &lists_[slot]);
+  EvictWritten(1);  // when every page is pinned the list grows past its bound
 }
 
-void PageCache::EvictWritten(const std::vector<List*>& lists, size_t room) {
-  // Each list's victims, dirty ones written first (together, in offset
-  // order); a failed write leaves them dirty and cached.
-  std::vector<std::vector<size_t>> victims;
-  std::vector<TPage*> dirty;
-  for (List* list : lists) {
-    const size_t wanted = list->size() + room;
+void PageCache::EvictWritten(size_t room) {
+  // Each list's victims (over_), dirty ones written first (together, in
+  // offset order); a failed write leaves them dirty and cached.
+  victims_.resize(over_.size());
+  dirty_.clear();
+  for (size_t n = 0; n < over_.size(); ++n) {
+    List& list = *over_[n];
+    const size_t wanted = list.size() + room;
     const size_t over = wanted > static_cast<size_t>(bound_) ? wanted - static_cast<size_t>(bound_) : 0;
-    victims.push_back(EvictionOrder(*list, true, over));
-    for (size_t i : victims.back())
-      if ((*list)[i]->Dirty()) dirty.push_back((*list)[i].get());
+    EvictionOrder(list, true, over, victims_[n]);
+    for (size_t i : victims_[n])
+      if (list[i]->Dirty()) dirty_.push_back(list[i].get());
   }
-  WritePages(dirty);
-  for (size_t n = 0; n < lists.size(); ++n) Erase(*lists[n], victims[n]);
+  WritePages(dirty_);
+  for (size_t n = 0; n < over_.size(); ++n) Erase(*over_[n], victims_[n]);
 }
 
 std::vector<uint32_t> PageCache::DirtyOffsets() const {
@@ -158,14 +162,14 @@ std::vector<uint32_t> PageCache::DirtyOffsets() const {
 }
 
 void PageCache::FlushPages() {
-  std::vector<TPage*> dirty;
+  dirty_.clear();
   for (auto& list : lists_)
     for (auto& p : list)
-      if (p->Dirty() && !p->Pinned()) dirty.push_back(p.get());
-  WritePages(dirty);
+      if (p->Dirty() && !p->Pinned()) dirty_.push_back(p.get());
+  WritePages(dirty_);
 }
 
-void PageCache::WritePages(std::vector<TPage*> dirty) {
+void PageCache::WritePages(std::vector<TPage*>& dirty) {
   if (dirty.empty()) return;
   std::sort(dirty.begin(), dirty.end(),
             [](const TPage* a, const TPage* b) { return a->Offset() < b->Offset(); });
@@ -177,18 +181,19 @@ void PageCache::WritePages(std::vector<TPage*> dirty) {
   size_t longest = 0;  // the buffer holds one run, not every dirty page
   for (size_t i = 0; i < dirty.size(); i = runEnd(i)) longest = std::max(longest, runEnd(i) - i);
   // Every byte is written by SaveToDiskImage before use.
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[longest * kIndexPageSize]);
+  writeBuffer_.ResizeUnset(longest * kIndexPageSize);
+  uint8_t* const buffer = writeBuffer_.data();
   size_t i = 0;
   while (i < dirty.size()) {
     const size_t j = runEnd(i);
     for (size_t k = i; k < j; ++k) {
-      if (!dirty[k]->SaveToDiskImage(buffer.get() + (k - i) * kIndexPageSize)) {
+      if (!dirty[k]->SaveToDiskImage(buffer + (k - i) * kIndexPageSize)) {
         for (size_t m = i; m < k; ++m) dirty[m]->MarkDirty();
         store_.RaiseIndexError(ec::IndexPagesCorrupt);
       }
     }
     try {
-      store_.WritePageImages(dirty[i]->Offset(), buffer.get(), static_cast<int>(j - i));
+      store_.WritePageImages(dirty[i]->Offset(), buffer, static_cast<int>(j - i));
     } catch (...) {
       for (size_t m = i; m < j; ++m) dirty[m]->MarkDirty();
       throw;
@@ -202,7 +207,8 @@ void PageCache::WritePages(std::vector<TPage*> dirty) {
 
 void PageCache::TrimList(List& list) {
   if (static_cast<int>(list.size()) <= bound_) return;
-  Erase(list, EvictionOrder(list, false, list.size() - static_cast<size_t>(bound_)));  // never lose a change
+  EvictionOrder(list, false, list.size() - static_cast<size_t>(bound_), trim_);  // never lose a change
+  Erase(list, trim_);
 }
 
 void PageCache::TrimPageCache() {
@@ -212,12 +218,12 @@ void PageCache::TrimPageCache() {
 void PageCache::RestoreBounds() {
   // Only the pages that must leave are written: the rest, internal pages
   // above all, stay cached even when dirty.
-  std::vector<List*> over;
+  over_.clear();
   for (auto& list : lists_) {
     TrimList(list);
-    if (static_cast<int>(list.size()) > bound_) over.push_back(&list);
+    if (static_cast<int>(list.size()) > bound_) over_.push_back(&list);
   }
-  if (!over.empty()) EvictWritten(over, 0);
+  if (!over_.empty()) EvictWritten(0);
 }
 
 void PageCache::ClearPageCache() {

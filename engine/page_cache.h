@@ -99,16 +99,17 @@ class PageCache : private PageWatcher {
   bool EvictOne(int slot);
   void TrimList(List& list);
   // Positions that may leave list, in the order they should: unpinned, not
-  // the front, clean unless withDirty; at most wanted of them.
-  static std::vector<size_t> EvictionOrder(const List& list, bool withDirty, size_t wanted);
-  void Erase(List& list, std::vector<size_t> positions);
+  // the front, clean unless withDirty; at most wanted of them, into order.
+  void EvictionOrder(const List& list, bool withDirty, size_t wanted, std::vector<size_t>& order);
+  void EraseAt(List& list, size_t i);
+  void Erase(List& list, std::vector<size_t>& positions);  // sorts positions
   // A new page, on a spare page's storage when there is one.
   std::unique_ptr<TPage> NewPage(const PageFormat& format, uint32_t offset);
-  // Brings each list to room pages below its bound, writing dirty victims.
-  void EvictWritten(const std::vector<List*>& lists, size_t room);
-  // Writes the pages in offset order, one write per run of adjacent pages;
-  // on a failed write the pages not written stay dirty.
-  void WritePages(std::vector<TPage*> dirty);
+  // Brings each list of over_ to room pages below its bound, writing dirty victims.
+  void EvictWritten(size_t room);
+  // Writes the pages in offset order (sorting dirty), one write per run of
+  // adjacent pages; on a failed write the pages not written stay dirty.
+  void WritePages(std::vector<TPage*>& dirty);
   void Watch(int slot, TPage& page);
   void BeforePageChange(TPage& page) override;
   void EndScope();
@@ -120,7 +121,13 @@ class PageCache : private PageWatcher {
   int scopeDepth_ = 0;
   uint32_t scopeSerial_ = 0;  // of the outermost scope; pages watched for it carry it
   std::vector<Undo> undo_;    // in the order taken
-  std::vector<std::unique_ptr<TPage>> spare_;  // image buffers kept for reuse
+  std::vector<std::unique_ptr<TPage>> spare_;
+  // Scratch of the eviction and write paths, kept to spare allocations.
+  std::vector<List*> over_;
+  std::vector<std::vector<size_t>> victims_;
+  std::vector<size_t> internal_, trim_;
+  std::vector<TPage*> dirty_;
+  PageBytes writeBuffer_;  // image buffers kept for reuse
   // Offsets whose clean page may not be the disk image: appended and not
   // written yet, or read from an image that does not encode back the same.
   std::vector<uint32_t> offDisk_;
