@@ -269,7 +269,7 @@ bool TPage::SaveToDiskImage(uint8_t* image) {
       const uint8_t* e = Entry(i);
       int prefix = i == 1 ? 0 : PrefixAt(i);
       le::PutU16(out, static_cast<uint16_t>(prefix));
-      std::memcpy(out + 2, e + prefix, static_cast<size_t>(k + 4 - prefix));
+      CopyShort(out + 2, e + prefix, static_cast<size_t>(k + 4 - prefix));
       out += 2 + k + 4 - prefix;
     }
   }
@@ -372,8 +372,8 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
       if (prefix > k) return false;
       int n = k + 4 - prefix;
       if (end - in < 2 + n) return false;
-      if (prefix > 0) std::memcpy(e, e - entrySize, static_cast<size_t>(prefix));
-      std::memcpy(e + prefix, in + 2, static_cast<size_t>(n));
+      CopyShort(e, e - entrySize, static_cast<size_t>(prefix));
+      CopyShort(e + prefix, in + 2, static_cast<size_t>(n));
       in += 2 + n;
       int shared = 0;
       if (i > 1) {
