@@ -1,7 +1,10 @@
 // Moving a table's cached changes to disk, all or nothing.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <exception>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/blob_file.h"
@@ -13,19 +16,33 @@ namespace {
 
 // What a flush is about to overwrite, so that a flush failing part-way can
 // put every file back as it was. Bytes known in memory are kept as given;
-// the rest is read back from the file first.
+// the rest is read back from the file first. All images share one buffer,
+// sized once for the whole flush.
 class FlushJournal {
  public:
+  explicit FlushJournal(size_t capacity)
+      : bytes_(std::make_unique_for_overwrite<uint8_t[]>(capacity)), capacity_(capacity) {}
+
   // The file's size now, for cutting off what the flush appends. Measured
   // when not given.
   void Track(TFileHandler& file, int64_t size = -1) {
     if (Tracked(file)) return;
     sizes_.push_back({&file, size >= 0 ? size : file.GetFileSize()});
   }
-  // bytes: what the file holds at [offset, offset + length), all of it
-  // inside the file.
+  // Room for what the file holds at [offset, offset + length), all of it
+  // inside the file; the caller fills it, or takes it back with DropLast.
+  uint8_t* Room(TFileHandler& file, int64_t offset, size_t length) {
+    if (used_ + length > capacity_) throw std::length_error("flush journal");
+    images_.push_back({&file, offset, used_, length});
+    used_ += length;
+    return bytes_.get() + images_.back().at;
+  }
+  void DropLast() {
+    used_ = images_.back().at;
+    images_.pop_back();
+  }
   void Keep(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) {
-    images_.push_back({&file, offset, std::vector<uint8_t>(bytes, bytes + length)});
+    std::memcpy(Room(file, offset, length), bytes, length);
   }
   // Reads back the bytes of [offset, offset + length) that exist in the file.
   void Save(TFileHandler& file, int64_t offset, int64_t length) {
@@ -33,10 +50,10 @@ class FlushJournal {
     const int64_t size = SizeOf(file);
     if (offset >= size) return;
     if (offset + length > size) length = size - offset;
-    Image image{&file, offset, std::vector<uint8_t>(static_cast<size_t>(length))};
+    uint8_t* image = Room(file, offset, static_cast<size_t>(length));
+    std::memset(image, 0, static_cast<size_t>(length));
     file.Seek(offset, 0);
-    file.Read(image.bytes.data(), static_cast<int32_t>(length));
-    images_.push_back(std::move(image));
+    file.Read(image, static_cast<int32_t>(length));
   }
   // Best effort: writes the saved bytes back and cuts each tracked file to
   // its size (a file not tracked was not grown: everything written to it
@@ -45,7 +62,7 @@ class FlushJournal {
     for (auto it = images_.rbegin(); it != images_.rend(); ++it) {
       try {
         it->file->Seek(it->offset, 0);
-        it->file->Write(it->bytes.data(), static_cast<int32_t>(it->bytes.size()));
+        it->file->Write(bytes_.get() + it->at, static_cast<int32_t>(it->length));
       } catch (...) {
       }
     }
@@ -62,7 +79,8 @@ class FlushJournal {
   struct Image {
     TFileHandler* file;
     int64_t offset;
-    std::vector<uint8_t> bytes;
+    size_t at;  // in bytes_
+    size_t length;
   };
   struct Size {
     TFileHandler* file;
@@ -79,6 +97,9 @@ class FlushJournal {
     }
     return 0;
   }
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t capacity_;
+  size_t used_ = 0;
   std::vector<Image> images_;
   std::vector<Size> sizes_;
 };
@@ -106,14 +127,26 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
   // what the file holds. An exclusive table flushes changes of many writes,
   // whose before-images are gone: it reads back.
   const bool fromMemory = !NeedsNoLocks();
-  FlushJournal journal;
+  // What the flush will write, for sizing the journal once.
+  const std::vector<TRecord*> dirtyRecords = cache_.DirtyRecords();
+  std::vector<uint32_t> dirtyPages, dirtyBlocks;
+  size_t capacity = kDataHeaderSize + dirtyRecords.size() * recordSize_;
+  if (withIndex) {
+    dirtyPages = indexFile_->Cache().DirtyOffsets();
+    capacity += kIndexHeaderSize + dirtyPages.size() * kIndexPageSize;
+  }
+  if (withBlobs) {
+    dirtyBlocks = blobFile_->DirtyBlockOffsets();
+    capacity += kBlobHeaderSize + dirtyBlocks.size() * static_cast<size_t>(blobFile_->GetBlockSize());
+  }
+  FlushJournal journal(capacity);
   // Data file. The header image is the one last read or written; the same
   // counter as the header means no write since (every write moves it).
   if (fromMemory && headerImageKnown_ && le::GetU32(headerImage_.data()) == header_.changeCounter)
     journal.Keep(*this, 0, headerImage_.data(), kDataHeaderSize);
   else
     journal.Save(*this, 0, kDataHeaderSize);
-  for (TRecord* record : cache_.DirtyRecords()) {
+  for (TRecord* record : dirtyRecords) {
     const int64_t at = RecordPosition(record->RecordNumber());
     auto known = std::find_if(knownRecords.begin(), knownRecords.end(), [&](const KnownRecordImage& k) {
       return k.recordNumber == record->RecordNumber() && k.image.size() == recordSize_;
@@ -123,42 +156,39 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
     else
       journal.Save(*this, at, recordSize_);  // an appended record: the size to cut back to
   }
+  // Known images are made straight into their room; one not known gives the
+  // room back and is read.
   if (withIndex) {
     TIndexFile& index = *indexFile_;
-    std::vector<uint8_t> image(kIndexHeaderSize);
-    if (fromMemory && index.KnownHeaderImage(image.data()))
-      journal.Keep(index, 0, image.data(), kIndexHeaderSize);
-    else
+    if (!fromMemory || !index.KnownHeaderImage(journal.Room(index, 0, kIndexHeaderSize))) {
+      if (fromMemory) journal.DropLast();
       journal.Save(index, 0, kIndexHeaderSize);
-    image.resize(kIndexPageSize);
-    for (uint32_t offset : index.Cache().DirtyOffsets()) {
+    }
+    for (uint32_t offset : dirtyPages) {
       bool appended = false;
-      if (fromMemory && index.KnownPageImage(offset, image.data(), appended))
-        journal.Keep(index, offset, image.data(), kIndexPageSize);
-      else
-        journal.Save(index, offset, kIndexPageSize);
+      if (fromMemory && index.KnownPageImage(offset, journal.Room(index, offset, kIndexPageSize), appended))
+        continue;
+      if (fromMemory) journal.DropLast();
+      journal.Save(index, offset, kIndexPageSize);
     }
   }
   if (withBlobs) {
     TBlobFile& blobs = *blobFile_;
     const bool scoped = fromMemory && blobs.InWriteScope();
-    std::vector<uint8_t> image(kBlobHeaderSize);
+    const size_t blockSize = static_cast<size_t>(blobs.GetBlockSize());
     if (scoped) {
       // The header as this write's scope found it, after the refresh.
-      blobs.ScopeHeaderImage(image.data());
-      journal.Keep(blobs, 0, image.data(), kBlobHeaderSize);
+      blobs.ScopeHeaderImage(journal.Room(blobs, 0, kBlobHeaderSize));
       // An append measured the file before anything of this write reached it.
       if (blobs.ScopeFileSize() >= 0) journal.Track(blobs, blobs.ScopeFileSize());
     } else {
       journal.Save(blobs, 0, kBlobHeaderSize);
     }
-    image.resize(static_cast<size_t>(blobs.GetBlockSize()));
-    for (uint32_t offset : blobs.DirtyBlockOffsets()) {
+    for (uint32_t offset : dirtyBlocks) {
       bool appended = false;
-      if (scoped && blobs.KnownBlockImage(offset, image.data(), appended))
-        journal.Keep(blobs, offset, image.data(), image.size());
-      else
-        journal.Save(blobs, offset, blobs.GetBlockSize());
+      if (scoped && blobs.KnownBlockImage(offset, journal.Room(blobs, offset, blockSize), appended)) continue;
+      if (scoped) journal.DropLast();
+      journal.Save(blobs, offset, blobs.GetBlockSize());
     }
   }
   try {

@@ -58,7 +58,8 @@ void TDataFile::EncodeKeyField(const FieldDescriptor& f, const uint8_t* value, u
 
 void TDataFile::BuildKey(uint8_t slot, const uint8_t* record, uint8_t* key, const uint8_t* idRecord) {
   if (slot == kPhysicalOrder || slot >= kIndexSlotCount) RaiseEngineError(ec::InvalidIndexName, fileName_);
-  const IndexDescriptor d = indexFile_->GetIndexDescriptor(slot);
+  // Read in place: building a key changes no descriptor.
+  const IndexDescriptor& d = indexFile_->Header().slots[slot];
   std::memset(key, 0, d.keyLength);
   int position = 0;
   for (int i = 0; i < d.fieldCount && i < kMaxIndexKeyFields; ++i) {

@@ -293,7 +293,8 @@ class TIndexFile : public TFileHandler, private PageStore {
   bool headerCurrent_ = false;
   TRegionLocks locks_{*this};
   PageCache cache_{*this};
-  // The plain header image last written by this handle (NoteHeaderWritten).
+  // The plain header image last encoded by WriteHeader; on disk as well
+  // while writtenHeaderKnown_ (NoteHeaderWritten).
   std::vector<uint8_t> writtenHeader_;
   bool writtenHeaderKnown_ = false;
 

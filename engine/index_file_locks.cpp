@@ -75,11 +75,10 @@ bool TIndexFile::KnownPageImage(uint32_t offset, uint8_t* image, bool& appended)
 }
 
 void TIndexFile::NoteHeaderWritten() {
-  // WriteHeader encodes header_ as it stands now; encoding it again gives
-  // the same bytes.
-  writtenHeader_.assign(kIndexHeaderSize, 0);
-  EncodeIndexFileHeader(header_, writtenHeader_.data());
-  writtenHeaderKnown_ = true;
+  // WriteHeader has just encoded header_ into writtenHeader_ and written
+  // those bytes; header_ has not changed since.
+  writtenHeaderKnown_ = writtenHeader_.size() == kIndexHeaderSize &&
+                        le::GetU32(writtenHeader_.data()) == header_.changeCounter;
 }
 
 bool TIndexFile::KnownHeaderImage(uint8_t* image) const {

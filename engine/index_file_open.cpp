@@ -63,6 +63,7 @@ void TIndexFile::CheckSlot(int slot) const {
 
 void TIndexFile::Open() {
   TFileHandler::Open();
+  cache_.SetSoleWriter(exclusive_);
   headerCurrent_ = false;
   const bool shared = !exclusive_ && !readOnlyOnDisk_;
   ReadLockScope lock(*this, shared);
@@ -137,15 +138,21 @@ void TIndexFile::ReadHeader() {
 
 void TIndexFile::WriteHeader() {
   ++header_.changeCounter;
-  std::vector<uint8_t> image(kIndexHeaderSize);
-  EncodeIndexFileHeader(header_, image.data());
+  // Encoded into the kept plain image, which NoteHeaderWritten then vouches for.
+  writtenHeaderKnown_ = false;
+  writtenHeader_.resize(kIndexHeaderSize);
+  EncodeIndexFileHeader(header_, writtenHeader_.data());
   if (owner_->IsEncrypted()) {
+    std::vector<uint8_t> image(writtenHeader_);
     uint8_t low, high;
     owner_->GetRecordKeyPair(low, high);
     EncryptBuffer(image.data(), image.size(), low, high);
+    Seek(0, 0);
+    Write(image.data(), kIndexHeaderSize);
+    return;
   }
   Seek(0, 0);
-  Write(image.data(), kIndexHeaderSize);
+  Write(writtenHeader_.data(), kIndexHeaderSize);
 }
 
 void TIndexFile::CountRecords() {

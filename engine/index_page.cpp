@@ -294,7 +294,7 @@ bool AllZero(const uint8_t* bytes, size_t length) {
 
 }  // namespace
 
-bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
+bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder) {
   auto validLink = [endOffset](uint32_t offset) {
     return offset == 0 || (offset % 4096 == 0 && offset >= 4096 && offset < endOffset);
   };
@@ -328,7 +328,9 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset) {
     // reading 8 bytes stays inside it).
     const uint8_t* base = entries_.data();
     const size_t bytes = static_cast<size_t>(count) * entrySize;
-    if (k >= 4 && k <= 8 && count > 0) {
+    if (!checkOrder) {
+      // Known to be in order.
+    } else if (k >= 4 && k <= 8 && count > 0) {
       // Flipping every bit turns a descending order into an ascending one.
       const int unused = (8 - k) * 8;
       const uint64_t flip = descending ? ~uint64_t{0} : 0;

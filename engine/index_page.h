@@ -143,7 +143,9 @@ class TPage {
   // bad type, count beyond capacity, a prefix beyond the key, entries beyond
   // the page, keys out of order, or a link or child that is not a page
   // boundary below endOffset. After false the page is to be discarded.
-  bool LoadFromDiskImage(const uint8_t* image, uint32_t endOffset);
+  // checkOrder false skips the key order check (for an image known to be
+  // written from a page, which keeps its keys in order).
+  bool LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder = true);
   // After a successful load: SaveToDiskImage would give back exactly the
   // image read (every unused byte zero, every prefix as long as it can be).
   bool EncodesAsLoaded() const { return encodesAsLoaded_; }

@@ -24,7 +24,9 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   uint8_t image[kIndexPageSize];
   store_.ReadPageImage(offset, image);
   std::unique_ptr<TPage> page = NewPage(format, offset);
-  if (!page->LoadFromDiskImage(image, endOffset)) store_.RaiseIndexError(ec::IndexPagesCorrupt);
+  const bool known = soleWriter_ && Verified(offset);
+  if (!page->LoadFromDiskImage(image, endOffset, !known)) store_.RaiseIndexError(ec::IndexPagesCorrupt);
+  NoteVerified(offset);
   // A page that does not encode back to the bytes read (unused bytes not
   // zero, a prefix shorter than it could be) never stands in for them.
   if (!page->EncodesAsLoaded() && std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end())
@@ -196,8 +198,10 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
       store_.WritePageImages(dirty[i]->Offset(), buffer, static_cast<int>(j - i));
     } catch (...) {
       for (size_t m = i; m < j; ++m) dirty[m]->MarkDirty();
+      verified_.clear();  // what reached the disk is unknown
       throw;
     }
+    for (size_t k = i; k < j; ++k) NoteVerified(dirty[k]->Offset());
     // These offsets now hold exactly what their pages encode to.
     for (size_t k = i; k < j; ++k)
       offDisk_.erase(std::remove(offDisk_.begin(), offDisk_.end(), dirty[k]->Offset()), offDisk_.end());
@@ -228,6 +232,7 @@ void PageCache::RestoreBounds() {
 
 void PageCache::ClearPageCache() {
   for (auto& list : lists_) list.clear();
+  verified_.clear();
   offDisk_.clear();
   undo_.clear();
   scopeDepth_ = 0;

@@ -48,6 +48,14 @@ class PageCache : private PageWatcher {
 
   PageStore& Store() { return store_; }
 
+  // On while this process is the file's only writer (an exclusive open):
+  // a page image once checked, or written from a page, is then known to be
+  // well ordered and is not checked again when read back.
+  void SetSoleWriter(bool on) {
+    soleWriter_ = on;
+    verified_.clear();
+  }
+
   // Pages kept per list before eviction (tests lower it).
   void SetBound(int pages) { bound_ = pages < 1 ? 1 : pages; }
   int Bound() const { return bound_; }
@@ -122,6 +130,19 @@ class PageCache : private PageWatcher {
   uint32_t scopeSerial_ = 0;  // of the outermost scope; pages watched for it carry it
   std::vector<Undo> undo_;    // in the order taken
   std::vector<std::unique_ptr<TPage>> spare_;
+  bool Verified(uint32_t offset) const {
+    const size_t page = offset / kIndexPageSize;
+    return page / 64 < verified_.size() && (verified_[page / 64] >> (page % 64) & 1) != 0;
+  }
+  void NoteVerified(uint32_t offset) {
+    if (!soleWriter_) return;
+    const size_t page = offset / kIndexPageSize;
+    if (page / 64 >= verified_.size()) verified_.resize(page / 64 + 1, 0);
+    verified_[page / 64] |= uint64_t{1} << (page % 64);
+  }
+
+  bool soleWriter_ = false;
+  std::vector<uint64_t> verified_;  // one bit per page of the file
   // Scratch of the eviction and write paths, kept to spare allocations.
   std::vector<List*> over_;
   std::vector<std::vector<size_t>> victims_;
