@@ -9,9 +9,10 @@
 #include "engine/table_cipher.h"
 
 void TIndexFile::ReadPageImage(uint32_t offset, uint8_t* image) {
-  std::memset(image, 0, kIndexPageSize);
   Seek(offset, 0);
-  Read(image, kIndexPageSize);  // a short exclusive read leaves zeros
+  const int32_t got = Read(image, kIndexPageSize);
+  // A short exclusive read leaves zeros.
+  std::memset(image + got, 0, static_cast<size_t>(kIndexPageSize - got));
   Decipher(image, kIndexPageSize);
 }
 

@@ -249,6 +249,12 @@ int TPage::Compare(const uint8_t* a, const uint8_t* b, int length) const {
 }
 
 bool TPage::SaveToDiskImage(uint8_t* image) {
+  if (!EncodeImage(image)) return false;
+  dirty_ = false;
+  return true;
+}
+
+bool TPage::EncodeImage(uint8_t* image) const {
   const int k = format_.keyLength;
   bool compressed = Compressed();
   if (compressed && bytesUsed_ > kPageEntryBytes) return false;
@@ -274,7 +280,6 @@ bool TPage::SaveToDiskImage(uint8_t* image) {
     }
   }
   std::memset(out, 0, static_cast<size_t>(image + kIndexPageSize - out));  // the unused rest
-  dirty_ = false;
   return true;
 }
 

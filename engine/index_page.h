@@ -139,6 +139,8 @@ class TPage {
   // The 4096-byte image; false (nothing written) when a compressed leaf's
   // entries exceed 4083 bytes. Clears the dirty flag on success.
   bool SaveToDiskImage(uint8_t* image);
+  // The same image, leaving the dirty flag alone.
+  bool EncodeImage(uint8_t* image) const;
   // Decodes an image; false when it is not a well-formed page of this index:
   // bad type, count beyond capacity, a prefix beyond the key, entries beyond
   // the page, keys out of order, or a link or child that is not a page

@@ -300,8 +300,7 @@ bool PageCache::ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) 
     }
     if (u.image->Dirty()) return false;
     if (std::find(offDisk_.begin(), offDisk_.end(), offset) != offDisk_.end()) return false;
-    TPage copy(*u.image);
-    return copy.SaveToDiskImage(image);
+    return u.image->EncodeImage(image);
   }
   return false;
 }
