@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/blob_file.h"
 #include "engine/le_codec.h"
 
-TBlock::TBlock(TBlobFile* owner, uint32_t offset, int blockSize)
-    : owner_(owner), offset_(offset), data_(static_cast<size_t>(blockSize - kBlockHeaderSize), 0) {}
+std::unique_ptr<TBlock> TBlock::Make(TBlobFile* owner, uint32_t offset, int blockSize) {
+  const size_t dataSize = static_cast<size_t>(std::max(blockSize - kBlockHeaderSize, 0));
+  void* memory = ::operator new(sizeof(TBlock) + dataSize);
+  std::unique_ptr<TBlock> block(new (memory) TBlock(owner, offset, dataSize));
+  std::memset(block->DataArea(), 0, dataSize);
+  return block;
+}
 
 void TBlock::Clear() {
-  header_.fill(0);
-  std::fill(data_.begin(), data_.end(), 0);
+  std::memset(DataArea(), 0, dataSize_);
   bytesUsed_ = 0;
   ownerRecord_ = 0;
   totalSize_ = 0;
@@ -22,14 +27,13 @@ void TBlock::Clear() {
 
 void TBlock::LoadFromDiskImage(uint8_t* image) {
   owner_->Cipher(image, kBlockHeaderSize);
-  owner_->Cipher(image + kBlockHeaderSize, data_.size());
-  std::memcpy(header_.data(), image, kBlockHeaderSize);
-  std::memcpy(data_.data(), image + kBlockHeaderSize, data_.size());
-  prevBlock_ = le::GetU32(&header_[0]);
-  nextBlock_ = le::GetU32(&header_[4]);
-  bytesUsed_ = le::GetU16(&header_[8]);
-  ownerRecord_ = le::GetU32(&header_[10]);
-  totalSize_ = le::GetU32(&header_[14]);
+  owner_->Cipher(image + kBlockHeaderSize, dataSize_);
+  std::memcpy(DataArea(), image + kBlockHeaderSize, dataSize_);
+  prevBlock_ = le::GetU32(image + 0);
+  nextBlock_ = le::GetU32(image + 4);
+  bytesUsed_ = le::GetU16(image + 8);
+  ownerRecord_ = le::GetU32(image + 10);
+  totalSize_ = le::GetU32(image + 14);
   dirty_ = false;
 }
 
@@ -39,25 +43,25 @@ void TBlock::SaveToDiskImage(uint8_t* image) const {
   le::PutU16(image + 8, bytesUsed_);
   le::PutU32(image + 10, ownerRecord_);
   le::PutU32(image + 14, totalSize_);
-  std::memcpy(image + kBlockHeaderSize, data_.data(), data_.size());
+  std::memcpy(image + kBlockHeaderSize, DataArea(), dataSize_);
   owner_->Cipher(image, kBlockHeaderSize);
-  owner_->Cipher(image + kBlockHeaderSize, data_.size());
+  owner_->Cipher(image + kBlockHeaderSize, dataSize_);
 }
 
 int32_t TBlock::ReadData(int32_t offset, int32_t count, void* destination) const {
-  const int64_t size = static_cast<int64_t>(data_.size());
+  const int64_t size = static_cast<int64_t>(dataSize_);
   if (offset < 0 || count < 0 || int64_t{offset} + count > size) owner_->Raise(ec::InvalidBlobLength);
   // A damaged bytes-used field never reads past the data area.
   const int64_t used = std::min<int64_t>(bytesUsed_, size);
   const int64_t n = std::clamp<int64_t>(used - offset, 0, count);
-  if (n > 0) std::memcpy(destination, data_.data() + offset, static_cast<size_t>(n));
+  if (n > 0) std::memcpy(destination, DataArea() + offset, static_cast<size_t>(n));
   return static_cast<int32_t>(n);
 }
 
 int32_t TBlock::WriteData(int32_t offset, int32_t count, const void* source) {
-  const int64_t size = static_cast<int64_t>(data_.size());
+  const int64_t size = static_cast<int64_t>(dataSize_);
   if (offset < 0 || count < 0 || int64_t{offset} + count > size) owner_->Raise(ec::InvalidBlobLength);
-  if (count > 0) std::memcpy(data_.data() + offset, source, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(DataArea() + offset, source, static_cast<size_t>(count));
   bytesUsed_ = static_cast<uint16_t>(offset + count);
   dirty_ = true;
   return count;

@@ -5,12 +5,14 @@
 // The decoded header fields are the working copy; LoadFromDiskImage fills
 // them from a disk image and SaveToDiskImage writes them back. Setters mark
 // the block dirty only when a value changes. The block cache of its TBlobFile
-// owns every TBlock; a pinned block is never evicted.
+// owns every TBlock; a pinned block is never evicted. A block and its data
+// area are one allocation (Make), so a cached block costs little beyond its
+// B bytes.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class TBlobFile;
 
@@ -18,8 +20,9 @@ inline constexpr int kBlockHeaderSize = 18;
 
 class TBlock {
  public:
-  // Allocates a zero-filled data area of blockSize - 18 bytes.
-  TBlock(TBlobFile* owner, uint32_t offset, int blockSize);
+  // A block with a zero-filled data area of blockSize - 18 bytes.
+  static std::unique_ptr<TBlock> Make(TBlobFile* owner, uint32_t offset, int blockSize);
+  static void operator delete(void* p) { ::operator delete(p); }
   TBlock(const TBlock&) = delete;
   TBlock& operator=(const TBlock&) = delete;
 
@@ -43,8 +46,8 @@ class TBlock {
   bool Dirty() const { return dirty_; }
   void SetDirty(bool value) { dirty_ = value; }
   bool Pinned() const { return pins_ > 0; }
-  int DataSize() const { return static_cast<int>(data_.size()); }
-  const uint8_t* Data() const { return data_.data(); }
+  int DataSize() const { return static_cast<int>(dataSize_); }
+  const uint8_t* Data() const { return DataArea(); }
 
   uint16_t BytesUsed() const { return bytesUsed_; }
   uint32_t OwnerRecord() const { return ownerRecord_; }
@@ -58,13 +61,17 @@ class TBlock {
 
  private:
   friend class TBlockPin;
+  TBlock(TBlobFile* owner, uint32_t offset, size_t dataSize)
+      : owner_(owner), offset_(offset), dataSize_(static_cast<uint32_t>(dataSize)) {}
+  // The data area, right behind the object in its allocation.
+  uint8_t* DataArea() { return reinterpret_cast<uint8_t*>(this) + sizeof(TBlock); }
+  const uint8_t* DataArea() const { return reinterpret_cast<const uint8_t*>(this) + sizeof(TBlock); }
 
   TBlobFile* owner_;
-  bool dirty_ = false;
   uint32_t offset_;
+  uint32_t dataSize_;
   int pins_ = 0;
-  std::array<uint8_t, kBlockHeaderSize> header_{};
-  std::vector<uint8_t> data_;
+  bool dirty_ = false;
   uint16_t bytesUsed_ = 0;
   uint32_t ownerRecord_ = 0;
   uint32_t totalSize_ = 0;

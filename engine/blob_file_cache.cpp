@@ -6,6 +6,13 @@
 
 #include "engine/blob_file.h"
 
+namespace {
+// A flush writes a run of adjacent entries in pieces of at most 32 KiB or 64
+// entries, whichever holds more, and buffers one piece at a time.
+constexpr size_t kWriteChunkBytes = 32768;
+constexpr size_t kWriteChunkEntries = 64;
+}  // namespace
+
 TBlock* TBlobFile::PutFront(std::unique_ptr<TBlock> block) {
   uint32_t offset = block->Offset();
   cache_.push_front(std::move(block));
@@ -34,7 +41,7 @@ TBlock* TBlobFile::ReadBlock(uint32_t offset) {
   std::vector<uint8_t> image(static_cast<size_t>(blockSize_), 0);
   Seek(offset, 0);
   Read(image.data(), blockSize_);
-  auto block = std::make_unique<TBlock>(this, offset, blockSize_);
+  auto block = TBlock::Make(this, offset, blockSize_);
   block->LoadFromDiskImage(image.data());
   return PutFront(std::move(block));
 }
@@ -43,7 +50,7 @@ TBlock* TBlobFile::AppendBlock() {
   uint32_t offset = GetEndOffset();
   if (static_cast<int>(cache_.size()) >= capacity_) EvictBlock();
   DropBlock(offset);  // a stale block left beyond the end by a roll back
-  TBlock* block = PutFront(std::make_unique<TBlock>(this, offset, blockSize_));
+  TBlock* block = PutFront(TBlock::Make(this, offset, blockSize_));
   if (std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end()) offDisk_.push_back(offset);
   SetEndOffset(offset + static_cast<uint32_t>(blockSize_));
   if (inScope_) Remember(block, true);
@@ -86,16 +93,20 @@ void TBlobFile::FlushBlocks() {
   std::sort(dirty.begin(), dirty.end(),
             [](const TBlock* a, const TBlock* b) { return a->Offset() < b->Offset(); });
   const size_t b = static_cast<size_t>(blockSize_);
-  std::vector<uint8_t> buffer(b * dirty.size());
+  // One write per run of adjacent blocks, in pieces, so that the buffer
+  // never holds the whole cache.
+  const size_t most = std::max(kWriteChunkEntries, kWriteChunkBytes / b);
+  std::vector<uint8_t> buffer;
   size_t start = 0;
   while (start < dirty.size()) {
     size_t end = start + 1;
-    while (end < dirty.size() &&
+    while (end < dirty.size() && end - start < most &&
            int64_t{dirty[end]->Offset()} == int64_t{dirty[end - 1]->Offset()} + blockSize_)
       ++end;
+    buffer.resize((end - start) * b);
     for (size_t i = start; i < end; ++i) dirty[i]->SaveToDiskImage(buffer.data() + (i - start) * b);
     Seek(dirty[start]->Offset(), 0);
-    Write(buffer.data(), static_cast<int32_t>((end - start) * b));
+    Write(buffer.data(), static_cast<int32_t>(buffer.size()));
     // Clean only once the run is on disk: a failed write keeps them dirty.
     for (size_t i = start; i < end; ++i) {
       dirty[i]->SetDirty(false);
@@ -196,7 +207,7 @@ void TBlobFile::RollBackWrite() {
     if (found != index_.end()) {
       block = found->second->get();
     } else {  // trimmed in the scope: back in, least recently used
-      cache_.push_back(std::make_unique<TBlock>(this, offset, blockSize_));
+      cache_.push_back(TBlock::Make(this, offset, blockSize_));
       index_[offset] = std::prev(cache_.end());
       block = cache_.back().get();
     }

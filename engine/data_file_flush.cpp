@@ -4,24 +4,24 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 #include "engine/blob_file.h"
 #include "engine/data_file.h"
 #include "engine/index_file.h"
 #include "engine/le_codec.h"
+#include "engine/page_bytes.h"
 
 namespace {
 
 // What a flush is about to overwrite, so that a flush failing part-way can
 // put every file back as it was. Bytes known in memory are kept as given;
 // the rest is read back from the file first. All images share one buffer,
-// sized once for the whole flush.
+// grown as images arrive (appended records, pages and blocks need none).
 class FlushJournal {
  public:
-  explicit FlushJournal(size_t capacity)
-      : bytes_(std::make_unique_for_overwrite<uint8_t[]>(capacity)), capacity_(capacity) {}
+  // images: at most how many images the flush keeps.
+  explicit FlushJournal(size_t images) { images_.reserve(images); }
 
   // The file's size now, for cutting off what the flush appends. Measured
   // when not given.
@@ -31,11 +31,12 @@ class FlushJournal {
   }
   // Room for what the file holds at [offset, offset + length), all of it
   // inside the file; the caller fills it, or takes it back with DropLast.
+  // The pointer holds until the next call.
   uint8_t* Room(TFileHandler& file, int64_t offset, size_t length) {
-    if (used_ + length > capacity_) throw std::length_error("flush journal");
+    bytes_.ResizeUnset(used_ + length);
     images_.push_back({&file, offset, used_, length});
     used_ += length;
-    return bytes_.get() + images_.back().at;
+    return bytes_.data() + images_.back().at;
   }
   void DropLast() {
     used_ = images_.back().at;
@@ -62,7 +63,7 @@ class FlushJournal {
     for (auto it = images_.rbegin(); it != images_.rend(); ++it) {
       try {
         it->file->Seek(it->offset, 0);
-        it->file->Write(bytes_.get() + it->at, static_cast<int32_t>(it->length));
+        it->file->Write(bytes_.data() + it->at, static_cast<int32_t>(it->length));
       } catch (...) {
       }
     }
@@ -97,8 +98,7 @@ class FlushJournal {
     }
     return 0;
   }
-  std::unique_ptr<uint8_t[]> bytes_;
-  size_t capacity_;
+  PageBytes bytes_;
   size_t used_ = 0;
   std::vector<Image> images_;
   std::vector<Size> sizes_;
@@ -127,19 +127,12 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
   // what the file holds. An exclusive table flushes changes of many writes,
   // whose before-images are gone: it reads back.
   const bool fromMemory = !NeedsNoLocks();
-  // What the flush will write, for sizing the journal once.
+  // What the flush will write.
   const std::vector<TRecord*> dirtyRecords = cache_.DirtyRecords();
   std::vector<uint32_t> dirtyPages, dirtyBlocks;
-  size_t capacity = kDataHeaderSize + dirtyRecords.size() * recordSize_;
-  if (withIndex) {
-    dirtyPages = indexFile_->Cache().DirtyOffsets();
-    capacity += kIndexHeaderSize + dirtyPages.size() * kIndexPageSize;
-  }
-  if (withBlobs) {
-    dirtyBlocks = blobFile_->DirtyBlockOffsets();
-    capacity += kBlobHeaderSize + dirtyBlocks.size() * static_cast<size_t>(blobFile_->GetBlockSize());
-  }
-  FlushJournal journal(capacity);
+  if (withIndex) dirtyPages = indexFile_->Cache().DirtyOffsets();
+  if (withBlobs) dirtyBlocks = blobFile_->DirtyBlockOffsets();
+  FlushJournal journal(3 + dirtyRecords.size() + dirtyPages.size() + dirtyBlocks.size());
   // Data file. The header image is the one last read or written; the same
   // counter as the header means no write since (every write moves it).
   if (fromMemory && headerImageKnown_ && le::GetU32(headerImage_.data()) == header_.changeCounter)

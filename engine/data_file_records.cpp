@@ -6,6 +6,13 @@
 #include "engine/data_file.h"
 #include "engine/engine_error.h"
 
+namespace {
+// A flush writes a run of adjacent entries in pieces of at most 32 KiB or 64
+// entries, whichever holds more, and buffers one piece at a time.
+constexpr size_t kWriteChunkBytes = 32768;
+constexpr size_t kWriteChunkEntries = 64;
+}  // namespace
+
 void TDataFile::SetReadAheadLimit() {
   readAheadLimit_ = recordSize_ == 0 ? 0 : (recordSize_ < 32767 ? 32767u : 65535u) / recordSize_;
 }
@@ -57,7 +64,7 @@ TRecord* TDataFile::ReadRecords(uint32_t recordNumber, uint32_t count, TReadDire
       return;
     }
     if (cache_.Full()) EvictRecord();
-    cache_.PushFront(std::make_unique<TRecord>(*this, number))->LoadFromDiskImage(image);
+    cache_.Create(*this, number)->LoadFromDiskImage(image);
   };
   if (direction == rdBackward) {
     for (uint32_t number = first; number <= recordNumber; ++number) place(number);
@@ -87,11 +94,16 @@ void TDataFile::EvictRecord() {
 void TDataFile::FlushRecords() {
   const std::vector<TRecord*> dirty = cache_.DirtyRecords();
   const size_t size = recordSize_;
+  // A full cache of appended records is one run: written whole, it would
+  // need a buffer as large as the cache.
+  const size_t most = std::max(kWriteChunkEntries, kWriteChunkBytes / std::max<size_t>(size, 1));
   std::vector<uint8_t> run;
   for (size_t begin = 0; begin < dirty.size();) {
     size_t end = begin + 1;
-    while (end < dirty.size() && dirty[end]->RecordNumber() == dirty[end - 1]->RecordNumber() + 1) ++end;
-    run.assign((end - begin) * size, 0);
+    while (end < dirty.size() && end - begin < most &&
+           dirty[end]->RecordNumber() == dirty[end - 1]->RecordNumber() + 1)
+      ++end;
+    run.resize((end - begin) * size);
     for (size_t i = begin; i < end; ++i) dirty[i]->SaveToDiskImage(run.data() + (i - begin) * size);
     Seek(RecordPosition(dirty[begin]->RecordNumber()), 0);
     Write(run.data(), static_cast<int32_t>(run.size()));
@@ -142,7 +154,7 @@ TRecord* TDataFile::Append() {
   // Past record 2,000,000 the table lock would no longer cover the record.
   if (number > kTableLockLength || end >= limit) Raise(ec::WriteError);
   if (cache_.Full()) EvictRecord();
-  TRecord* record = cache_.PushFront(std::make_unique<TRecord>(*this, number));
+  TRecord* record = cache_.Create(*this, number);
   // A record the header counts always reaches the file, even left empty.
   record->SetModified();
   header_.nextRecordNumber = number + 1;

@@ -123,7 +123,15 @@ void TPage::SetValueAt(int i, uint32_t value) {
 
 void TPage::SetKeyCountAt(int i, uint32_t count) {
   if (IsLeaf()) return;
-  WillChange();
+  // The most frequent change of all (every key operation moves the counts
+  // on its path): the watcher keeps the old count, not a copy of the page.
+  if (watcher_) watcher_->BeforeCountChange(*this, i, KeyCountAt(i));
+  le::PutU32(Entry(i) + format_.keyLength + 4, count);
+  dirty_ = true;
+}
+
+void TPage::RestoreKeyCountAt(int i, uint32_t count) {
+  if (IsLeaf() || i < 1 || i > count_) return;
   le::PutU32(Entry(i) + format_.keyLength + 4, count);
   dirty_ = true;
 }

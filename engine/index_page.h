@@ -44,6 +44,9 @@ class TPage;
 class PageWatcher {
  public:
   virtual void BeforePageChange(TPage& page) = 0;
+  // Told before a change of one subtree count only (the page stays watched:
+  // a later change of any other kind still calls BeforePageChange).
+  virtual void BeforeCountChange(TPage& page, int entry, uint32_t count) = 0;
 
  protected:
   ~PageWatcher() = default;
@@ -112,6 +115,8 @@ class TPage {
   void SetKeyAt(int i, const uint8_t* key);
   void SetValueAt(int i, uint32_t value);
   void SetKeyCountAt(int i, uint32_t count);
+  // Puts back a count as it was, telling no watcher (a roll back).
+  void RestoreKeyCountAt(int i, uint32_t count);
   uint16_t PrefixAt(int i) const;
 
   // Keys under the page: the sum of subtree counts, or the entry count.

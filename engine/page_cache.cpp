@@ -68,6 +68,16 @@ void PageCache::BeforePageChange(TPage& page) {
   undo_.push_back({page.WatchTag(), page.Offset(), std::move(image)});
 }
 
+void PageCache::BeforeCountChange(TPage& page, int entry, uint32_t count) {
+  if (!InScope() || page.WatchSerial() != scopeSerial_) return;  // watched for an ended scope
+  Undo u{page.WatchTag(), page.Offset(), nullptr};
+  u.countOnly = true;
+  u.entry = entry;
+  u.count = count;
+  u.wasDirty = page.Dirty();
+  undo_.push_back(std::move(u));
+}
+
 void PageCache::Remove(int slot, uint32_t offset) {
   List& list = lists_[slot];
   for (auto it = list.begin(); it != list.end(); ++it)
@@ -269,6 +279,10 @@ void PageCache::RollBackScope() {
   undo_.clear();
   // Latest first, so that a page's first image is the one that stays.
   for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+    if (it->countOnly) {
+      if (TPage* page = Find(it->slot, it->offset)) page->RestoreKeyCountAt(it->entry, it->count);
+      continue;
+    }
     if (!it->image) {
       Remove(it->slot, it->offset);
       continue;
@@ -291,16 +305,27 @@ void PageCache::RollBackScope() {
 bool PageCache::ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) const {
   appended = false;
   if (!InScope()) return false;
-  // The first entry for the offset is the page as the scope found it.
-  for (const Undo& u : undo_) {
-    if (u.offset != offset) continue;
-    if (!u.image) {
-      appended = true;
-      return false;
-    }
-    if (u.image->Dirty()) return false;
-    if (std::find(offDisk_.begin(), offDisk_.end(), offset) != offDisk_.end()) return false;
-    return u.image->EncodeImage(image);
+  // The first entry for the offset tells how the scope found the page.
+  size_t first = 0;
+  while (first < undo_.size() && undo_[first].offset != offset) ++first;
+  if (first == undo_.size()) return false;
+  const Undo& u = undo_[first];
+  if (!u.image && !u.countOnly) {
+    appended = true;
+    return false;
   }
-  return false;
+  if (u.countOnly ? u.wasDirty : u.image->Dirty()) return false;
+  if (std::find(offDisk_.begin(), offDisk_.end(), offset) != offDisk_.end()) return false;
+  if (!u.countOnly) return u.image->EncodeImage(image);
+  // Counts changed first: the page from its first full image, else as
+  // cached now, with those counts put back (latest first).
+  size_t full = first;
+  while (full < undo_.size() && !(undo_[full].offset == offset && undo_[full].image)) ++full;
+  const TPage* base = full < undo_.size() ? undo_[full].image.get() : Find(u.slot, offset);
+  if (!base) return false;
+  TPage page(*base);
+  page.Unwatch();
+  for (size_t i = full; i-- > first;)
+    if (undo_[i].offset == offset && undo_[i].countOnly) page.RestoreKeyCountAt(undo_[i].entry, undo_[i].count);
+  return page.EncodeImage(image);
 }

@@ -98,10 +98,16 @@ class PageCache : private PageWatcher {
  private:
   using List = std::vector<std::unique_ptr<TPage>>;  // front = most recently used
   // A page as the scope found it; no image: appended in the scope.
+  // A page as the scope found it (image), appended in the scope (no image,
+  // not countOnly), or one subtree count before it changed (countOnly).
   struct Undo {
     int slot;
     uint32_t offset;
     std::unique_ptr<TPage> image;
+    bool countOnly = false;
+    int entry = 0;
+    uint32_t count = 0;
+    bool wasDirty = false;  // the page's state at this entry (countOnly)
   };
   void MakeRoom(int slot);
   bool EvictOne(int slot);
@@ -120,6 +126,7 @@ class PageCache : private PageWatcher {
   void WritePages(std::vector<TPage*>& dirty);
   void Watch(int slot, TPage& page);
   void BeforePageChange(TPage& page) override;
+  void BeforeCountChange(TPage& page, int entry, uint32_t count) override;
   void EndScope();
   void Remove(int slot, uint32_t offset);
 

@@ -1,21 +1,20 @@
-// RecordBuffer: the image of one record. The 9-byte record header (deleted
-// flag at 0, free-chain link at 1, record ID at 5) is followed by one slot per
-// stored field (a presence byte, then the field's storage bytes) up to the
-// record size; in memory the calculated fields follow.
+// Record image: the 9-byte record header (deleted flag at 0, free-chain link
+// at 1, record ID at 5) is followed by one slot per stored field (a presence
+// byte, then the field's storage bytes) up to the record size; in memory the
+// calculated fields follow.
 //
 // TRecord: one physical record held by a data file's record cache: its
 // number, its buffer (the logical record size: record size plus calculated
 // area), whether it differs from the file (modified), how many operations hold
 // it (pins) and whether its calculated fields are current.
 //
-// Ownership: the cache owns its TRecords; a TRecord borrows its TDataFile,
-// which outlives it. TRecord never does I/O itself; the data file reads and
-// writes record images and hands them over.
+// Ownership: the cache makes and owns its TRecords; its TDataFile outlives
+// them. TRecord never does I/O itself; the data file reads and writes record
+// images and hands them over.
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "engine/le_codec.h"
 
@@ -35,26 +34,13 @@ inline void SetRecordDeletedFlag(uint8_t* record, bool deleted) { record[kDelete
 inline void SetRecordNextFree(uint8_t* record, uint32_t next) { le::PutU32(record + kNextFreeOffset, next); }
 inline void SetRecordIdOf(uint8_t* record, uint32_t id) { le::PutU32(record + kRecordIdOffset, id); }
 
-class RecordBuffer {
- public:
-  RecordBuffer() = default;
-  explicit RecordBuffer(size_t size) : bytes_(size, 0) {}
-
-  uint8_t* Data() { return bytes_.data(); }
-  const uint8_t* Data() const { return bytes_.data(); }
-  size_t Size() const { return bytes_.size(); }
-  void Clear() { std::fill(bytes_.begin(), bytes_.end(), uint8_t{0}); }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
 class RecordCache;
 
+// A TRecord and its bytes are one allocation, made and freed by its
+// RecordCache only (the cache's index and order links live in the record too),
+// so a cached record costs its bytes plus a small fixed header.
 class TRecord {
  public:
-  // A zero-filled record of owner's logical record size.
-  TRecord(TDataFile& owner, uint32_t recordNumber);
   TRecord(const TRecord&) = delete;
   TRecord& operator=(const TRecord&) = delete;
 
@@ -79,12 +65,14 @@ class TRecord {
   uint16_t PinCount() const { return pinCount_; }
   bool IsPinned() const { return pinCount_ > 0; }
 
-  bool IsDeleted() const { return RecordIsDeleted(buffer_.Data()); }
-  uint32_t GetNextFree() const { return RecordNextFree(buffer_.Data()); }
-  uint32_t GetRecordID() const { return RecordIdOf(buffer_.Data()); }
-  uint8_t* GetBuffer() { return buffer_.Data(); }
-  const uint8_t* GetBuffer() const { return buffer_.Data(); }
-  size_t BufferSize() const { return buffer_.Size(); }
+  bool IsDeleted() const { return RecordIsDeleted(GetBuffer()); }
+  uint32_t GetNextFree() const { return RecordNextFree(GetBuffer()); }
+  uint32_t GetRecordID() const { return RecordIdOf(GetBuffer()); }
+  // The logical record: record size plus calculated area, right behind the
+  // object in its allocation.
+  uint8_t* GetBuffer() { return reinterpret_cast<uint8_t*>(this) + sizeof(TRecord); }
+  const uint8_t* GetBuffer() const { return reinterpret_cast<const uint8_t*>(this) + sizeof(TRecord); }
+  size_t BufferSize() const { return size_; }
 
   void SetDeleted(bool value);
   void SetNextFree(uint32_t value);
@@ -98,22 +86,28 @@ class TRecord {
   bool CalculatedFieldsCurrent() const { return calculatedCurrent_; }
   void SetCalculatedFieldsCurrent(bool value) { calculatedCurrent_ = value; }
   uint32_t RecordNumber() const { return recordNumber_; }
-  TDataFile& Owner() const { return owner_; }
+  TDataFile& Owner() const;
 
  private:
-  friend class RecordCache;  // keeps the list of its modified records
+  friend class RecordCache;  // makes, links and frees its records
+  TRecord(RecordCache& cache, uint32_t recordNumber, uint16_t size)
+      : cache_(&cache), recordNumber_(recordNumber), size_(size) {}
+  ~TRecord() = default;
+
   void MarkModified() {
     modified_ = true;
-    if (cache_ && dirtySlot_ < 0) ListAsModified();
+    if (dirtySlot_ < 0) ListAsModified();
   }
   void ListAsModified();
 
-  TDataFile& owner_;
-  RecordCache* cache_ = nullptr;  // the cache holding the record, if any
-  int32_t dirtySlot_ = -1;        // place in its cache's modified list
-  bool modified_ = false;
-  uint16_t pinCount_ = 0;
-  bool calculatedCurrent_ = false;
+  RecordCache* cache_;         // the cache holding the record
+  TRecord* newer_ = nullptr;   // towards the most recently used
+  TRecord* older_ = nullptr;   // towards the least recently used
+  TRecord* hashNext_ = nullptr;  // next record in its index bucket
   uint32_t recordNumber_;
-  RecordBuffer buffer_;
+  int32_t dirtySlot_ = -1;     // place in its cache's modified list
+  uint16_t pinCount_ = 0;
+  uint16_t size_;
+  bool modified_ = false;
+  bool calculatedCurrent_ = false;
 };

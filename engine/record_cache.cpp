@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <new>
+
+#include "engine/data_file.h"
+
+namespace {
+constexpr size_t kFirstBuckets = 64;
+}
 
 RecordCache::~RecordCache() { Clear(); }
 
@@ -22,57 +30,109 @@ void RecordCache::Unlist(TRecord& record) {
 }
 
 TRecord* RecordCache::Find(uint32_t recordNumber) const {
-  auto it = index_.find(recordNumber);
-  return it == index_.end() ? nullptr : it->second->get();
+  if (buckets_.empty()) return nullptr;
+  for (TRecord* r = buckets_[Bucket(recordNumber)]; r; r = r->hashNext_)
+    if (r->recordNumber_ == recordNumber) return r;
+  return nullptr;
+}
+
+void RecordCache::Link(TRecord* record) {
+  record->older_ = newest_;
+  record->newer_ = nullptr;
+  if (newest_) newest_->newer_ = record;
+  newest_ = record;
+  if (!oldest_) oldest_ = record;
+}
+
+void RecordCache::Unlink(TRecord* record) {
+  (record->newer_ ? record->newer_->older_ : newest_) = record->older_;
+  (record->older_ ? record->older_->newer_ : oldest_) = record->newer_;
+  record->newer_ = record->older_ = nullptr;
 }
 
 void RecordCache::MoveToFront(TRecord* record) {
-  auto it = index_.at(record->RecordNumber());
-  if (it != list_.begin()) list_.splice(list_.begin(), list_, it);
+  if (record == newest_) return;
+  Unlink(record);
+  Link(record);
 }
 
-TRecord* RecordCache::PushFront(std::unique_ptr<TRecord> record) {
-  assert(index_.count(record->RecordNumber()) == 0);
-  uint32_t number = record->RecordNumber();
-  record->cache_ = this;
-  if (record->Modified() && record->dirtySlot_ < 0) NoteModified(*record);
-  list_.push_front(std::move(record));
-  index_[number] = list_.begin();
-  return list_.front().get();
+void RecordCache::Grow() {
+  std::vector<TRecord*> old = std::move(buckets_);
+  buckets_.assign(old.empty() ? kFirstBuckets : old.size() * 2, nullptr);
+  for (TRecord* head : old) {
+    while (head) {
+      TRecord* next = head->hashNext_;
+      TRecord*& slot = buckets_[Bucket(head->recordNumber_)];
+      head->hashNext_ = slot;
+      slot = head;
+      head = next;
+    }
+  }
+}
+
+TRecord* RecordCache::Create(TDataFile& owner, uint32_t recordNumber) {
+  assert(Find(recordNumber) == nullptr);
+  owner_ = &owner;
+  const int logical = owner.LogicalRecordSize();
+  const size_t size = static_cast<size_t>(std::clamp(logical, 0, int{UINT16_MAX}));
+  if (count_ + 1 > buckets_.size()) Grow();
+  void* memory = ::operator new(sizeof(TRecord) + size);
+  auto* record = new (memory) TRecord(*this, recordNumber, static_cast<uint16_t>(size));
+  std::memset(record->GetBuffer(), 0, size);
+  TRecord*& slot = buckets_[Bucket(recordNumber)];
+  record->hashNext_ = slot;
+  slot = record;
+  Link(record);
+  ++count_;
+  return record;
+}
+
+void RecordCache::Destroy(TRecord* record) {
+  record->~TRecord();
+  ::operator delete(static_cast<void*>(record));
 }
 
 TRecord* RecordCache::EvictionCandidate(size_t scanLimit) const {
-  for (auto it = list_.rbegin(); it != list_.rend() && scanLimit > 0; ++it, --scanLimit) {
-    if (!(*it)->Modified() && !(*it)->IsPinned()) return it->get();
+  for (TRecord* r = oldest_; r && scanLimit > 0; r = r->newer_, --scanLimit) {
+    if (!r->Modified() && !r->IsPinned()) return r;
   }
   return nullptr;
 }
 
-RecordCache::List::iterator RecordCache::Erase(List::iterator it) {
-  if (it->get() == current_) current_ = nullptr;
-  Unlist(**it);
-  (*it)->cache_ = nullptr;
-  index_.erase((*it)->RecordNumber());
-  return list_.erase(it);
+void RecordCache::Unindex(TRecord* record) {
+  TRecord** link = &buckets_[Bucket(record->recordNumber_)];
+  while (*link != record) link = &(*link)->hashNext_;
+  *link = record->hashNext_;
 }
 
-void RecordCache::Erase(TRecord* record) { Erase(index_.at(record->RecordNumber())); }
+void RecordCache::Erase(TRecord* record) {
+  if (record == current_) current_ = nullptr;
+  Unlist(*record);
+  Unindex(record);
+  Unlink(record);
+  --count_;
+  Destroy(record);
+}
 
 void RecordCache::Clear() {
   current_ = nullptr;
-  for (TRecord* record : modified_) record->dirtySlot_ = -1;
   modified_.clear();
-  for (auto& record : list_) record->cache_ = nullptr;
-  index_.clear();
-  list_.clear();
+  modified_.shrink_to_fit();
+  for (TRecord* r = newest_; r;) {
+    TRecord* older = r->older_;
+    Destroy(r);
+    r = older;
+  }
+  newest_ = oldest_ = nullptr;
+  count_ = 0;
+  std::vector<TRecord*>().swap(buckets_);
 }
 
 void RecordCache::TrimTo(size_t count) {
-  auto it = list_.end();
-  while (list_.size() > count && it != list_.begin()) {
-    --it;
-    if ((*it)->Modified() || (*it)->IsPinned()) continue;
-    it = Erase(it);
+  for (TRecord* r = oldest_; r && count_ > count;) {
+    TRecord* newer = r->newer_;
+    if (!r->Modified() && !r->IsPinned()) Erase(r);
+    r = newer;
   }
 }
 
@@ -88,7 +148,7 @@ std::vector<TRecord*> RecordCache::DirtyRecords() const {
 
 std::vector<uint32_t> RecordCache::Order() const {
   std::vector<uint32_t> order;
-  order.reserve(list_.size());
-  for (const auto& record : list_) order.push_back(record->RecordNumber());
+  order.reserve(count_);
+  for (TRecord* r = newest_; r; r = r->older_) order.push_back(r->RecordNumber());
   return order;
 }

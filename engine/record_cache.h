@@ -6,15 +6,18 @@
 // Records that turned modified while cached are kept on a list, so finding
 // the modified ones costs their number, not the cache's size.
 //
-// Ownership: the cache owns its records. The current record is one of them or
-// none; freeing it through the cache forgets it.
+// Memory: its capacity is a count of records, so every byte a record costs
+// beyond its own is paid thousands of times. A record is one allocation
+// (header and bytes), the recency order is a list through the records, and
+// the index is a bucket array of about one pointer per record, chained
+// through the records.
+//
+// Ownership: the cache makes and frees its records. The current record is one
+// of them or none; freeing it through the cache forgets it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/record.h"
@@ -26,16 +29,18 @@ class RecordCache {
   RecordCache(const RecordCache&) = delete;
   RecordCache& operator=(const RecordCache&) = delete;
 
-  size_t Count() const { return list_.size(); }
+  size_t Count() const { return count_; }
   size_t Capacity() const { return capacity_; }
   void SetCapacity(size_t capacity) { capacity_ = capacity; }
-  bool Full() const { return list_.size() >= capacity_; }
+  bool Full() const { return count_ >= capacity_; }
 
   TRecord* Find(uint32_t recordNumber) const;  // leaves the order alone
-  TRecord* Front() const { return list_.empty() ? nullptr : list_.front().get(); }
+  TRecord* Front() const { return newest_; }
   void MoveToFront(TRecord* record);
-  // Puts a record whose number is not cached yet at the front.
-  TRecord* PushFront(std::unique_ptr<TRecord> record);
+  // A zero-filled, clean record of owner's logical record size at the front;
+  // recordNumber must not be cached yet. owner is the data file holding
+  // the cache.
+  TRecord* Create(TDataFile& owner, uint32_t recordNumber);
 
   // The least recently used record that is neither modified nor pinned,
   // looking at no more than scanLimit records from the least recently used
@@ -58,14 +63,22 @@ class RecordCache {
 
   TRecord* Current() const { return current_; }
   void SetCurrent(TRecord* record) { current_ = record; }
+  TDataFile& Owner() const { return *owner_; }
 
  private:
-  using List = std::list<std::unique_ptr<TRecord>>;
-  List::iterator Erase(List::iterator it);
+  size_t Bucket(uint32_t recordNumber) const { return recordNumber & (buckets_.size() - 1); }
+  void Link(TRecord* record);    // at the front of the order
+  void Unlink(TRecord* record);  // from the order
+  void Unindex(TRecord* record);
+  void Grow();                   // doubles the buckets
   void Unlist(TRecord& record);
+  static void Destroy(TRecord* record);
 
-  List list_;
-  std::unordered_map<uint32_t, List::iterator> index_;
+  TDataFile* owner_ = nullptr;
+  TRecord* newest_ = nullptr;
+  TRecord* oldest_ = nullptr;
+  size_t count_ = 0;
+  std::vector<TRecord*> buckets_;   // a power of two, at least count_ when not empty
   std::vector<TRecord*> modified_;  // the modified records, in no order
   size_t capacity_ = 0;
   TRecord* current_ = nullptr;

@@ -25,7 +25,7 @@ struct Write {
 };
 
 const Write kWrites[] = {
-    {"insert", [](TDataFile& t) { InsertRow(t, {50, "fifty", 5, std::string(900, 'f')}); }},
+    {"insert", [](TDataFile& t) { InsertRow(t, {1000, "fifty", 5, std::string(900, 'f')}); }},
     {"modify",
      [](TDataFile& t) {
        ASSERT_TRUE(GotoId(t, 7));
@@ -53,7 +53,10 @@ const Write kWrites[] = {
 
 class SharedFlushJournalTest : public WriteTest {
  protected:
-  void MakeTable(bool encrypted) {
+  // rows: 40 keep every index in one page; 400 give the name and score
+  // indexes internal pages, whose subtree counts every write changes.
+  void MakeTable(bool encrypted, int32_t rows = 40) {
+    rows_ = rows;
     TableSpec spec = JournalTable();
     spec.encrypted = encrypted;
     spec.password = encrypted ? "journal" : "";
@@ -61,7 +64,7 @@ class SharedFlushJournalTest : public WriteTest {
     if (encrypted) GetEngineSession()->AddPassword("journal");
     TDataFile t;
     Open(t, true);
-    for (int32_t id = 1; id <= 40; ++id)
+    for (int32_t id = 1; id <= rows; ++id)
       InsertRow(t, {id, "row " + std::to_string(id % 9), id % 5, std::string(static_cast<size_t>(id * 37 % 700), 'm')});
   }
 
@@ -94,7 +97,7 @@ class SharedFlushJournalTest : public WriteTest {
       Open(t);
       Open(peer);
       // Warm caches: every row, its pages and the memo blocks of the rows written.
-      ASSERT_EQ(AllRows(t).size(), 40u);
+      ASSERT_EQ(AllRows(t).size(), static_cast<size_t>(rows_));
       for (int32_t id : {3, 7}) {
         ASSERT_TRUE(GotoId(t, id));
         std::vector<uint8_t> buffer(static_cast<size_t>(t.LogicalRecordSize()));
@@ -137,12 +140,20 @@ class SharedFlushJournalTest : public WriteTest {
   void Copy(const std::string& from, const std::string& to) {
     std::ofstream(dir_.Path(to), std::ios::binary | std::ios::trunc) << dir_.Read(from);
   }
+
+  int32_t rows_ = 40;
 };
 
 TEST_F(SharedFlushJournalTest, FailedWritesPutPlainTablesBackByteForByte) {
   MakeTable(false);
   Save(".base");
   for (const Write& w : kWrites) FailEachWrite(w, true);
+}
+
+TEST_F(SharedFlushJournalTest, FailedWritesPutDeeperTreesBackByteForByte) {
+  MakeTable(false, 400);
+  Save(".base");
+  for (const Write& w : kWrites) FailEachWrite(w, false);
 }
 
 TEST_F(SharedFlushJournalTest, FailedWritesPutEncryptedTablesBackByteForByte) {
