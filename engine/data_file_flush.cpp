@@ -10,18 +10,18 @@
 #include "engine/data_file.h"
 #include "engine/index_file.h"
 #include "engine/le_codec.h"
-#include "engine/page_bytes.h"
 
 namespace {
 
 // What a flush is about to overwrite, so that a flush failing part-way can
 // put every file back as it was. Bytes known in memory are kept as given;
-// the rest is read back from the file first. All images share one buffer,
-// grown as images arrive (appended records, pages and blocks need none).
+// the rest is read back from the file first. Images are packed into chunks
+// that never move; appended records, pages and blocks need no image, so the
+// bytes are taken as images arrive, a chunk of at most 64 KiB at a time.
 class FlushJournal {
  public:
-  // images: at most how many images the flush keeps.
-  explicit FlushJournal(size_t images) { images_.reserve(images); }
+  // images: at most how many images the flush keeps; bytes: at most their size.
+  FlushJournal(size_t images, size_t bytes) : expected_(bytes) { images_.reserve(images); }
 
   // The file's size now, for cutting off what the flush appends. Measured
   // when not given.
@@ -31,15 +31,23 @@ class FlushJournal {
   }
   // Room for what the file holds at [offset, offset + length), all of it
   // inside the file; the caller fills it, or takes it back with DropLast.
-  // The pointer holds until the next call.
   uint8_t* Room(TFileHandler& file, int64_t offset, size_t length) {
-    bytes_.ResizeUnset(used_ + length);
-    images_.push_back({&file, offset, used_, length});
-    used_ += length;
-    return bytes_.data() + images_.back().at;
+    if (chunks_.empty() || chunkUsed_ + length > chunkSize_) {
+      constexpr size_t kChunk = 64 * 1024;
+      chunkSize_ = std::max(length, std::min(expected_, kChunk));
+      chunks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(chunkSize_));
+      chunkUsed_ = 0;
+    }
+    uint8_t* at = chunks_.back().get() + chunkUsed_;
+    chunkUsed_ += length;
+    expected_ -= std::min(expected_, length);
+    images_.push_back({&file, offset, at, length});
+    return at;
   }
+  // Takes back the last Room (it lies at the end of the newest chunk).
   void DropLast() {
-    used_ = images_.back().at;
+    chunkUsed_ -= images_.back().length;
+    expected_ += images_.back().length;
     images_.pop_back();
   }
   void Keep(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) {
@@ -63,7 +71,7 @@ class FlushJournal {
     for (auto it = images_.rbegin(); it != images_.rend(); ++it) {
       try {
         it->file->Seek(it->offset, 0);
-        it->file->Write(bytes_.data() + it->at, static_cast<int32_t>(it->length));
+        it->file->Write(it->bytes, static_cast<int32_t>(it->length));
       } catch (...) {
       }
     }
@@ -80,7 +88,7 @@ class FlushJournal {
   struct Image {
     TFileHandler* file;
     int64_t offset;
-    size_t at;  // in bytes_
+    uint8_t* bytes;  // in a chunk
     size_t length;
   };
   struct Size {
@@ -98,8 +106,9 @@ class FlushJournal {
     }
     return 0;
   }
-  PageBytes bytes_;
-  size_t used_ = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+  size_t chunkSize_ = 0, chunkUsed_ = 0;
+  size_t expected_;  // bytes still to come at most
   std::vector<Image> images_;
   std::vector<Size> sizes_;
 };
@@ -132,7 +141,10 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
   std::vector<uint32_t> dirtyPages, dirtyBlocks;
   if (withIndex) dirtyPages = indexFile_->Cache().DirtyOffsets();
   if (withBlobs) dirtyBlocks = blobFile_->DirtyBlockOffsets();
-  FlushJournal journal(3 + dirtyRecords.size() + dirtyPages.size() + dirtyBlocks.size());
+  const size_t blockBytes = withBlobs ? static_cast<size_t>(blobFile_->GetBlockSize()) : 0;
+  FlushJournal journal(3 + dirtyRecords.size() + dirtyPages.size() + dirtyBlocks.size(),
+                       kDataHeaderSize + kIndexHeaderSize + kBlobHeaderSize + dirtyRecords.size() * recordSize_ +
+                           dirtyPages.size() * kIndexPageSize + dirtyBlocks.size() * blockBytes);
   // Data file. The header image is the one last read or written; the same
   // counter as the header means no write since (every write moves it).
   if (fromMemory && headerImageKnown_ && le::GetU32(headerImage_.data()) == header_.changeCounter)
