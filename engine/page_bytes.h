@@ -14,29 +14,24 @@
 #include <cstring>
 #include <memory>
 
+// Two fixed-size copies that overlap in the middle cover any length from N
+// to 2N.
+template <size_t N>
+inline void CopyTwice(uint8_t* to, const uint8_t* from, size_t n) {
+  std::memcpy(to, from, N);
+  std::memcpy(to + n - N, from + n - N, N);
+}
+
 // Copies n bytes between non-overlapping places without a library call:
 // the entries of a page are short and copied by the thousand. Reads and
 // writes stay within the n bytes.
 inline void CopyShort(uint8_t* to, const uint8_t* from, size_t n) {
-  // Two fixed-size copies that overlap in the middle cover any length
-  // between the size and twice the size.
-  if (n > 64) {
-    std::memcpy(to, from, n);
-  } else if (n >= 32) {
-    std::memcpy(to, from, 32);
-    std::memcpy(to + n - 32, from + n - 32, 32);
-  } else if (n >= 16) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else {
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
-  }
+  if (n > 64) return static_cast<void>(std::memcpy(to, from, n));
+  if (n >= 32) return CopyTwice<32>(to, from, n);
+  if (n >= 16) return CopyTwice<16>(to, from, n);
+  if (n >= 8) return CopyTwice<8>(to, from, n);
+  if (n >= 4) return CopyTwice<4>(to, from, n);
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
 class PageBytes {
