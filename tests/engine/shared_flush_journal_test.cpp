@@ -183,7 +183,9 @@ TEST_F(SharedFlushJournalTest, SecondWriteAfterAFlushRestoresTheFirstsResult) {
         failed = true;
       }
     }
-    if (failed) EXPECT_EQ(Files(), before);
+    if (failed) {
+      EXPECT_EQ(Files(), before);
+    }
     ASSERT_EQ(CheckOnDisk(), "");
   }
 }
