@@ -307,7 +307,7 @@ bool AllZero(const uint8_t* bytes, size_t length) {
 
 }  // namespace
 
-bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder) {
+bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder, bool checkEncoding) {
   auto validLink = [endOffset](uint32_t offset) {
     return offset == 0 || (offset % 4096 == 0 && offset >= 4096 && offset < endOffset);
   };
@@ -411,7 +411,7 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool che
   next_ = next;
   cursor_ = 1;
   dirty_ = false;
-  encodesAsLoaded_ = canonical && AllZero(in, static_cast<size_t>(end - in));
+  encodesAsLoaded_ = checkEncoding && canonical && AllZero(in, static_cast<size_t>(end - in));
   return true;
 }
 
@@ -455,7 +455,9 @@ void TPage::FindInsertPosition(const uint8_t* key) {
 int32_t TPage::SumCountsBefore(int i) const {
   if (IsLeaf()) return i - 1;
   uint32_t sum = 0;
-  for (int j = 1; j < i; ++j) sum += KeyCountAt(j);
+  const size_t size = static_cast<size_t>(EntrySize());
+  const uint8_t* count = entries_.data() + format_.keyLength + 4;
+  for (int j = 1; j < i; ++j, count += size) sum += le::GetU32(count);
   return static_cast<int32_t>(sum);
 }
 

@@ -151,10 +151,13 @@ class TPage {
   // the page, keys out of order, or a link or child that is not a page
   // boundary below endOffset. After false the page is to be discarded.
   // checkOrder false skips the key order check (for an image known to be
-  // written from a page, which keeps its keys in order).
-  bool LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder = true);
-  // After a successful load: SaveToDiskImage would give back exactly the
-  // image read (every unused byte zero, every prefix as long as it can be).
+  // written from a page, which keeps its keys in order); checkEncoding false
+  // skips finding out whether the page encodes back to the image.
+  bool LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder = true,
+                         bool checkEncoding = true);
+  // After a successful load with checkEncoding: SaveToDiskImage would give
+  // back exactly the image read (every unused byte zero, every prefix as long
+  // as it can be).
   bool EncodesAsLoaded() const { return encodesAsLoaded_; }
 
   // Binary searches over K bytes (FindPartial over n), result in the cursor:

@@ -25,11 +25,14 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   store_.ReadPageImage(offset, image);
   std::unique_ptr<TPage> page = NewPage(format, offset);
   const bool known = soleWriter_ && Verified(offset);
-  if (!page->LoadFromDiskImage(image, endOffset, !known)) store_.RaiseIndexError(ec::IndexPagesCorrupt);
+  // Only a shared file's flush takes before-images from cached pages.
+  if (!page->LoadFromDiskImage(image, endOffset, !known, !soleWriter_))
+    store_.RaiseIndexError(ec::IndexPagesCorrupt);
   NoteVerified(offset);
   // A page that does not encode back to the bytes read (unused bytes not
   // zero, a prefix shorter than it could be) never stands in for them.
-  if (!page->EncodesAsLoaded() && std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end())
+  if (!soleWriter_ && !page->EncodesAsLoaded() &&
+      std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end())
     offDisk_.push_back(offset);
   MakeRoom(slot);
   list.insert(list.begin(), std::move(page));
@@ -304,7 +307,7 @@ void PageCache::RollBackScope() {
 
 bool PageCache::ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) const {
   appended = false;
-  if (!InScope()) return false;
+  if (!InScope() || soleWriter_) return false;  // no encoding checks were made
   // The first entry for the offset tells how the scope found the page.
   size_t first = 0;
   while (first < undo_.size() && undo_[first].offset != offset) ++first;
