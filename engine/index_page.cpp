@@ -387,11 +387,13 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool che
       if (prefix > k) return false;
       int n = k + 4 - prefix;
       if (end - in < 2 + n) return false;
-      CopyShort(e, e - entrySize, static_cast<size_t>(prefix));
+      if (prefix > 0) CopyShort(e, e - entrySize, static_cast<size_t>(prefix));
       CopyShort(e + prefix, in + 2, static_cast<size_t>(n));
       in += 2 + n;
-      int shared = 0;
-      if (i > 1) {
+      // A page known to be written from a page stores every prefix as long
+      // as it can be (a checked page too: its bytes used matched).
+      int shared = i > 1 ? prefix : 0;
+      if (i > 1 && checkOrder) {
         // The bytes shared with the key before: the stored prefix is equal by
         // construction, the search goes on from there. Keys strictly in
         // order: the first differing byte decides.
