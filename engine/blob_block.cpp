@@ -7,6 +7,14 @@
 #include "engine/blob_file.h"
 #include "engine/le_codec.h"
 
+TBlock::~TBlock() { SetDirty(false); }
+
+void TBlock::SetDirty(bool value) {
+  if (value == dirty_) return;
+  dirty_ = value;
+  if (owner_) owner_->NoteDirty(*this);
+}
+
 std::unique_ptr<TBlock> TBlock::Make(TBlobFile* owner, uint32_t offset, int blockSize) {
   const size_t dataSize = static_cast<size_t>(std::max(blockSize - kBlockHeaderSize, 0));
   void* memory = ::operator new(sizeof(TBlock) + dataSize);
@@ -22,7 +30,7 @@ void TBlock::Clear() {
   totalSize_ = 0;
   prevBlock_ = 0;
   nextBlock_ = 0;
-  dirty_ = false;
+  SetDirty(false);
 }
 
 void TBlock::LoadFromDiskImage(uint8_t* image) {
@@ -34,7 +42,7 @@ void TBlock::LoadFromDiskImage(uint8_t* image) {
   bytesUsed_ = le::GetU16(image + 8);
   ownerRecord_ = le::GetU32(image + 10);
   totalSize_ = le::GetU32(image + 14);
-  dirty_ = false;
+  SetDirty(false);
 }
 
 void TBlock::SaveToDiskImage(uint8_t* image) const {
@@ -63,34 +71,34 @@ int32_t TBlock::WriteData(int32_t offset, int32_t count, const void* source) {
   if (offset < 0 || count < 0 || int64_t{offset} + count > size) owner_->Raise(ec::InvalidBlobLength);
   if (count > 0) std::memcpy(DataArea() + offset, source, static_cast<size_t>(count));
   bytesUsed_ = static_cast<uint16_t>(offset + count);
-  dirty_ = true;
+  SetDirty(true);
   return count;
 }
 
 void TBlock::SetTotalSize(uint32_t value) {
   if (totalSize_ != value) {
     totalSize_ = value;
-    dirty_ = true;
+    SetDirty(true);
   }
 }
 
 void TBlock::SetOwnerRecord(uint32_t value) {
   if (ownerRecord_ != value) {
     ownerRecord_ = value;
-    dirty_ = true;
+    SetDirty(true);
   }
 }
 
 void TBlock::SetPrevBlock(uint32_t value) {
   if (prevBlock_ != value) {
     prevBlock_ = value;
-    dirty_ = true;
+    SetDirty(true);
   }
 }
 
 void TBlock::SetNextBlock(uint32_t value) {
   if (nextBlock_ != value) {
     nextBlock_ = value;
-    dirty_ = true;
+    SetDirty(true);
   }
 }

@@ -25,6 +25,8 @@ class TBlock {
   static void operator delete(void* p) { ::operator delete(p); }
   TBlock(const TBlock&) = delete;
   TBlock& operator=(const TBlock&) = delete;
+  // Leaves its file's list of dirty blocks.
+  ~TBlock();
 
   // Zeroes the header, the data area and every decoded field; not dirty.
   void Clear();
@@ -44,7 +46,8 @@ class TBlock {
 
   uint32_t Offset() const { return offset_; }
   bool Dirty() const { return dirty_; }
-  void SetDirty(bool value) { dirty_ = value; }
+  // Keeps the file's list of dirty blocks (TBlobFile::DirtyBlocks) in step.
+  void SetDirty(bool value);
   bool Pinned() const { return pins_ > 0; }
   int DataSize() const { return static_cast<int>(dataSize_); }
   const uint8_t* Data() const { return DataArea(); }
@@ -61,6 +64,7 @@ class TBlock {
 
  private:
   friend class TBlockPin;
+  friend class TBlobFile;  // keeps dirtySlot_
   TBlock(TBlobFile* owner, uint32_t offset, size_t dataSize)
       : owner_(owner), offset_(offset), dataSize_(static_cast<uint32_t>(dataSize)) {}
   // The data area, right behind the object in its allocation.
@@ -72,6 +76,7 @@ class TBlock {
   uint32_t dataSize_;
   int pins_ = 0;
   bool dirty_ = false;
+  int32_t dirtySlot_ = -1;  // place in the file's list of dirty blocks
   uint16_t bytesUsed_ = 0;
   uint32_t ownerRecord_ = 0;
   uint32_t totalSize_ = 0;

@@ -107,6 +107,8 @@ class TBlobFile : public TFileHandler {
   void FlushBlocks();
   // Offsets of the blocks FlushBlocks would write.
   std::vector<uint32_t> DirtyBlockOffsets() const;
+  // Called by a cached block that turns dirty or clean.
+  void NoteDirty(TBlock& block);
   // Drops clean, unpinned blocks from the back until the capacity is met.
   void TrimBlockCache();
   // Frees every cached block, dirty or not.
@@ -219,6 +221,9 @@ class TBlobFile : public TFileHandler {
   int blockSize_ = 512;
   int capacity_ = kBlockCacheBytes / 512;
   TOpenBlobTable openBlobs_;
+  // The dirty blocks of the cache, in no order; declared before the cache,
+  // whose blocks leave it as they are destroyed.
+  std::vector<TBlock*> dirtyBlocks_;
   BlockList cache_;
   std::unordered_map<uint32_t, BlockList::iterator> index_;
   // Write scope: before-images by offset (empty for a block appended in it).

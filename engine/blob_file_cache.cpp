@@ -78,18 +78,31 @@ void TBlobFile::EvictBlock() {
   if (!EvictOne()) Raise(ec::BlobsCorrupt);
 }
 
+void TBlobFile::NoteDirty(TBlock& block) {
+  if (block.dirty_) {
+    block.dirtySlot_ = static_cast<int32_t>(dirtyBlocks_.size());
+    dirtyBlocks_.push_back(&block);
+    return;
+  }
+  if (block.dirtySlot_ < 0) return;
+  TBlock* last = dirtyBlocks_.back();
+  dirtyBlocks_[static_cast<size_t>(block.dirtySlot_)] = last;
+  last->dirtySlot_ = block.dirtySlot_;
+  dirtyBlocks_.pop_back();
+  block.dirtySlot_ = -1;
+}
+
 std::vector<uint32_t> TBlobFile::DirtyBlockOffsets() const {
   std::vector<uint32_t> offsets;
-  for (const auto& block : cache_)
-    if (block->Dirty()) offsets.push_back(block->Offset());
+  offsets.reserve(dirtyBlocks_.size());
+  for (const TBlock* block : dirtyBlocks_) offsets.push_back(block->Offset());
   return offsets;
 }
 
 void TBlobFile::FlushBlocks() {
-  std::vector<TBlock*> dirty;
-  for (auto& block : cache_)
-    if (block->Dirty()) dirty.push_back(block.get());
-  if (dirty.empty()) return;
+  if (dirtyBlocks_.empty()) return;
+  // A copy: the blocks leave the list as they turn clean.
+  std::vector<TBlock*> dirty = dirtyBlocks_;
   std::sort(dirty.begin(), dirty.end(),
             [](const TBlock* a, const TBlock* b) { return a->Offset() < b->Offset(); });
   const size_t b = static_cast<size_t>(blockSize_);
