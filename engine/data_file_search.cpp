@@ -26,10 +26,10 @@ int KeyFieldsLength(const TDataFile& table, const IndexDescriptor& d, int count)
 }
 
 // The key of source (a key already, or a record) for the selected index, in
-// a zeroed buffer of kPageEntryBytes.
+// a zeroed buffer of the key's length (every use stays within it).
 std::vector<uint8_t> SourceKey(TDataFile& table, bool rawKey, const uint8_t* source) {
   TIndexFile& index = *table.IndexFile();
-  std::vector<uint8_t> key(kPageEntryBytes, 0);
+  std::vector<uint8_t> key(std::max<size_t>(index.KeyLength(), 1), 0);
   if (rawKey) {
     std::memcpy(key.data(), source, index.KeyLength());
   } else {
@@ -132,7 +132,8 @@ bool TDataFile::FindKey(bool rawKey, const uint8_t* source, int fieldCount, bool
   bool found = false;
   if (indexFile_->SelectedSlot() != kPhysicalOrder) {
     std::vector<uint8_t> key = SourceKey(*this, rawKey, source);
-    const IndexDescriptor d = indexFile_->GetIndexDescriptor(indexFile_->SelectedSlot());
+    // Read in place: a search changes no descriptor.
+    const IndexDescriptor& d = indexFile_->Header().slots[indexFile_->SelectedSlot()];
     const int keyFields = d.fieldCount;
     // Never past the key: at most every key field, and a prefix of the field
     // after them only when there is one, at most its size.
