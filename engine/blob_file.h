@@ -30,6 +30,7 @@
 
 #include "engine/blob_block.h"
 #include "engine/blob_buffer.h"
+#include "engine/slot_list.h"
 #include "engine/engine_error_code.h"
 #include "engine/file_handler.h"
 #include "engine/region_locks.h"
@@ -223,7 +224,7 @@ class TBlobFile : public TFileHandler {
   TOpenBlobTable openBlobs_;
   // The dirty blocks of the cache, in no order; declared before the cache,
   // whose blocks leave it as they are destroyed.
-  std::vector<TBlock*> dirtyBlocks_;
+  SlotList<TBlock, &TBlock::dirtySlot_> dirtyBlocks_;
   BlockList cache_;
   std::unordered_map<uint32_t, BlockList::iterator> index_;
   // Write scope: before-images by offset (empty for a block appended in it).

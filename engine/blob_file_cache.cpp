@@ -79,30 +79,23 @@ void TBlobFile::EvictBlock() {
 }
 
 void TBlobFile::NoteDirty(TBlock& block) {
-  if (block.dirty_) {
-    block.dirtySlot_ = static_cast<int32_t>(dirtyBlocks_.size());
-    dirtyBlocks_.push_back(&block);
-    return;
-  }
-  if (block.dirtySlot_ < 0) return;
-  TBlock* last = dirtyBlocks_.back();
-  dirtyBlocks_[static_cast<size_t>(block.dirtySlot_)] = last;
-  last->dirtySlot_ = block.dirtySlot_;
-  dirtyBlocks_.pop_back();
-  block.dirtySlot_ = -1;
+  if (block.dirty_)
+    dirtyBlocks_.Add(block);
+  else
+    dirtyBlocks_.Remove(block);
 }
 
 std::vector<uint32_t> TBlobFile::DirtyBlockOffsets() const {
   std::vector<uint32_t> offsets;
   offsets.reserve(dirtyBlocks_.size());
-  for (const TBlock* block : dirtyBlocks_) offsets.push_back(block->Offset());
+  for (const TBlock* block : dirtyBlocks_.Items()) offsets.push_back(block->Offset());
   return offsets;
 }
 
 void TBlobFile::FlushBlocks() {
   if (dirtyBlocks_.empty()) return;
   // A copy: the blocks leave the list as they turn clean.
-  std::vector<TBlock*> dirty = dirtyBlocks_;
+  std::vector<TBlock*> dirty = dirtyBlocks_.Items();
   std::sort(dirty.begin(), dirty.end(),
             [](const TBlock* a, const TBlock* b) { return a->Offset() < b->Offset(); });
   const size_t b = static_cast<size_t>(blockSize_);

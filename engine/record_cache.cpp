@@ -13,21 +13,9 @@ constexpr size_t kFirstBuckets = 64;
 
 RecordCache::~RecordCache() { Clear(); }
 
-void RecordCache::NoteModified(TRecord& record) {
-  record.dirtySlot_ = static_cast<int32_t>(modified_.size());
-  modified_.push_back(&record);
-}
+void RecordCache::NoteModified(TRecord& record) { modified_.Add(record); }
 
-void RecordCache::NoteClean(TRecord& record) { Unlist(record); }
-
-void RecordCache::Unlist(TRecord& record) {
-  if (record.dirtySlot_ < 0) return;
-  TRecord* last = modified_.back();
-  modified_[static_cast<size_t>(record.dirtySlot_)] = last;
-  last->dirtySlot_ = record.dirtySlot_;
-  modified_.pop_back();
-  record.dirtySlot_ = -1;
-}
+void RecordCache::NoteClean(TRecord& record) { modified_.Remove(record); }
 
 TRecord* RecordCache::Find(uint32_t recordNumber) const {
   if (buckets_.empty()) return nullptr;
@@ -107,7 +95,7 @@ void RecordCache::Unindex(TRecord* record) {
 
 void RecordCache::Erase(TRecord* record) {
   if (record == current_) current_ = nullptr;
-  Unlist(*record);
+  modified_.Remove(*record);
   Unindex(record);
   Unlink(record);
   --count_;
@@ -116,8 +104,7 @@ void RecordCache::Erase(TRecord* record) {
 
 void RecordCache::Clear() {
   current_ = nullptr;
-  modified_.clear();
-  modified_.shrink_to_fit();
+  modified_.Clear();
   for (TRecord* r = newest_; r;) {
     TRecord* older = r->older_;
     Destroy(r);
@@ -138,7 +125,7 @@ void RecordCache::TrimTo(size_t count) {
 
 std::vector<TRecord*> RecordCache::DirtyRecords() const {
   std::vector<TRecord*> dirty;
-  for (TRecord* record : modified_) {
+  for (TRecord* record : modified_.Items()) {
     if (!record->IsPinned()) dirty.push_back(record);
   }
   std::sort(dirty.begin(), dirty.end(),

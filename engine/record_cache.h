@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/record.h"
+#include "engine/slot_list.h"
 
 class RecordCache {
  public:
@@ -71,7 +72,6 @@ class RecordCache {
   void Unlink(TRecord* record);  // from the order
   void Unindex(TRecord* record);
   void Grow();                   // doubles the buckets
-  void Unlist(TRecord& record);
   static void Destroy(TRecord* record);
 
   TDataFile* owner_ = nullptr;
@@ -79,7 +79,7 @@ class RecordCache {
   TRecord* oldest_ = nullptr;
   size_t count_ = 0;
   std::vector<TRecord*> buckets_;   // a power of two, at least count_ when not empty
-  std::vector<TRecord*> modified_;  // the modified records, in no order
+  SlotList<TRecord, &TRecord::dirtySlot_> modified_;  // the modified records
   size_t capacity_ = 0;
   TRecord* current_ = nullptr;
 };

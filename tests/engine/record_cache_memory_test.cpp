@@ -53,7 +53,9 @@ TEST_F(RecordCacheMemoryTest, IndexAndOrderStayInStepThroughGrowthEraseAndTrim) 
     seen.insert(n);
   }
   for (uint32_t n = 1; n <= 600; ++n)
-    if (!seen.count(n)) EXPECT_EQ(cache.Find(n), nullptr) << n;
+    if (!seen.count(n)) {
+      EXPECT_EQ(cache.Find(n), nullptr) << n;
+    }
   // The most recently used are the ones kept: 501..600 less the erased.
   EXPECT_GE(*std::next(seen.begin()), 400u);
   EXPECT_EQ(cache.Front()->BufferSize(), size_t(table.LogicalRecordSize()));
