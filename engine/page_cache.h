@@ -1,16 +1,18 @@
 // The index file's page cache: one most-recently-used list of TPage objects
 // per descriptor slot, a bound per list (31 pages), eviction of unpinned
-// pages (leaves before internal pages, dirty ones written first), and a flush that writes the dirty pages in offset order
-// with one write per run of adjacent pages.
+// pages (leaves before internal pages, dirty ones written first), and a flush
+// that writes the dirty pages in offset order with one write per run of
+// adjacent pages.
 //
 // A write scope groups the key operations and header changes of one record
 // write. Inside it nothing is flushed to make room (a list may grow past its
 // bound by the pages the scope changed); a page is copied the first time the
-// scope changes it and appended pages are remembered. RollBackScope puts the
-// before-images back (marked dirty, so the next flush overwrites whatever
+// scope changes it (a change of one subtree count keeps just the old count)
+// and appended pages are remembered. RollBackScope puts the before-images
+// and counts back (marked dirty, so the next flush overwrites whatever
 // reached the disk) and drops appended pages; the end of the outermost scope
-// brings every list back within its bound, writing dirty pages when evicting
-// clean ones is not enough.
+// brings every list back within its bound, writing the dirty pages that must
+// leave when evicting clean ones is not enough.
 //
 // Ownership: the cache owns its pages; a TPage* stays valid while the page is
 // pinned, or until the next cache call otherwise. The store is not owned.
