@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
@@ -35,6 +36,17 @@ int64_t FileCalls() {
   return n;
 }
 
+// Read and write system calls of this process so far (the kernel's count,
+// so SQLite's calls are counted as the engine's are); 0 when unknown.
+int64_t IoCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  int64_t value = 0, total = 0;
+  while (io >> name >> value)
+    if (name == "syscr:" || name == "syscw:") total += value;
+  return total;
+}
+
 double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
@@ -64,6 +76,7 @@ Measured Measure(BenchSide& side, const Step& step) {
   side.ResetMemory();
   if (!step.opensItself) side.Open(step.exclusive);
   const int64_t calls = FileCalls();
+  const int64_t ioCalls = IoCalls();
   const Clock::time_point start = Clock::now();
   for (int r = 0; r < step.repeats; ++r) {
     Work w = step.body(side);
@@ -74,9 +87,11 @@ Measured Measure(BenchSide& side, const Step& step) {
   if (!step.opensItself) side.Close();
   if (step.write) end = Clock::now();
   m.calls = FileCalls() - calls;
+  const int64_t io = IoCalls() - ioCalls;
   m.figures.heapPeak = side.MemoryPeak();
   m.figures.rows = m.work.rows;
   m.figures.nanosPerRow = m.work.rows > 0 ? Seconds(start, end) * 1e9 / static_cast<double>(m.work.rows) : 0;
+  m.figures.ioCallsPerRow = m.work.rows > 0 ? static_cast<double>(io) / static_cast<double>(m.work.rows) : 0;
   return m;
 }
 

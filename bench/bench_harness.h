@@ -1,6 +1,7 @@
 // Runs every workload on both sides for one table size and keeps the
 // figures: time per row of each side, the engine's file-layer calls per
-// row and both sides' heap high-water. A workload whose two sides read
+// row, both sides' read and write system calls per row and both sides'
+// heap high-water. A workload whose two sides read
 // different rows is an error (the benchmark would compare unlike work).
 #pragma once
 
@@ -16,6 +17,7 @@ struct SideFigures {
   double nanosPerRow = 0;
   int64_t rows = 0;
   int64_t heapPeak = 0;
+  double ioCallsPerRow = 0;  // read and write system calls of the process, per row
 };
 
 struct WorkloadFigures {

@@ -76,11 +76,12 @@ class EngineRunning {
 
 void PrintTable(const SizeFigures& size) {
   std::printf("\n%d rows\n", size.rows);
-  std::printf("%-18s %12s %12s %7s %10s %12s %12s\n", "workload", "engine ns", "sqlite ns", "ratio",
-              "calls/row", "engine heap", "sqlite heap");
+  std::printf("%-18s %12s %12s %7s %10s %10s %10s %12s %12s\n", "workload", "engine ns", "sqlite ns", "ratio",
+              "calls/row", "engine io", "sqlite io", "engine heap", "sqlite heap");
   for (const WorkloadFigures& w : size.workloads)
-    std::printf("%-18s %12.0f %12.0f %7.2f %10.2f %12lld %12lld\n", w.name.c_str(), w.engine.nanosPerRow,
-                w.sqlite.nanosPerRow, w.Ratio(), w.engineCallsPerRow, static_cast<long long>(w.engine.heapPeak),
+    std::printf("%-18s %12.0f %12.0f %7.2f %10.2f %10.2f %10.2f %12lld %12lld\n", w.name.c_str(),
+                w.engine.nanosPerRow, w.sqlite.nanosPerRow, w.Ratio(), w.engineCallsPerRow, w.engine.ioCallsPerRow,
+                w.sqlite.ioCallsPerRow, static_cast<long long>(w.engine.heapPeak),
                 static_cast<long long>(w.sqlite.heapPeak));
 }
 
@@ -104,6 +105,10 @@ void PrintClosingLines(const std::vector<SizeFigures>& all) {
     if (w.paired) continue;
     std::printf("info %s_ratio %.3f\n", w.name.c_str(), w.Ratio());
     std::printf("info %s_calls_per_row %.2f\n", w.name.c_str(), w.engineCallsPerRow);
+  }
+  for (const WorkloadFigures& w : at.workloads) {
+    std::printf("info io_calls_per_row_engine_%s %.2f\n", w.name.c_str(), w.engine.ioCallsPerRow);
+    std::printf("info io_calls_per_row_sqlite_%s %.2f\n", w.name.c_str(), w.sqlite.ioCallsPerRow);
   }
   std::printf("info sqlite_cache_size -1024\n");
   std::printf("info sqlite_default_cache_size %d\n", bench::SqliteSide::DefaultCacheSize());
