@@ -235,7 +235,7 @@ class TBlobFile : public TFileHandler {
   std::array<uint8_t, kBlobHeaderSize> scopeHeader_{};  // plain, at BeginWrite
   std::vector<uint32_t> scopeDirty_;  // blocks already changed when remembered
   int64_t scopeFileSize_ = -1;
-  // Blocks appended and not written yet: no disk image behind them.
+  // Blocks appended and not written yet (sorted): no disk image behind them.
   std::vector<uint32_t> offDisk_;
   std::vector<bool> inUse_;  // repair: blocks of verified chains, by block number
 };

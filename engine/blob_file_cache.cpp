@@ -51,7 +51,9 @@ TBlock* TBlobFile::AppendBlock() {
   if (static_cast<int>(cache_.size()) >= capacity_) EvictBlock();
   DropBlock(offset);  // a stale block left beyond the end by a roll back
   TBlock* block = PutFront(TBlock::Make(this, offset, blockSize_));
-  if (std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end()) offDisk_.push_back(offset);
+  // Sorted, so that lookups and a flushed run's removal are no linear scans.
+  auto at = std::lower_bound(offDisk_.begin(), offDisk_.end(), offset);
+  if (at == offDisk_.end() || *at != offset) offDisk_.insert(at, offset);
   SetEndOffset(offset + static_cast<uint32_t>(blockSize_));
   if (inScope_) Remember(block, true);
   return block;
@@ -114,10 +116,10 @@ void TBlobFile::FlushBlocks() {
     Seek(dirty[start]->Offset(), 0);
     Write(buffer.data(), static_cast<int32_t>(buffer.size()));
     // Clean only once the run is on disk: a failed write keeps them dirty.
-    for (size_t i = start; i < end; ++i) {
-      dirty[i]->SetDirty(false);
-      offDisk_.erase(std::remove(offDisk_.begin(), offDisk_.end(), dirty[i]->Offset()), offDisk_.end());
-    }
+    for (size_t i = start; i < end; ++i) dirty[i]->SetDirty(false);
+    // The run holds every block from its first offset to its last.
+    offDisk_.erase(std::lower_bound(offDisk_.begin(), offDisk_.end(), dirty[start]->Offset()),
+                   std::upper_bound(offDisk_.begin(), offDisk_.end(), dirty[end - 1]->Offset()));
     start = end;
   }
 }
@@ -188,7 +190,7 @@ bool TBlobFile::KnownBlockImage(uint32_t offset, uint8_t* image, bool& appended)
   // from or written to the file (decoding and encoding a block give the
   // same bytes: every header field is decoded, the data kept as it is).
   if (std::find(scopeDirty_.begin(), scopeDirty_.end(), offset) != scopeDirty_.end()) return false;
-  if (std::find(offDisk_.begin(), offDisk_.end(), offset) != offDisk_.end()) return false;
+  if (std::binary_search(offDisk_.begin(), offDisk_.end(), offset)) return false;
   std::copy(found->second.begin(), found->second.end(), image);
   return true;
 }

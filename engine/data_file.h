@@ -546,6 +546,10 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   bool blobReadLockTaken_ = false;
   std::vector<uint32_t> nestedRecordLocks_;  // record locks asked for again while held
   std::vector<uint8_t> rememberedKey_;       // the key a refresh resyncs to
+  // Before-images of the records a write touches, kept from write to write
+  // so that a write allocates none; taken while writeImagesBusy_.
+  std::vector<uint8_t> writeImages_;
+  bool writeImagesBusy_ = false;
   std::vector<FieldDescriptor> hiddenFields_;  // logical fields hidden by RemoveCalculatedField
   // compiled calculated fields: logical field number, its expression text, tree
   struct CalculatedTree {

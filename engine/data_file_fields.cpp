@@ -1,6 +1,7 @@
 // Field descriptors of a cursor, record IDs and the storage of field values.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/data_file.h"
 #include "engine/engine_error.h"
@@ -26,16 +27,29 @@ uint32_t TDataFile::NextRecordID() {
   return ++header_.lastRecordId;
 }
 
-const FieldDescriptor& TDataFile::GetFieldDesc(bool logical, uint16_t fieldNumber) const {
-  const std::vector<FieldDescriptor>& list = logical ? logicalFields_ : physicalFields_;
-  if (Restructuring) {
+namespace {
+
+// The search by number while restructuring, and the error for a number the
+// list lacks: kept out of the lookup by position.
+[[gnu::noinline]] const FieldDescriptor& FindFieldDesc(const std::vector<FieldDescriptor>& list,
+                                                      bool restructuring, uint16_t fieldNumber,
+                                                      const std::string& fileName) {
+  if (restructuring) {
     for (const FieldDescriptor& f : list) {
       if (f.fieldNumber == fieldNumber) return f;
     }
   } else if (fieldNumber >= 1 && fieldNumber <= list.size()) {
     return list[fieldNumber - 1];
   }
-  RaiseEngineError(ec::InvalidField, fileName_, std::to_string(fieldNumber));
+  RaiseEngineError(ec::InvalidField, fileName, std::to_string(fieldNumber));
+}
+
+}  // namespace
+
+const FieldDescriptor& TDataFile::GetFieldDesc(bool logical, uint16_t fieldNumber) const {
+  const std::vector<FieldDescriptor>& list = logical ? logicalFields_ : physicalFields_;
+  if (!Restructuring && fieldNumber >= 1 && fieldNumber <= list.size()) return list[fieldNumber - 1];
+  return FindFieldDesc(list, Restructuring, fieldNumber, fileName_);
 }
 
 void TDataFile::StoreBlobPointer(bool logical, uint16_t fieldNumber, uint8_t* record,

@@ -1,4 +1,5 @@
 // Index keys built from records, bookmarks, and the cursor reset and resync.
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -67,12 +68,21 @@ void TDataFile::BuildKey(uint8_t slot, const uint8_t* record, uint8_t* key, cons
     const FieldDescriptor& f = GetFieldDesc(false, number);
     // A key never reaches past its length, whatever the header says.
     if (position + f.storageSize + 1 > d.keyLength) RaiseEngineError(ec::IndexPagesCorrupt, fileName_);
-    uint8_t value[kValueBufferSize] = {};
-    bool isNull = true;
-    GetFieldValue(false, number, record, value, isNull);
-    key[position] = isNull ? 0 : 1;
-    EncodeKeyField(f, value, key + position, d.caseInsensitive != 0,
-                   d.descending != 1 && d.fieldDescending[i] != 0);
+    const bool descending = d.descending != 1 && d.fieldDescending[i] != 0;
+    if (f.type != fcBlob) {
+      // Read in place: the stored bytes are the value (GetFieldValue's copy).
+      const uint8_t* slotBytes = record + f.offset;
+      const bool autoInc = f.IsAutoInc();
+      key[position] = autoInc || slotBytes[0] != 0 ? 1 : 0;
+      EncodeKeyField(f, autoInc ? slotBytes : slotBytes + 1, key + position, d.caseInsensitive != 0,
+                     descending);
+    } else {
+      uint8_t value[kValueBufferSize] = {};
+      bool isNull = true;
+      GetFieldValue(false, number, record, value, isNull);
+      key[position] = isNull ? 0 : 1;
+      EncodeKeyField(f, value, key + position, d.caseInsensitive != 0, descending);
+    }
     position += f.storageSize + 1;
   }
   if (slot > 0 && slot <= kMaxSecondaryIndexes && d.unique == 0) {
@@ -146,11 +156,21 @@ void TDataFile::ResyncCursor() {
     }
     return;
   }
-  std::vector<uint8_t> key(indexFile_->KeyLength(), 0);
-  if (rememberedKey_.size() == key.size()) {
-    key = rememberedKey_;
-  } else if (current) {
-    BuildKey(indexFile_->SelectedSlot(), current->GetBuffer(), key.data(), current->GetBuffer());
+  // A key of the largest length a file may name fits the buffer.
+  const size_t length = indexFile_->KeyLength();
+  std::array<uint8_t, kMaxStoredKeyLength> buffer;
+  std::vector<uint8_t> large;
+  uint8_t* key = buffer.data();
+  if (length > buffer.size()) {
+    large.resize(length);
+    key = large.data();
   }
-  indexFile_->FindKey(key.data(), true, true);
+  if (rememberedKey_.size() == length) {
+    std::memcpy(key, rememberedKey_.data(), length);
+  } else if (current) {
+    BuildKey(indexFile_->SelectedSlot(), current->GetBuffer(), key, current->GetBuffer());
+  } else {
+    std::memset(key, 0, length);
+  }
+  indexFile_->FindKey(key, true, true);
 }

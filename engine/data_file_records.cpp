@@ -1,6 +1,7 @@
 // The record cache of a data file: fetch with read-ahead, eviction, flush in
 // sorted runs, allocation and the free chain.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "engine/data_file.h"
@@ -11,6 +12,8 @@ namespace {
 // entries, whichever holds more, and buffers one piece at a time.
 constexpr size_t kWriteChunkBytes = 32768;
 constexpr size_t kWriteChunkEntries = 64;
+// Runs up to this size are read into a stack buffer.
+constexpr size_t kStackRunBytes = 2048;
 }  // namespace
 
 void TDataFile::SetReadAheadLimit() {
@@ -28,7 +31,7 @@ TRecord* TDataFile::GetRecord(uint32_t recordNumber, uint32_t readAhead, TReadDi
     if (!record) Raise(ec::RecordsCorrupt);
   }
   if (!record->CalculatedFieldsCurrent()) {
-    CalculateFields(record->GetBuffer());
+    if (hasCalculated_) CalculateFields(record->GetBuffer());
     record->SetCalculatedFieldsCurrent(true);
   }
   return record;
@@ -48,15 +51,20 @@ TRecord* TDataFile::ReadRecords(uint32_t recordNumber, uint32_t count, TReadDire
     count = std::min(count, header_.nextRecordNumber - recordNumber);
   }
   const size_t size = recordSize_;
-  std::vector<uint8_t> run(size * count);
+  // A short run (a single record, mostly) is read on the stack.
+  std::array<uint8_t, kStackRunBytes> local;
+  std::vector<uint8_t> heap;
+  const size_t runBytes = size * count;
+  if (runBytes > local.size()) heap.resize(runBytes);
+  uint8_t* run = heap.empty() ? local.data() : heap.data();
   Seek(RecordPosition(first), 0);
-  const int32_t got = Read(run.data(), static_cast<int32_t>(run.size()));
+  const int32_t got = Read(run, static_cast<int32_t>(runBytes));
   const uint32_t arrived = static_cast<uint32_t>(got / static_cast<int32_t>(size));
   if (recordNumber - first >= arrived) return nullptr;
 
   // Place the run so that record n ends at the front.
   auto place = [&](uint32_t number) {
-    uint8_t* image = run.data() + (number - first) * size;
+    uint8_t* image = run + (number - first) * size;
     TRecord* record = cache_.Find(number);
     if (record) {
       if (!record->Modified() && !record->IsPinned()) record->LoadFromDiskImage(image);

@@ -1,5 +1,6 @@
 // Index selection, key search and key ranges of the table cursor.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -25,16 +26,41 @@ int KeyFieldsLength(const TDataFile& table, const IndexDescriptor& d, int count)
   return std::min<int>(length, d.keyLength);
 }
 
-// The key of source (a key already, or a record) for the selected index, in
-// a zeroed buffer of the key's length (every use stays within it).
-std::vector<uint8_t> SourceKey(TDataFile& table, bool rawKey, const uint8_t* source) {
-  TIndexFile& index = *table.IndexFile();
-  std::vector<uint8_t> key(std::max<size_t>(index.KeyLength(), 1), 0);
-  if (rawKey) {
-    std::memcpy(key.data(), source, index.KeyLength());
-  } else {
-    table.BuildKey(index.SelectedSlot(), source, key.data(), source);
+// A key buffer of a given length, zeroed, on the stack up to the room of a
+// page entry (every key fits there), on the heap beyond.
+class KeyBuffer {
+ public:
+  explicit KeyBuffer(size_t length) {
+    length = std::max<size_t>(length, 1);
+    if (length > local_.size()) heap_.resize(length);
+    data_ = heap_.empty() ? local_.data() : heap_.data();
+    std::memset(data_, 0, length);
   }
+  KeyBuffer(const KeyBuffer&) = delete;
+  KeyBuffer& operator=(const KeyBuffer&) = delete;
+  uint8_t* data() { return data_; }
+
+ private:
+  std::array<uint8_t, kPageEntryBytes> local_;
+  std::vector<uint8_t> heap_;
+  uint8_t* data_ = nullptr;
+};
+
+// Fills key (zeroed, of the key's length) with the key of source (a key
+// already, or a record) for the selected index.
+void FillSourceKey(TDataFile& table, bool rawKey, const uint8_t* source, uint8_t* key) {
+  TIndexFile& index = *table.IndexFile();
+  if (rawKey) {
+    std::memcpy(key, source, index.KeyLength());
+  } else {
+    table.BuildKey(index.SelectedSlot(), source, key, source);
+  }
+}
+
+// The same in a new zeroed buffer of the key's length.
+std::vector<uint8_t> SourceKey(TDataFile& table, bool rawKey, const uint8_t* source) {
+  std::vector<uint8_t> key(std::max<size_t>(table.IndexFile()->KeyLength(), 1), 0);
+  FillSourceKey(table, rawKey, source, key.data());
   return key;
 }
 
@@ -131,7 +157,8 @@ bool TDataFile::FindKey(bool rawKey, const uint8_t* source, int fieldCount, bool
   TableReadScope read(*this);
   bool found = false;
   if (indexFile_->SelectedSlot() != kPhysicalOrder) {
-    std::vector<uint8_t> key = SourceKey(*this, rawKey, source);
+    KeyBuffer key(indexFile_->KeyLength());
+    FillSourceKey(*this, rawKey, source, key.data());
     // Read in place: a search changes no descriptor.
     const IndexDescriptor& d = indexFile_->Header().slots[indexFile_->SelectedSlot()];
     const int keyFields = d.fieldCount;
@@ -159,8 +186,7 @@ bool TDataFile::FindKey(bool rawKey, const uint8_t* source, int fieldCount, bool
         TIndexFile::FillKeyLow(key.data(), length, indexFile_->KeyLength());
       }
       indexFile_->FindKey(key.data(), true);
-      const std::vector<uint8_t> at = indexFile_->GetCurrentKey();
-      found = !at.empty() && length > 0 && std::memcmp(at.data(), key.data(), static_cast<size_t>(length)) == 0;
+      found = indexFile_->CurrentKeyStartsWith(key.data(), length);
       // A miss without nearest leaves the cursor on its record.
       if (!found && !nearest) ResyncCursor();
     }
@@ -176,7 +202,8 @@ bool TDataFile::FindRecordKey(const uint8_t* record, uint8_t* outRecord) {
   TableReadScope read(*this);
   bool found = false;
   if (indexFile_->SelectedSlot() != kPhysicalOrder) {
-    std::vector<uint8_t> key = SourceKey(*this, false, record);
+    KeyBuffer key(indexFile_->KeyLength());
+    FillSourceKey(*this, false, record, key.data());
     const int length = indexFile_->KeyLength() - (NonUniqueSecondary(*indexFile_) ? 4 : 0);
     found = indexFile_->FindPartialKey(key.data(), length);
   }

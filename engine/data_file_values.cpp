@@ -44,7 +44,6 @@ void TDataFile::GetFieldValue(bool logical, uint16_t fieldNumber, const uint8_t*
     isNull = slot[0] == 0;
   }
   if (!value) return;
-  std::memset(value, 0, f.storageSize);
   std::memcpy(value, f.IsAutoInc() ? slot : slot + 1, f.storageSize);
 }
 

@@ -2,6 +2,7 @@
 // check made before the first change and the changes undone when a later
 // step fails.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <exception>
@@ -31,9 +32,33 @@ class RecordPin {
 
 // An open BLOB of the buffer being written: the field it sits in.
 struct BufferBlob {
-  uint16_t fieldNumber;
-  TBlobBuffer* blob;
+  uint16_t fieldNumber = 0;
+  TBlobBuffer* blob = nullptr;
 };
+
+// A list that keeps its first N items in place and allocates only past them:
+// a write's few entries need no heap.
+template <typename T, size_t N>
+class SmallList {
+ public:
+  void push_back(const T& item) {
+    if (count_ < N)
+      first_[count_] = item;
+    else
+      more_.push_back(item);
+    ++count_;
+  }
+  size_t size() const { return count_; }
+  T& operator[](size_t i) { return i < N ? first_[i] : more_[i - N]; }
+  const T& operator[](size_t i) const { return i < N ? first_[i] : more_[i - N]; }
+
+ private:
+  std::array<T, N> first_{};
+  std::vector<T> more_;
+  size_t count_ = 0;
+};
+
+using BufferBlobs = SmallList<BufferBlob, 4>;
 
 }  // namespace
 
@@ -49,8 +74,17 @@ class TDataFile::RecordWrite {
     savedId_ = current ? current->GetRecordID() : 0;
     savedSlot_ = t_.indexFile_->SelectedSlot();
     landing_ = savedNumber_;
+    // The table's image buffer unless an outer write holds it.
+    if (!t_.writeImagesBusy_) {
+      images_ = &t_.writeImages_;
+      t_.writeImagesBusy_ = true;
+    }
+    images_->clear();
   }
-  ~RecordWrite() { Close(false); }
+  ~RecordWrite() {
+    Close(false);
+    if (images_ == &t_.writeImages_) t_.writeImagesBusy_ = false;
+  }
   RecordWrite(const RecordWrite&) = delete;
   RecordWrite& operator=(const RecordWrite&) = delete;
 
@@ -101,8 +135,8 @@ class TDataFile::RecordWrite {
 
   // The open BLOBs whose handles the buffer holds; 10030 for a handle the
   // BLOB file does not know.
-  std::vector<BufferBlob> BlobsOf(bool logical, const uint8_t* record) {
-    std::vector<BufferBlob> found;
+  BufferBlobs BlobsOf(bool logical, const uint8_t* record) {
+    BufferBlobs found;
     TBlobFile* blobs = Blobs();
     if (!blobs) return found;
     const uint16_t count = logical ? t_.LogicalFieldCount() : t_.FieldCount();
@@ -135,8 +169,9 @@ class TDataFile::RecordWrite {
   // locks or written by the last flush): its disk image spares the flush
   // reading it back.
   void Touch(TRecord* record, bool appended) {
-    touched_.push_back({record->RecordNumber(), appended, record->Modified(),
-                        std::vector<uint8_t>(record->GetBuffer(), record->GetBuffer() + record->BufferSize())});
+    const size_t at = images_->size();
+    images_->insert(images_->end(), record->GetBuffer(), record->GetBuffer() + record->BufferSize());
+    touched_.push_back({record->RecordNumber(), appended, record->Modified(), at, record->BufferSize()});
     if (appended || record->Modified() || t_.NeedsNoLocks()) return;
     for (const KnownRecordImage& k : onDisk_)
       if (k.recordNumber == record->RecordNumber()) return;  // the first image counts
@@ -177,17 +212,19 @@ class TDataFile::RecordWrite {
   void Finish() { Close(true); }
 
  private:
+  // A touched record; its bytes at offset in images_.
   struct TouchedRecord {
-    uint32_t number;
-    bool appended;
-    bool modified;
-    std::vector<uint8_t> bytes;
+    uint32_t number = 0;
+    bool appended = false;
+    bool modified = false;
+    size_t offset = 0;
+    size_t size = 0;
   };
   struct BlobState {
-    int32_t handle;
-    uint32_t firstBlock;
-    uint32_t recordNumber;
-    bool modified;
+    int32_t handle = 0;
+    uint32_t firstBlock = 0;
+    uint32_t recordNumber = 0;
+    bool modified = false;
   };
 
   TBlobFile* Blobs() const {
@@ -205,8 +242,9 @@ class TDataFile::RecordWrite {
     inScope_ = false;
     if (blobs && blobScope_) Quietly([&] { blobs->RollBackWrite(); });
     blobScope_ = false;
-    for (auto it = blobStates_.rbegin(); it != blobStates_.rend(); ++it) {
+    for (size_t i = blobStates_.size(); i-- > 0;) {
       if (!blobs) break;
+      const BlobState* it = &blobStates_[i];
       if (TBlobBuffer* blob = blobs->GetBlobBuffer(it->handle)) {
         blob->SetFirstBlock(it->firstBlock);
         blob->SetRecordNumber(it->recordNumber);
@@ -229,14 +267,15 @@ class TDataFile::RecordWrite {
         Quietly([&] { blobs->ReadHeader(); });
       }
     } else {
-      for (auto it = touched_.rbegin(); it != touched_.rend(); ++it) {
+      for (size_t i = touched_.size(); i-- > 0;) {
+        const TouchedRecord* it = &touched_[i];
         TRecord* record = t_.cache_.Find(it->number);
         if (!record) continue;
         if (it->appended) {
           t_.cache_.Erase(record);
           continue;
         }
-        std::memcpy(record->GetBuffer(), it->bytes.data(), std::min(it->bytes.size(), record->BufferSize()));
+        std::memcpy(record->GetBuffer(), images_->data() + it->offset, std::min(it->size, record->BufferSize()));
         record->SetCalculatedFieldsCurrent(false);
         if (it->modified)
           record->SetModified();
@@ -311,9 +350,11 @@ class TDataFile::RecordWrite {
   bool changing_ = false;
   bool inScope_ = false;
   DataHeader header_;
-  std::vector<TouchedRecord> touched_;
+  std::vector<uint8_t> ownImages_;  // when an outer write holds the table's
+  std::vector<uint8_t>* images_ = &ownImages_;
+  SmallList<TouchedRecord, 2> touched_;
   std::vector<KnownRecordImage> onDisk_;  // clean records as first touched
-  std::vector<BlobState> blobStates_;
+  SmallList<BlobState, 4> blobStates_;
   bool blobScope_ = false;
 };
 
@@ -322,20 +363,22 @@ namespace {
 // Saves the buffer's modified BLOBs as the chains of recordNumber and stores
 // every one of its BLOBs' first-block offsets into target.
 template <typename Write>
-void SaveBufferBlobs(TDataFile& table, Write& write, const std::vector<BufferBlob>& blobs,
-                     uint32_t recordNumber, bool logical, uint8_t* target) {
-  for (const BufferBlob& b : blobs) {
-    write.TouchBlob(b.blob);
-    b.blob->SetRecordNumber(recordNumber);
+void SaveBufferBlobs(TDataFile& table, Write& write, const BufferBlobs& blobs, uint32_t recordNumber,
+                     bool logical, uint8_t* target) {
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    write.TouchBlob(blobs[i].blob);
+    blobs[i].blob->SetRecordNumber(recordNumber);
   }
-  for (const BufferBlob& b : blobs) {
-    if (!b.blob->Modified()) continue;
-    if (b.blob->Size() > 0)
-      b.blob->Save();
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    TBlobBuffer* blob = blobs[i].blob;
+    if (!blob->Modified()) continue;
+    if (blob->Size() > 0)
+      blob->Save();
     else
-      b.blob->FreeChain();
+      blob->FreeChain();
   }
-  for (const BufferBlob& b : blobs) table.StoreBlobPointer(logical, b.fieldNumber, target, b.blob->FirstBlock());
+  for (size_t i = 0; i < blobs.size(); ++i)
+    table.StoreBlobPointer(logical, blobs[i].fieldNumber, target, blobs[i].blob->FirstBlock());
 }
 
 }  // namespace
@@ -347,10 +390,11 @@ void TDataFile::InsertRecord(uint8_t* record) {
   TIndexFile& index = *indexFile_;
   const uint32_t recordNumber = NextRecordNumber();
   write.LockRecord(recordNumber);
-  std::vector<uint8_t> newKey(kKeyBufferSize, 0), oldKey(kKeyBufferSize, 0);
+  // Every key is built in full (its index's key length) before it is used.
+  std::array<uint8_t, kKeyBufferSize> newKey, oldKey;
   ValidateRecord(record);
   if (!Restructuring) SetRecordIDOf(header_.lastRecordId + 1, record);
-  const std::vector<BufferBlob> blobs = write.BlobsOf(true, record);
+  const BufferBlobs blobs = write.BlobsOf(true, record);
 
   // Every check before the first change.
   const int lastSlot = index.GetIndexCount();
@@ -412,13 +456,14 @@ void TDataFile::ModifyRecord(uint8_t* record, bool unlockAfter) {
   write.Begin();
   TIndexFile& index = *indexFile_;
   TRecord* current = write.CurrentStillThere();
-  std::vector<uint8_t> newKey(kKeyBufferSize, 0), oldKey(kKeyBufferSize, 0);
+  // Every key is built in full (its index's key length) before it is used.
+  std::array<uint8_t, kKeyBufferSize> newKey, oldKey;
   ValidateRecord(record);
   SetRecordIDOf(current->GetRecordID(), record);
-  const std::vector<BufferBlob> blobs = write.BlobsOf(true, record);
+  const BufferBlobs blobs = write.BlobsOf(true, record);
 
   const int lastSlot = index.GetIndexCount();
-  std::vector<bool> changed(static_cast<size_t>(lastSlot) + 1, false);
+  std::array<bool, 256> changed{};  // by slot (a uint8_t)
   for (int slot = 0; slot <= lastSlot; ++slot) {
     index.SelectIndex(static_cast<uint8_t>(slot));
     BuildKey(static_cast<uint8_t>(slot), record, newKey.data(), current->GetBuffer());
@@ -473,7 +518,8 @@ void TDataFile::DeleteRecord() {
   TRecord* current = write.CurrentStillThere();
   const uint32_t recordNumber = current->RecordNumber();
   write.LockRecord(recordNumber);
-  std::vector<uint8_t> newKey(kKeyBufferSize, 0), oldKey(kKeyBufferSize, 0);
+  // Every key is built in full (its index's key length) before it is used.
+  std::array<uint8_t, kKeyBufferSize> newKey, oldKey;
 
   // Every key must be there before the first one goes.
   const int lastSlot = index.GetIndexCount();
@@ -486,7 +532,7 @@ void TDataFile::DeleteRecord() {
   BuildDeletedKey(current->GetBuffer(), oldKey.data(), current->GetBuffer());
   if (!index.KeyExists(oldKey.data())) index.Raise(ec::KeyNotFound);
   // The record's BLOB chains, freed as this record's.
-  std::vector<uint16_t> chains;
+  SmallList<uint16_t, 4> chains;
   if (HasBlobFields() && blobFile_->IsOpen()) {
     for (uint16_t n = 1; n <= FieldCount(); ++n) {
       const FieldDescriptor& field = GetFieldDesc(false, n);
@@ -509,7 +555,8 @@ void TDataFile::DeleteRecord() {
     newKey[0] = 1;
     index.UpdateKey(oldKey.data(), newKey.data(), recordNumber);
     index.CountRecords();
-    for (uint16_t n : chains) {
+    for (size_t i = 0; i < chains.size(); ++i) {
+      const uint16_t n = chains[i];
       const FieldDescriptor& field = GetFieldDesc(false, n);
       uint32_t first = le::GetU32(current->GetBuffer() + field.offset + 1);
       blobFile_->FreeBlob(first, recordNumber);

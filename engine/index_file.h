@@ -144,6 +144,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   int32_t GetPosition() const;
   // The key under the cursor (copied), empty without a current entry.
   std::vector<uint8_t> GetCurrentKey();
+  // The first length bytes (at most the key's) of the key under the cursor
+  // equal key's; false without a current entry or for length < 1.
+  bool CurrentKeyStartsWith(const uint8_t* key, int length);
   int CountSequentialRecords(int n, int direction);
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
@@ -283,6 +286,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   // Descends from the root running seek on every page; the leaf reached
   // becomes the current page. False without a root.
   bool DescendTo(int32_t& ordinal, const std::function<void(TPage*, int32_t&)>& seek);
+  // The same with the seek called directly (no callable wrapper per page).
+  template <typename SeekFn>
+  bool Descend(int32_t& ordinal, SeekFn&& seek);
   void ClampToRange();
   bool PhysicalNext(uint32_t& record);
   bool PhysicalPrior(uint32_t& record);
@@ -338,3 +344,21 @@ class TIndexFile : public TFileHandler, private PageStore {
   RecordBitmap notDeletedBitmap_;
   int32_t bitmapSize_ = 0;
 };
+
+template <typename SeekFn>
+bool TIndexFile::Descend(int32_t& ordinal, SeekFn&& seek) {
+  IndexTree tree = Tree();
+  if (tree.Root() == 0) return false;
+  ordinal = 1;
+  TPage* page = tree.GetReachedPage(tree.Root());
+  for (int32_t depth = 0;; ++depth) {
+    if (depth > tree.PageLimit() || page->IsRoot() != (depth == 0)) tree.Raise(ec::IndexPagesCorrupt);
+    seek(page, ordinal);
+    if (page->IsLeaf()) {
+      curPage_ = page->Offset();
+      curEntry_ = page->Cursor();
+      return true;
+    }
+    page = tree.GetReachedPage(page->ValueAt(page->Cursor()));
+  }
+}

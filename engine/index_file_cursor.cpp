@@ -113,20 +113,7 @@ bool TIndexFile::ScanBack() {
 }
 
 bool TIndexFile::DescendTo(int32_t& ordinal, const std::function<void(TPage*, int32_t&)>& seek) {
-  IndexTree tree = Tree();
-  if (tree.Root() == 0) return false;
-  ordinal = 1;
-  TPage* page = tree.GetReachedPage(tree.Root());
-  for (int32_t depth = 0;; ++depth) {
-    if (depth > tree.PageLimit() || page->IsRoot() != (depth == 0)) tree.Raise(ec::IndexPagesCorrupt);
-    seek(page, ordinal);
-    if (page->IsLeaf()) {
-      curPage_ = page->Offset();
-      curEntry_ = page->Cursor();
-      return true;
-    }
-    page = tree.GetReachedPage(page->ValueAt(page->Cursor()));
-  }
+  return Descend(ordinal, seek);
 }
 
 int32_t TIndexFile::GetRecordCount() {
@@ -190,7 +177,7 @@ void TIndexFile::First() {
   if (GetRootPageOffset() == 0) return EmptyCursor();
   bof_ = eof_ = false;
   bool ranged = rangeActive_ && !bitmapMode_ && startSet_;
-  DescendTo(ordinal_, [&](TPage* p, int32_t& o) {
+  Descend(ordinal_, [&](TPage* p, int32_t& o) {
     if (ranged) p->SeekAtOrAfter(o, rangeStart_.data());
     else p->SeekFirst(o);
   });
@@ -216,7 +203,7 @@ void TIndexFile::Last() {
   if (GetRootPageOffset() == 0) return EmptyCursor();
   bof_ = eof_ = false;
   bool ranged = rangeActive_ && !bitmapMode_ && endSet_;
-  DescendTo(ordinal_, [&](TPage* p, int32_t& o) {
+  Descend(ordinal_, [&](TPage* p, int32_t& o) {
     if (ranged) p->SeekAtOrBefore(o, rangeEnd_.data());
     else p->SeekLast(o);
   });
@@ -296,7 +283,7 @@ void TIndexFile::GotoPosition(int32_t n) {
     return;
   }
   const int32_t target = rangeFirst_ + n - 1;
-  DescendTo(ordinal_, [&](TPage* p, int32_t& o) {
+  Descend(ordinal_, [&](TPage* p, int32_t& o) {
     int i = 1;
     if (p->IsLeaf()) {
       i = std::clamp(target - o + 1, 1, p->Count());
@@ -358,6 +345,13 @@ std::vector<uint8_t> TIndexFile::GetCurrentKey() {
   TPage* page = selected_ == kPhysicalOrder ? nullptr : CurrentPage();
   if (!page) return {};
   return std::vector<uint8_t>(page->KeyAt(curEntry_), page->KeyAt(curEntry_) + selKeyLength_);
+}
+
+bool TIndexFile::CurrentKeyStartsWith(const uint8_t* key, int length) {
+  TPage* page = selected_ == kPhysicalOrder ? nullptr : CurrentPage();
+  if (!page || length < 1) return false;
+  const size_t n = static_cast<size_t>(std::min<int>(length, selKeyLength_));
+  return std::memcmp(page->KeyAt(curEntry_), key, n) == 0;
 }
 
 int TIndexFile::CountSequentialRecords(int n, int direction) {

@@ -1,7 +1,9 @@
 // TIndexFile: page I/O for the cache, the index-file locks (see
 // region_locks.h), the write scope.
+#include <algorithm>
 #include <cstring>
 #include <vector>
+#include <string>
 
 #include "engine/engine_error.h"
 #include "engine/index_file.h"
@@ -48,8 +50,42 @@ void TIndexFile::ReadUnlock() {
   locks_.ReadUnlock();
 }
 
+namespace {
+
+// Everything of the header but the index names, which only definitions set
+// (never inside a write): a write's snapshot copies no strings.
+void CopyWithoutNames(IndexFileHeader& to, const IndexFileHeader& from) {
+  static_assert(sizeof(IndexDescriptor) == sizeof(std::string) + 64,
+                "a new descriptor member belongs in the snapshot below");
+  to.changeCounter = from.changeCounter;
+  to.version = from.version;
+  to.endOffset = from.endOffset;
+  to.indexCount = from.indexCount;
+  to.recordCount = from.recordCount;
+  // Only key maintenance runs in a write: slots beyond the defined indexes
+  // (but the deleted-record index) stay as they are.
+  const size_t defined = std::max(from.indexCount, to.indexCount) + size_t{1};
+  for (size_t i = 0; i < from.slots.size(); ++i) {
+    if (i >= defined && i != static_cast<size_t>(kDeletedSlot)) continue;
+    IndexDescriptor& d = to.slots[i];
+    const IndexDescriptor& s = from.slots[i];
+    d.keyLength = s.keyLength;
+    d.descending = s.descending;
+    d.caseInsensitive = s.caseInsensitive;
+    d.unique = s.unique;
+    d.leafCompression = s.leafCompression;
+    d.fieldCount = s.fieldCount;
+    d.fieldDescending = s.fieldDescending;
+    d.fieldNumbers = s.fieldNumbers;
+    d.rootPage = s.rootPage;
+    d.freePageHead = s.freePageHead;
+  }
+}
+
+}  // namespace
+
 void TIndexFile::BeginWrite() {
-  if (!cache_.InScope()) snapshot_ = header_;
+  if (!cache_.InScope()) CopyWithoutNames(snapshot_, header_);
   cache_.BeginScope();
 }
 
@@ -58,7 +94,7 @@ void TIndexFile::CommitWrite() { cache_.CommitScope(); }
 void TIndexFile::RollBackWrite() {
   if (!cache_.InScope()) return;
   cache_.RollBackScope();
-  header_ = snapshot_;
+  CopyWithoutNames(header_, snapshot_);
   if (selected_ != kPhysicalOrder) LoadSelectedDescriptor();
   curPage_ = 0;  // the data file re-finds its record
 }

@@ -36,7 +36,7 @@ bool TIndexFile::FindKey(const uint8_t* key, bool nearest, bool keepCrack) {
     bof_ = eof_ = false;
     bool seekFound = false;
     const bool ranged = rangeActive_ && !bitmapMode_;
-    DescendTo(ordinal_, [&](TPage* p, int32_t& o) {
+    Descend(ordinal_, [&](TPage* p, int32_t& o) {
       seekFound = ranged ? p->SeekKeyInRange(key, rangeEnd_.data(), endSet_, o, nearest)
                          : p->SeekKey(key, o, nearest);
     });
@@ -77,7 +77,7 @@ bool TIndexFile::FindPartialKey(const uint8_t* key, int n) {
   const int32_t oldOrdinal = ordinal_;
   bool matched = false;
   int32_t ordinal = 1;
-  DescendTo(ordinal, [&](TPage* p, int32_t& o) {
+  Descend(ordinal, [&](TPage* p, int32_t& o) {
     matched = p->FindPartial(key, n);
     int i = p->Cursor();
     if (p->IsLeaf()) {
@@ -146,7 +146,7 @@ void TIndexFile::ApplyRange() {
     rangeLast_ = keys;
     if (startSet_) {
       int32_t o = 1;
-      DescendTo(o, [&](TPage* p, int32_t& ord) { p->SeekAtOrAfter(ord, rangeStart_.data()); });
+      Descend(o, [&](TPage* p, int32_t& ord) { p->SeekAtOrAfter(ord, rangeStart_.data()); });
       TPage* leaf = CurrentPage();
       if (CompareBytes(leaf->KeyAt(curEntry_), rangeStart_.data(), k, desc) >= 0) {
         rangeFirst_ = o;
@@ -160,7 +160,7 @@ void TIndexFile::ApplyRange() {
     }
     if (endSet_) {
       int32_t o = 1;
-      DescendTo(o, [&](TPage* p, int32_t& ord) { p->SeekAtOrBefore(ord, rangeEnd_.data()); });
+      Descend(o, [&](TPage* p, int32_t& ord) { p->SeekAtOrBefore(ord, rangeEnd_.data()); });
       TPage* leaf = CurrentPage();
       if (CompareBytes(leaf->KeyAt(curEntry_), rangeEnd_.data(), k, desc) <= 0) {
         rangeLast_ = o;

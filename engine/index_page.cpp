@@ -15,6 +15,7 @@ void TPage::Reset() {
   count_ = 0;
   entries_.clear();
   bytesUsed_ = 0;
+  countSum_ = 0;
   prev_ = next_ = 0;
   dirty_ = false;
 }
@@ -53,6 +54,7 @@ void TPage::CopyEntriesIn(int at, const TPage& source, int from, int count) {
     entries_.Insert(offset, converted.data(), converted.size());
   }
   count_ += count;
+  RecountSum();
 }
 
 void TPage::SetPrevPage(uint32_t offset) {
@@ -74,6 +76,7 @@ void TPage::SetCount(int n) {
   WillChange();
   entries_.ResizeZeroed(static_cast<size_t>(n) * EntrySize());
   count_ = n;
+  RecountSum();
   dirty_ = true;
   if (cursor_ > count_) cursor_ = count_;
   ComputeBytesUsed();
@@ -125,22 +128,44 @@ void TPage::SetKeyCountAt(int i, uint32_t count) {
   if (IsLeaf()) return;
   // The most frequent change of all (every key operation moves the counts
   // on its path): the watcher keeps the old count, not a copy of the page.
-  if (watcher_) watcher_->BeforeCountChange(*this, i, KeyCountAt(i));
-  le::PutU32(Entry(i) + format_.keyLength + 4, count);
+  uint8_t* at = Entry(i) + format_.keyLength + 4;
+  const uint32_t old = le::GetU32(at);
+  if (watcher_) watcher_->BeforeCountChange(*this, i, old);
+  le::PutU32(at, count);
+  countSum_ += count - old;
   dirty_ = true;
 }
 
 void TPage::RestoreKeyCountAt(int i, uint32_t count) {
   if (IsLeaf() || i < 1 || i > count_) return;
-  le::PutU32(Entry(i) + format_.keyLength + 4, count);
+  uint8_t* at = Entry(i) + format_.keyLength + 4;
+  countSum_ += count - le::GetU32(at);
+  le::PutU32(at, count);
   dirty_ = true;
 }
 
 uint32_t TPage::TotalKeyCount() const {
-  if (IsLeaf()) return static_cast<uint32_t>(count_);
-  uint32_t total = 0;
-  for (int i = 1; i <= count_; ++i) total += KeyCountAt(i);
-  return total;
+  return IsLeaf() ? static_cast<uint32_t>(count_) : countSum_;
+}
+
+uint32_t TPage::SumCounts(int from, int to) const {
+  // Four sums side by side: the counts lie one entry apart.
+  const size_t size = static_cast<size_t>(EntrySize());
+  const uint8_t* at = Entry(from) + format_.keyLength + 4;
+  uint32_t a = 0, b = 0, c = 0, d = 0;
+  int n = to - from + 1;
+  for (; n >= 4; n -= 4, at += 4 * size) {
+    a += le::GetU32(at);
+    b += le::GetU32(at + size);
+    c += le::GetU32(at + 2 * size);
+    d += le::GetU32(at + 3 * size);
+  }
+  for (; n > 0; --n, at += size) a += le::GetU32(at);
+  return a + b + c + d;
+}
+
+void TPage::RecountSum() {
+  countSum_ = IsLeaf() || count_ == 0 ? 0 : SumCounts(1, count_);
 }
 
 int TPage::EncodedSize(int i) const {
@@ -184,6 +209,7 @@ void TPage::RemoveCurrentEntry() {
     bytesUsed_ -= EncodedSize(at);
     if (at < count_) bytesUsed_ -= EncodedSize(at + 1);
   }
+  if (!IsLeaf()) countSum_ -= KeyCountAt(at);
   const int size = EntrySize();
   entries_.Erase(static_cast<size_t>(at - 1) * size, static_cast<size_t>(size));
   --count_;
@@ -217,6 +243,7 @@ void TPage::DropFirst(int count) {
   WillChange();
   entries_.Erase(0, static_cast<size_t>(count) * EntrySize());
   count_ -= count;
+  RecountSum();
   dirty_ = true;
   if (cursor_ > count_) cursor_ = count_;
   ComputeBytesUsed();
@@ -228,6 +255,7 @@ void TPage::DropLast(int count) {
   WillChange();
   count_ -= count;
   entries_.ResizeUnset(static_cast<size_t>(count_) * EntrySize());
+  RecountSum();
   dirty_ = true;
   if (cursor_ > count_) cursor_ = count_;
   ComputeBytesUsed();
@@ -365,19 +393,27 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool che
         if (CompareBytes(base + at - entrySize, base + at, static_cast<uint16_t>(k), descending ? 1 : 0) >= 0)
           return false;
     }
+    uint32_t sum = 0;
     if (!IsLeaf()) {
       for (size_t at = 0; at < bytes; at += entrySize) {
         const uint32_t child = le::GetU32(base + at + k);
-        if (child == 0 || !validLink(child) || le::GetU32(base + at + k + 4) == 0) return false;
+        const uint32_t keys = le::GetU32(base + at + k + 4);
+        if (child == 0 || !validLink(child) || keys == 0) return false;
+        sum += keys;
       }
     }
+    countSum_ = sum;
     bytesUsed_ = 0;
     in += bytes;
     canonical = stored == 0;
   } else {
+    // Each entry's shared bytes come from the key before; its own bytes then
+    // overwrite the rest. Up to 8 shared bytes are copied as one word (the
+    // entries hold at least 8 bytes when wide enough).
+    const bool wordPrefix = entrySize >= 8;
     int total = 0;
-    for (int i = 1; i <= count; ++i) {
-      uint8_t* e = entries_.data() + static_cast<size_t>(i - 1) * entrySize;
+    uint8_t* e = entries_.data();
+    for (int i = 1; i <= count; ++i, e += entrySize) {
       if (end - in < 2) return false;
       int prefix = le::GetU16(in);
       if (i == 1) {
@@ -385,26 +421,30 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool che
         prefix = 0;  // stored as 0 and not used
       }
       if (prefix > k) return false;
-      int n = k + 4 - prefix;
+      const int n = k + 4 - prefix;
       if (end - in < 2 + n) return false;
-      if (prefix > 0) CopyShort(e, e - entrySize, static_cast<size_t>(prefix));
+      const uint8_t* p = i > 1 ? e - entrySize : e;  // the entry before
+      if (prefix > 0) {
+        if (prefix <= 8 && wordPrefix) std::memcpy(e, p, 8);
+        else CopyShort(e, p, static_cast<size_t>(prefix));
+      }
       CopyShort(e + prefix, in + 2, static_cast<size_t>(n));
       in += 2 + n;
       // A page known to be written from a page stores every prefix as long
       // as it can be (a checked page too: its bytes used matched).
-      int shared = i > 1 ? prefix : 0;
+      int shared = prefix;
       if (i > 1 && checkOrder) {
         // The bytes shared with the key before: the stored prefix is equal by
         // construction, the search goes on from there. Keys strictly in
         // order: the first differing byte decides.
-        const uint8_t* p = e - entrySize;
         shared = prefix + static_cast<int>(CommonPrefix(p + prefix, e + prefix, static_cast<size_t>(k - prefix)));
         if (shared == k || (p[shared] < e[shared]) == descending) return false;
+        canonical = canonical && shared == prefix;
       }
-      canonical = canonical && (i == 1 || shared == prefix);
       le::PutU16(e + k + 4, static_cast<uint16_t>(shared));
       total += k - shared + 6;
     }
+    countSum_ = 0;
     bytesUsed_ = total;
     if (bytesUsed_ != stored) return false;
   }
@@ -417,11 +457,54 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool che
   return true;
 }
 
+namespace {
+
+// A key's leading bytes (up to 8) as one number in index order, so that most
+// probes of a search compare one word. Reads 8 bytes at the key or entry.
+struct KeyHead {
+  KeyHead(const uint8_t* key, int n, bool descending) {
+    const int m = std::min(n, 8);
+    shift = 64 - 8 * m;
+    flip = descending ? ~uint64_t{0} >> shift : 0;
+    uint8_t padded[8] = {};
+    std::memcpy(padded, key, static_cast<size_t>(m));
+    word = Of(padded);
+  }
+  uint64_t Of(const uint8_t* p) const {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return (__builtin_bswap64(w) >> shift) ^ flip;
+  }
+  int shift;
+  uint64_t flip;
+  uint64_t word;
+};
+
+}  // namespace
+
+// Probes compare the heads first, then the bytes past the eighth. Entries
+// narrower than 8 bytes (keys under 4 bytes) compare byte by byte.
 int TPage::UpperBound(const uint8_t* key, int n) const {
   int lo = 1, hi = count_ + 1;
+  if (n <= 0) return hi;  // every entry equals an empty key
+  const size_t size = static_cast<size_t>(EntrySize());
+  const uint8_t* base = entries_.data();  // entry i at base + (i - 1) * size
+  if (size < 8) {
+    while (lo < hi) {
+      int mid = lo + (hi - lo) / 2;
+      if (Compare(base + static_cast<size_t>(mid - 1) * size, key, n) <= 0) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+  const KeyHead head(key, n, format_.descending);
+  const int rest = n - 8;
   while (lo < hi) {
     int mid = lo + (hi - lo) / 2;
-    if (Compare(Entry(mid), key, n) <= 0) lo = mid + 1;
+    const uint8_t* e = base + static_cast<size_t>(mid - 1) * size;
+    const uint64_t w = head.Of(e);
+    const bool notAbove = w != head.word ? w < head.word : rest <= 0 || Compare(e + 8, key + 8, rest) <= 0;
+    if (notAbove) lo = mid + 1;
     else hi = mid;
   }
   return lo;
@@ -429,9 +512,25 @@ int TPage::UpperBound(const uint8_t* key, int n) const {
 
 int TPage::LowerBound(const uint8_t* key, int n) const {
   int lo = 1, hi = count_ + 1;
+  if (n <= 0) return lo;
+  const size_t size = static_cast<size_t>(EntrySize());
+  const uint8_t* base = entries_.data();
+  if (size < 8) {
+    while (lo < hi) {
+      int mid = lo + (hi - lo) / 2;
+      if (Compare(base + static_cast<size_t>(mid - 1) * size, key, n) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+  const KeyHead head(key, n, format_.descending);
+  const int rest = n - 8;
   while (lo < hi) {
     int mid = lo + (hi - lo) / 2;
-    if (Compare(Entry(mid), key, n) < 0) lo = mid + 1;
+    const uint8_t* e = base + static_cast<size_t>(mid - 1) * size;
+    const uint64_t w = head.Of(e);
+    const bool below = w != head.word ? w < head.word : rest > 0 && Compare(e + 8, key + 8, rest) < 0;
+    if (below) lo = mid + 1;
     else hi = mid;
   }
   return lo;
@@ -456,11 +555,10 @@ void TPage::FindInsertPosition(const uint8_t* key) {
 
 int32_t TPage::SumCountsBefore(int i) const {
   if (IsLeaf()) return i - 1;
-  uint32_t sum = 0;
-  const size_t size = static_cast<size_t>(EntrySize());
-  const uint8_t* count = entries_.data() + format_.keyLength + 4;
-  for (int j = 1; j < i; ++j, count += size) sum += le::GetU32(count);
-  return static_cast<int32_t>(sum);
+  if (i <= 1) return 0;
+  // From whichever end is nearer: the page keeps the sum of all its counts.
+  if (i - 1 <= count_ - i + 1) return static_cast<int32_t>(SumCounts(1, i - 1));
+  return static_cast<int32_t>(countSum_ - SumCounts(i, count_));
 }
 
 void TPage::InternalChoose(const uint8_t* key, int32_t& ordinal) {

@@ -98,6 +98,9 @@ class TPage {
   // Resizes the entry list; new entries are zero.
   void SetCount(int n);
   int BytesUsed() const { return bytesUsed_; }
+  // Bytes of entry storage in use and held.
+  size_t StorageSize() const { return entries_.size(); }
+  size_t StorageCapacity() const { return entries_.capacity(); }
 
   // Entries per page (0 for a compressed leaf, which is bounded by bytes).
   int Capacity() const;
@@ -210,11 +213,12 @@ class TPage {
   int UpperBound(const uint8_t* key, int n) const;
   int LowerBound(const uint8_t* key, int n) const;
   int32_t SumCountsBefore(int i) const;
+  uint32_t SumCounts(int from, int to) const;  // subtree counts of entries from..to
+  void RecountSum();
   void InternalChoose(const uint8_t* key, int32_t& ordinal);
 
   PageFormat format_;
   uint32_t offset_;
-  bool dirty_ = false;
   int pinCount_ = 0;
   int bytesUsed_ = 0;
   int count_ = 0;
@@ -223,6 +227,8 @@ class TPage {
   uint32_t next_ = 0;
   uint8_t type_ = kInternalRoot;
   bool encodesAsLoaded_ = false;
+  bool dirty_ = false;
+  uint32_t countSum_ = 0;  // sum of the subtree counts (internal pages)
   PageBytes entries_;
   PageWatcher* watcher_ = nullptr;
   int watchTag_ = 0;

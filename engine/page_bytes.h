@@ -92,6 +92,7 @@ class PageBytes {
 
  private:
   void Assign(const uint8_t* source, size_t n) {
+    if (n > capacity_) clear();  // nothing to carry over
     ResizeUnset(n);
     if (n > 0) std::memcpy(data(), source, n);
   }
@@ -108,6 +109,7 @@ class PageBytes {
   }
   void Reserve(size_t n) {
     if (n <= capacity_) return;
+    if (size_ == 0) bytes_.reset();  // nothing to keep: never hold both
     const size_t capacity = n + n / 8;
     std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
     if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);

@@ -23,7 +23,11 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   }
   uint8_t image[kIndexPageSize];
   store_.ReadPageImage(offset, image);
-  std::unique_ptr<TPage> page = NewPage(format, offset);
+  // Room for the entries the image says it holds.
+  const size_t entries = static_cast<size_t>(image[1] | image[2] << 8);
+  const bool leaf = image[0] == kLeafPage || image[0] == kLeafRoot;
+  const size_t width = format.keyLength + (!leaf ? 8u : format.leafCompression ? 6u : 4u);
+  std::unique_ptr<TPage> page = NewPage(format, offset, entries * width);
   const bool known = soleWriter_ && Verified(offset);
   // Only a shared file's flush takes before-images from cached pages.
   if (!page->LoadFromDiskImage(image, endOffset, !known, !soleWriter_))
@@ -44,7 +48,7 @@ TPage* PageCache::AppendPage(int slot, uint32_t offset, const PageFormat& format
   if (Find(slot, offset)) Remove(slot, offset);  // a stale page dropped by a roll back
   MakeRoom(slot);
   List& list = lists_[slot];
-  list.insert(list.begin(), NewPage(format, offset));
+  list.insert(list.begin(), NewPage(format, offset, 0));
   if (std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end()) offDisk_.push_back(offset);
   if (InScope()) {
     undo_.push_back({slot, offset, nullptr});
@@ -59,14 +63,9 @@ void PageCache::Watch(int slot, TPage& page) {
 
 void PageCache::BeforePageChange(TPage& page) {
   if (!InScope() || page.WatchSerial() != scopeSerial_) return;  // watched for an ended scope
-  std::unique_ptr<TPage> image;
-  if (spare_.empty()) {
-    image = std::make_unique<TPage>(page);
-  } else {
-    image = std::move(spare_.back());
-    spare_.pop_back();
-    *image = page;
-  }
+  std::unique_ptr<TPage> image = TakeSpare(page.StorageSize());
+  if (image) *image = page;
+  else image = std::make_unique<TPage>(page);
   image->Unwatch();
   undo_.push_back({page.WatchTag(), page.Offset(), std::move(image)});
 }
@@ -116,10 +115,35 @@ void PageCache::Erase(List& list, std::vector<size_t>& positions) {
   for (size_t i : positions) EraseAt(list, i);
 }
 
-std::unique_ptr<TPage> PageCache::NewPage(const PageFormat& format, uint32_t offset) {
-  if (spare_.empty()) return std::make_unique<TPage>(format, offset);
+std::unique_ptr<TPage> PageCache::TakeSpare(size_t bytes) {
+  if (spare_.empty()) return nullptr;
+  // One that holds bytes without growing and without much to spare, else
+  // the largest one too small (it grows to fit), else the smallest.
+  const size_t roomy = bytes + bytes / 4 + 64;
+  size_t best = spare_.size();
+  size_t small = spare_.size(), large = spare_.size();
+  for (size_t i = 0; i < spare_.size(); ++i) {
+    const size_t capacity = spare_[i]->StorageCapacity();
+    if (capacity >= bytes && capacity <= roomy) {
+      best = i;
+      break;
+    }
+    if (capacity < bytes) {
+      if (small == spare_.size() || capacity > spare_[small]->StorageCapacity()) small = i;
+    } else if (large == spare_.size() || capacity < spare_[large]->StorageCapacity()) {
+      large = i;
+    }
+  }
+  if (best == spare_.size()) best = small != spare_.size() ? small : large;
+  std::swap(spare_[best], spare_.back());
   std::unique_ptr<TPage> page = std::move(spare_.back());
   spare_.pop_back();
+  return page;
+}
+
+std::unique_ptr<TPage> PageCache::NewPage(const PageFormat& format, uint32_t offset, size_t bytes) {
+  std::unique_ptr<TPage> page = TakeSpare(bytes);
+  if (!page) return std::make_unique<TPage>(format, offset);
   const TPage fresh(format, offset);
   *page = fresh;  // a copy: the entry storage is kept
   return page;
@@ -195,7 +219,9 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
   };
   size_t longest = 0;  // the buffer holds one run, not every dirty page
   for (size_t i = 0; i < dirty.size(); i = runEnd(i)) longest = std::max(longest, runEnd(i) - i);
-  // Every byte is written by SaveToDiskImage before use.
+  // Every byte is written by SaveToDiskImage before use. A larger buffer
+  // than before takes the place of the spare pages.
+  if (longest * kIndexPageSize > writeBuffer_.capacity()) spare_.clear();
   writeBuffer_.ResizeUnset(longest * kIndexPageSize);
   uint8_t* const buffer = writeBuffer_.data();
   size_t i = 0;

@@ -119,8 +119,11 @@ class PageCache : private PageWatcher {
   void EvictionOrder(const List& list, bool withDirty, size_t wanted, std::vector<size_t>& order);
   void EraseAt(List& list, size_t i);
   void Erase(List& list, std::vector<size_t>& positions);  // sorts positions
-  // A new page, on a spare page's storage when there is one.
-  std::unique_ptr<TPage> NewPage(const PageFormat& format, uint32_t offset);
+  // A spare page whose storage best holds bytes, or nullptr.
+  std::unique_ptr<TPage> TakeSpare(size_t bytes);
+  // A new page, on a spare page's storage when there is one (bytes: the
+  // entry storage it is likely to need).
+  std::unique_ptr<TPage> NewPage(const PageFormat& format, uint32_t offset, size_t bytes);
   // Brings each list of over_ to room pages below its bound, writing dirty victims.
   void EvictWritten(size_t room);
   // Writes the pages in offset order (sorting dirty), one write per run of

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/data_file.h"
 
@@ -11,7 +12,10 @@ namespace {
 constexpr size_t kFirstBuckets = 64;
 }
 
-RecordCache::~RecordCache() { Clear(); }
+RecordCache::~RecordCache() {
+  Clear();
+  FreeSpare();
+}
 
 void RecordCache::NoteModified(TRecord& record) { modified_.Add(record); }
 
@@ -64,7 +68,7 @@ TRecord* RecordCache::Create(TDataFile& owner, uint32_t recordNumber) {
   const int logical = owner.LogicalRecordSize();
   const size_t size = static_cast<size_t>(std::clamp(logical, 0, int{UINT16_MAX}));
   if (count_ + 1 > buckets_.size()) Grow();
-  void* memory = ::operator new(sizeof(TRecord) + size);
+  void* memory = spare_ && spareSize_ == size ? std::exchange(spare_, nullptr) : ::operator new(sizeof(TRecord) + size);
   auto* record = new (memory) TRecord(*this, recordNumber, static_cast<uint16_t>(size));
   std::memset(record->GetBuffer(), 0, size);
   TRecord*& slot = buckets_[Bucket(recordNumber)];
@@ -76,8 +80,18 @@ TRecord* RecordCache::Create(TDataFile& owner, uint32_t recordNumber) {
 }
 
 void RecordCache::Destroy(TRecord* record) {
+  const size_t size = record->BufferSize();
   record->~TRecord();
-  ::operator delete(static_cast<void*>(record));
+  // The last record freed is kept for the next one made: a cache at its
+  // capacity frees one record for every one it reads.
+  FreeSpare();
+  spare_ = record;
+  spareSize_ = size;
+}
+
+void RecordCache::FreeSpare() {
+  if (spare_) ::operator delete(spare_);
+  spare_ = nullptr;
 }
 
 TRecord* RecordCache::EvictionCandidate(size_t scanLimit) const {

@@ -12,7 +12,8 @@
 // the index is a bucket array of about one pointer per record, chained
 // through the records.
 //
-// Ownership: the cache makes and frees its records. The current record is one
+// Ownership: the cache makes and frees its records (keeping the memory of the
+// last one freed for the next one made). The current record is one
 // of them or none; freeing it through the cache forgets it.
 #pragma once
 
@@ -72,7 +73,8 @@ class RecordCache {
   void Unlink(TRecord* record);  // from the order
   void Unindex(TRecord* record);
   void Grow();                   // doubles the buckets
-  static void Destroy(TRecord* record);
+  void Destroy(TRecord* record);  // its memory kept as the spare
+  void FreeSpare();
 
   TDataFile* owner_ = nullptr;
   TRecord* newest_ = nullptr;
@@ -82,4 +84,6 @@ class RecordCache {
   SlotList<TRecord, &TRecord::dirtySlot_> modified_;  // the modified records
   size_t capacity_ = 0;
   TRecord* current_ = nullptr;
+  void* spare_ = nullptr;  // the memory of the last record freed, for the next one
+  size_t spareSize_ = 0;   // its buffer size
 };
