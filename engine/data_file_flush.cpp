@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/data_file.h"
 #include "engine/index_file.h"
 #include "engine/le_codec.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -18,10 +20,25 @@ namespace {
 // the rest is read back from the file first. Images are packed into chunks
 // that never move; appended records, pages and blocks need no image, so the
 // bytes are taken as images arrive, a chunk of at most 64 KiB at a time.
+//
+// A flush of a disk table keeps at most two chunks in memory: older ones go
+// to an unnamed temporary file beside the table (the flush of an exclusive
+// table at its close can be about as large as its three caches together).
+// Only chunks already filled go there; the newest stays in memory, so the
+// room last handed out is always in memory.
 class FlushJournal {
  public:
-  // images: at most how many images the flush keeps; bytes: at most their size.
-  FlushJournal(size_t images, size_t bytes) : expected_(bytes) { images_.reserve(images); }
+  // images: at most how many images the flush keeps; bytes: at most their
+  // size. owner: the table's data file; a disk file's folder takes the
+  // chunks that do not stay in memory, and a failure to put them there
+  // raises a write error naming it.
+  FlushJournal(size_t images, size_t bytes, const TFileHandler& owner) : expected_(bytes), owner_(owner) {
+    images_.reserve(images);
+    if (!owner.InMemory()) {
+      spillFolder_ = std::filesystem::path(owner.FileName()).parent_path().string();
+      if (spillFolder_.empty()) spillFolder_ = ".";
+    }
+  }
 
   // The file's size now, for cutting off what the flush appends. Measured
   // when not given.
@@ -30,23 +47,21 @@ class FlushJournal {
     sizes_.push_back({&file, size >= 0 ? size : file.GetFileSize()});
   }
   // Room for what the file holds at [offset, offset + length), all of it
-  // inside the file; the caller fills it, or takes it back with DropLast.
+  // inside the file; the caller fills it, or takes it back with DropLast,
+  // before asking for more room.
   uint8_t* Room(TFileHandler& file, int64_t offset, size_t length) {
-    if (chunks_.empty() || chunkUsed_ + length > chunkSize_) {
-      constexpr size_t kChunk = 64 * 1024;
-      chunkSize_ = std::max(length, std::min(expected_, kChunk));
-      chunks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(chunkSize_));
-      chunkUsed_ = 0;
-    }
-    uint8_t* at = chunks_.back().get() + chunkUsed_;
-    chunkUsed_ += length;
+    if (chunks_.empty() || chunks_.back().used + length > chunks_.back().size) NewChunk(length);
+    Chunk& chunk = chunks_.back();
+    uint8_t* at = chunk.bytes.get() + chunk.used;
+    images_.push_back({&file, offset, static_cast<uint32_t>(chunks_.size() - 1), static_cast<uint32_t>(chunk.used),
+                       static_cast<uint32_t>(length)});
+    chunk.used += length;
     expected_ -= std::min(expected_, length);
-    images_.push_back({&file, offset, at, length});
     return at;
   }
   // Takes back the last Room (it lies at the end of the newest chunk).
   void DropLast() {
-    chunkUsed_ -= images_.back().length;
+    chunks_.back().used -= images_.back().length;
     expected_ += images_.back().length;
     images_.pop_back();
   }
@@ -68,10 +83,21 @@ class FlushJournal {
   // its size (a file not tracked was not grown: everything written to it
   // lies over bytes kept).
   void Restore() noexcept {
+    std::vector<uint8_t> scratch;
     for (auto it = images_.rbegin(); it != images_.rend(); ++it) {
       try {
+        const Chunk& chunk = chunks_[it->chunk];
+        const uint8_t* bytes = chunk.bytes ? chunk.bytes.get() + it->at : nullptr;
+        if (!bytes) {
+          scratch.resize(it->length);
+          size_t done = 0;
+          if (spill_.ReadAt(chunk.spilledAt + static_cast<int64_t>(it->at), scratch.data(), it->length, &done) != 0 ||
+              done != it->length)
+            continue;
+          bytes = scratch.data();
+        }
         it->file->Seek(it->offset, 0);
-        it->file->Write(it->bytes, static_cast<int32_t>(it->length));
+        it->file->Write(bytes, static_cast<int32_t>(it->length));
       } catch (...) {
       }
     }
@@ -85,16 +111,53 @@ class FlushJournal {
   }
 
  private:
+  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kChunksInMemory = 2;
+  struct Chunk {
+    std::unique_ptr<uint8_t[]> bytes;  // null once spilled
+    size_t size = 0;
+    size_t used = 0;
+    int64_t spilledAt = -1;  // its place in the spill file
+  };
   struct Image {
     TFileHandler* file;
     int64_t offset;
-    uint8_t* bytes;  // in a chunk
-    size_t length;
+    uint32_t chunk;
+    uint32_t at;  // in the chunk
+    uint32_t length;
   };
   struct Size {
     TFileHandler* file;
     int64_t size;
   };
+  void NewChunk(size_t length) {
+    Chunk chunk;
+    chunk.size = std::max(length, std::min(expected_, kChunk));
+    size_t held = 0;
+    for (const Chunk& c : chunks_) held += c.bytes ? 1 : 0;
+    if (held >= kChunksInMemory && !spillFolder_.empty()) {
+      // Every filled chunk leaves memory; a buffer big enough serves again.
+      for (Chunk& c : chunks_) {
+        if (!c.bytes) continue;
+        Spill(c);
+        if (!chunk.bytes && c.size >= chunk.size) {
+          chunk.size = c.size;
+          chunk.bytes = std::move(c.bytes);
+        }
+        c.bytes.reset();
+      }
+    }
+    if (!chunk.bytes) chunk.bytes = std::make_unique_for_overwrite<uint8_t[]>(chunk.size);
+    chunks_.push_back(std::move(chunk));
+  }
+  void Spill(Chunk& chunk) {
+    if (!spill_.IsOpen() && spill_.OpenTemporary(spillFolder_) != 0) owner_.Raise(ec::WriteError);
+    size_t done = 0;
+    if (spill_.WriteAt(spillEnd_, chunk.bytes.get(), chunk.used, &done) != 0 || done != chunk.used)
+      owner_.Raise(ec::WriteError);
+    chunk.spilledAt = spillEnd_;
+    spillEnd_ += static_cast<int64_t>(chunk.used);
+  }
   bool Tracked(const TFileHandler& file) const {
     for (const Size& s : sizes_)
       if (s.file == &file) return true;
@@ -106,11 +169,14 @@ class FlushJournal {
     }
     return 0;
   }
-  std::vector<std::unique_ptr<uint8_t[]>> chunks_;
-  size_t chunkSize_ = 0, chunkUsed_ = 0;
+  std::vector<Chunk> chunks_;
   size_t expected_;  // bytes still to come at most
   std::vector<Image> images_;
   std::vector<Size> sizes_;
+  const TFileHandler& owner_;
+  std::string spillFolder_;  // empty: everything stays in memory
+  platform::File spill_;
+  int64_t spillEnd_ = 0;
 };
 
 template <typename F>
@@ -144,7 +210,8 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
   const size_t blockBytes = withBlobs ? static_cast<size_t>(blobFile_->GetBlockSize()) : 0;
   FlushJournal journal(3 + dirtyRecords.size() + dirtyPages.size() + dirtyBlocks.size(),
                        kDataHeaderSize + kIndexHeaderSize + kBlobHeaderSize + dirtyRecords.size() * recordSize_ +
-                           dirtyPages.size() * kIndexPageSize + dirtyBlocks.size() * blockBytes);
+                           dirtyPages.size() * kIndexPageSize + dirtyBlocks.size() * blockBytes,
+                       *this);
   // Data file. The header image is the one last read or written; the same
   // counter as the header means no write since (every write moves it).
   if (fromMemory && headerImageKnown_ && le::GetU32(headerImage_.data()) == header_.changeCounter)

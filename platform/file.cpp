@@ -157,6 +157,27 @@ int File::OpenImpl(const std::string& path, bool writable, bool exclusive, Mode 
   return 0;
 }
 
+int File::OpenTemporary(const std::string& directory) {
+  if (fd_ >= 0) return EBUSY;
+  std::string dir = NormalizeSeparators(directory.empty() ? std::string(".") : directory);
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string pattern = dir + "/.tmpXXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::unlink(pattern.c_str());
+  }
+  fd_ = fd;
+  fd_writable_ = true;
+  writable_ = true;
+  exclusive_ = true;
+  path_.clear();
+  held_.clear();
+  knownSize_ = -1;
+  return 0;
+}
+
 void File::Close() {
   if (fd_ >= 0) {
     ::close(fd_);  // releases the share lock and every byte-range lock

@@ -58,6 +58,10 @@ class File {
   // EWOULDBLOCK returned. An existing file whose name differs only in case is
   // reused. EACCES when the existing file is read-only on disk.
   int Create(const std::string& path);
+  // A new, empty file without a name in directory, read-write and exclusive
+  // (nobody else can open it); it is gone when closed, also when the process
+  // dies. EBUSY if this File is open.
+  int OpenTemporary(const std::string& directory);
   void Close();  // releases locks and the descriptor; no-op when closed
   bool IsOpen() const { return fd_ >= 0; }
 
