@@ -307,9 +307,11 @@ bool TPage::EncodeImage(uint8_t* image) const {
     if (used > 0) std::memcpy(out, entries_.data(), used);
     out += used;
   } else {
-    for (int i = 1; i <= count_; ++i) {
-      const uint8_t* e = Entry(i);
-      int prefix = i == 1 ? 0 : PrefixAt(i);
+    // Entries in memory are K + 6 bytes, the prefix length last.
+    const size_t entrySize = static_cast<size_t>(k) + 6;
+    const uint8_t* e = entries_.data();
+    for (int i = 1; i <= count_; ++i, e += entrySize) {
+      const int prefix = i == 1 ? 0 : le::GetU16(e + k + 4);
       le::PutU16(out, static_cast<uint16_t>(prefix));
       CopyShort(out + 2, e + prefix, static_cast<size_t>(k + 4 - prefix));
       out += 2 + k + 4 - prefix;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 PageCache::~PageCache() = default;
 
@@ -89,30 +90,50 @@ void PageCache::Remove(int slot, uint32_t offset) {
     }
 }
 
-void PageCache::EvictionOrder(const List& list, bool withDirty, size_t wanted, std::vector<size_t>& order) {
+size_t PageCache::ChooseVictims(const List& list, bool withDirty, size_t wanted, std::vector<size_t>& order,
+                                bool anyClean) {
   // Leaves first: every descent passes the internal pages, while a random
   // leaf is rarely wanted again soon. The front page is never evicted: a
-  // descent stands on it. A page the scope changed is dirty.
+  // descent stands on it. A page the scope changed is dirty. Clean pages
+  // first: they leave without a write. Each scan stops once it has enough.
   order.clear();
   internal_.clear();
-  for (size_t i = list.size(); i-- > 1 && order.size() < wanted;) {
+  for (size_t i = anyClean ? list.size() : 0; i-- > 1 && order.size() < wanted;) {
     const TPage& p = *list[i];
-    if (p.Pinned() || (p.Dirty() && !withDirty)) continue;
+    if (p.Pinned() || p.Dirty()) continue;
     (p.IsLeaf() ? order : internal_).push_back(i);
   }
   for (size_t i = 0; i < internal_.size() && order.size() < wanted; ++i) order.push_back(internal_[i]);
+  const size_t clean = order.size();
+  if (!withDirty || clean == wanted) return clean;
+  // Every clean candidate is taken: the rest are dirty.
+  internal_.clear();
+  for (size_t i = list.size(); i-- > 1 && order.size() < wanted;) {
+    const TPage& p = *list[i];
+    if (p.Pinned() || !p.Dirty()) continue;
+    (p.IsLeaf() ? order : internal_).push_back(i);
+  }
+  for (size_t i = 0; i < internal_.size() && order.size() < wanted; ++i) order.push_back(internal_[i]);
+  return clean;
+}
+
+void PageCache::Recycle(std::unique_ptr<TPage>& page) {
+  // A page or two kept for the next read saves allocating its entries anew.
+  constexpr size_t kRecycled = 2;
+  if (spare_.size() < kRecycled) spare_.push_back(std::move(page));
+  else page.reset();
 }
 
 void PageCache::EraseAt(List& list, size_t i) {
-  // A page or two kept for the next read saves allocating its entries anew.
-  constexpr size_t kRecycled = 2;
-  if (spare_.size() < kRecycled) spare_.push_back(std::move(list[i]));
+  Recycle(list[i]);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-void PageCache::Erase(List& list, std::vector<size_t>& positions) {
-  std::sort(positions.rbegin(), positions.rend());
-  for (size_t i : positions) EraseAt(list, i);
+void PageCache::Erase(List& list, size_t* positions, size_t count) {
+  if (count == 0) return;
+  std::sort(positions, positions + count, [](size_t a, size_t b) { return a > b; });
+  for (size_t k = 0; k < count; ++k) Recycle(list[positions[k]]);
+  std::erase(list, nullptr);  // one pass closes every gap
 }
 
 std::unique_ptr<TPage> PageCache::TakeSpare(size_t bytes) {
@@ -172,24 +193,42 @@ void PageCache::MakeRoom(int slot) {
   if (EvictOne(slot)) return;
   if (InScope()) return;  // grows; brought back when the scope ends
   over_.assign(1, &lists_[slot]);
-  EvictWritten(1);  // when every page is pinned the list grows past its bound
+  // No clean page can leave (EvictOne): a dirty one is written. When every
+  // page is pinned the list grows past its bound.
+  EvictWritten(1, false);
 }
 
-void PageCache::EvictWritten(size_t room) {
-  // Each list's victims (over_), dirty ones written first (together, in
-  // offset order); a failed write leaves them dirty and cached.
-  victims_.resize(over_.size());
+void PageCache::EvictWritten(size_t room, bool anyClean) {
+  // Each list's victims (over_), clean ones first; the dirty ones are
+  // written first (together, in offset order). A failed write leaves them
+  // dirty and cached; the clean ones leave all the same.
+  if (victims_.size() < over_.size()) victims_.resize(over_.size());
   dirty_.clear();
   for (size_t n = 0; n < over_.size(); ++n) {
     List& list = *over_[n];
     const size_t wanted = list.size() + room;
     const size_t over = wanted > static_cast<size_t>(bound_) ? wanted - static_cast<size_t>(bound_) : 0;
-    EvictionOrder(list, true, over, victims_[n]);
-    for (size_t i : victims_[n])
-      if (list[i]->Dirty()) dirty_.push_back(list[i].get());
+    std::vector<size_t>& victims = victims_[n];
+    clean_[n] = ChooseVictims(list, true, over, victims, anyClean);
+    for (size_t k = clean_[n]; k < victims.size(); ++k) dirty_.push_back(list[victims[k]].get());
   }
-  WritePages(dirty_);
-  for (size_t n = 0; n < over_.size(); ++n) Erase(*over_[n], victims_[n]);
+  try {
+    WritePages(dirty_);
+  } catch (...) {
+    for (size_t n = 0; n < over_.size(); ++n) Erase(*over_[n], victims_[n].data(), clean_[n]);
+    throw;
+  }
+  for (size_t n = 0; n < over_.size(); ++n) {
+    // Clean ones, then dirty ones, each latest first (the spares kept are
+    // the ones a trim followed by a written eviction keeps).
+    List& list = *over_[n];
+    std::vector<size_t>& victims = victims_[n];
+    const auto dirtyFrom = victims.begin() + static_cast<std::ptrdiff_t>(clean_[n]);
+    std::sort(victims.begin(), dirtyFrom, std::greater<>());
+    std::sort(dirtyFrom, victims.end(), std::greater<>());
+    for (size_t i : victims) Recycle(list[i]);
+    std::erase(list, nullptr);
+  }
 }
 
 std::vector<uint32_t> PageCache::DirtyOffsets() const {
@@ -217,8 +256,11 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
     while (j < dirty.size() && dirty[j]->Offset() == dirty[j - 1]->Offset() + kIndexPageSize) ++j;
     return j;
   };
-  size_t longest = 0;  // the buffer holds one run, not every dirty page
-  for (size_t i = 0; i < dirty.size(); i = runEnd(i)) longest = std::max(longest, runEnd(i) - i);
+  size_t longest = 1, run = 1;  // the buffer holds one run, not every dirty page
+  for (size_t k = 1; k < dirty.size(); ++k) {
+    run = dirty[k]->Offset() == dirty[k - 1]->Offset() + kIndexPageSize ? run + 1 : 1;
+    longest = std::max(longest, run);
+  }
   // Every byte is written by SaveToDiskImage before use. A larger buffer
   // than before takes the place of the spare pages.
   if (longest * kIndexPageSize > writeBuffer_.capacity()) spare_.clear();
@@ -242,15 +284,16 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
     }
     for (size_t k = i; k < j; ++k) NoteVerified(dirty[k]->Offset());
     // These offsets now hold exactly what their pages encode to.
-    for (size_t k = i; k < j; ++k)
-      offDisk_.erase(std::remove(offDisk_.begin(), offDisk_.end(), dirty[k]->Offset()), offDisk_.end());
+    if (!offDisk_.empty())
+      for (size_t k = i; k < j; ++k)
+        offDisk_.erase(std::remove(offDisk_.begin(), offDisk_.end(), dirty[k]->Offset()), offDisk_.end());
     i = j;
   }
 }
 
 void PageCache::TrimList(List& list) {
   if (static_cast<int>(list.size()) <= bound_) return;
-  EvictionOrder(list, false, list.size() - static_cast<size_t>(bound_), trim_);  // never lose a change
+  ChooseVictims(list, false, list.size() - static_cast<size_t>(bound_), trim_);  // never lose a change
   Erase(list, trim_);
 }
 
@@ -259,13 +302,12 @@ void PageCache::TrimPageCache() {
 }
 
 void PageCache::RestoreBounds() {
-  // Only the pages that must leave are written: the rest, internal pages
-  // above all, stay cached even when dirty.
+  // Only the pages that must leave are written, clean ones leaving first:
+  // the rest, internal pages above all, stay cached even when dirty. One
+  // write batch serves every list.
   over_.clear();
-  for (auto& list : lists_) {
-    TrimList(list);
+  for (auto& list : lists_)
     if (static_cast<int>(list.size()) > bound_) over_.push_back(&list);
-  }
   if (!over_.empty()) EvictWritten(0);
 }
 

@@ -114,18 +114,27 @@ class PageCache : private PageWatcher {
   void MakeRoom(int slot);
   bool EvictOne(int slot);
   void TrimList(List& list);
-  // Positions that may leave list, in the order they should: unpinned, not
-  // the front, clean unless withDirty; at most wanted of them, into order.
-  void EvictionOrder(const List& list, bool withDirty, size_t wanted, std::vector<size_t>& order);
+  // Positions that may leave list, in the order they should: unpinned and
+  // not the front; clean ones first, then (withDirty) dirty ones; leaves
+  // before internal pages, the least recently used first. At most wanted of
+  // them, into order; returns how many lead that are clean. anyClean false:
+  // the caller knows there is no clean one (it skips looking).
+  size_t ChooseVictims(const List& list, bool withDirty, size_t wanted, std::vector<size_t>& order,
+                       bool anyClean = true);
   void EraseAt(List& list, size_t i);
-  void Erase(List& list, std::vector<size_t>& positions);  // sorts positions
+  // Drops the pages at positions (sorted here, latest first, so the pages
+  // kept as spares are the ones the one-by-one erase kept).
+  void Erase(List& list, size_t* positions, size_t count);
+  void Erase(List& list, std::vector<size_t>& positions) { Erase(list, positions.data(), positions.size()); }
+  void Recycle(std::unique_ptr<TPage>& page);  // into spare_, or freed
   // A spare page whose storage best holds bytes, or nullptr.
   std::unique_ptr<TPage> TakeSpare(size_t bytes);
   // A new page, on a spare page's storage when there is one (bytes: the
   // entry storage it is likely to need).
   std::unique_ptr<TPage> NewPage(const PageFormat& format, uint32_t offset, size_t bytes);
-  // Brings each list of over_ to room pages below its bound, writing dirty victims.
-  void EvictWritten(size_t room);
+  // Brings each list of over_ to room pages below its bound, writing dirty
+  // victims (anyClean as for ChooseVictims).
+  void EvictWritten(size_t room, bool anyClean = true);
   // Writes the pages in offset order (sorting dirty), one write per run of
   // adjacent pages; on a failed write the pages not written stay dirty.
   void WritePages(std::vector<TPage*>& dirty);
@@ -157,7 +166,8 @@ class PageCache : private PageWatcher {
   std::vector<uint64_t> verified_;  // one bit per page of the file
   // Scratch of the eviction and write paths, kept to spare allocations.
   std::vector<List*> over_;
-  std::vector<std::vector<size_t>> victims_;
+  std::vector<std::vector<size_t>> victims_;  // per list of over_, in the order they leave
+  std::array<size_t, kIndexSlotCount> clean_{};  // of each: the leading ones that are clean
   std::vector<size_t> internal_, trim_;
   std::vector<TPage*> dirty_;
   PageBytes writeBuffer_;  // image buffers kept for reuse
