@@ -25,14 +25,15 @@ namespace {
 // to an unnamed temporary file beside the table (the flush of an exclusive
 // table at its close can be about as large as its three caches together).
 // Only chunks already filled go there; the newest stays in memory, so the
-// room last handed out is always in memory.
+// room last handed out is always in memory. When that file cannot be made
+// or written, the chunks stay in memory: the flush goes on as it would
+// without the file.
 class FlushJournal {
  public:
   // images: at most how many images the flush keeps; bytes: at most their
   // size. owner: the table's data file; a disk file's folder takes the
-  // chunks that do not stay in memory, and a failure to put them there
-  // raises a write error naming it.
-  FlushJournal(size_t images, size_t bytes, const TFileHandler& owner) : expected_(bytes), owner_(owner) {
+  // chunks that do not stay in memory.
+  FlushJournal(size_t images, size_t bytes, const TFileHandler& owner) : expected_(bytes) {
     images_.reserve(images);
     if (!owner.InMemory()) {
       spillFolder_ = std::filesystem::path(owner.FileName()).parent_path().string();
@@ -139,7 +140,10 @@ class FlushJournal {
       // Every filled chunk leaves memory; a buffer big enough serves again.
       for (Chunk& c : chunks_) {
         if (!c.bytes) continue;
-        Spill(c);
+        if (!Spill(c)) {
+          spillFolder_.clear();
+          break;
+        }
         if (!chunk.bytes && c.size >= chunk.size) {
           chunk.size = c.size;
           chunk.bytes = std::move(c.bytes);
@@ -150,13 +154,14 @@ class FlushJournal {
     if (!chunk.bytes) chunk.bytes = std::make_unique_for_overwrite<uint8_t[]>(chunk.size);
     chunks_.push_back(std::move(chunk));
   }
-  void Spill(Chunk& chunk) {
-    if (!spill_.IsOpen() && spill_.OpenTemporary(spillFolder_) != 0) owner_.Raise(ec::WriteError);
+  // Writes a filled chunk to the temporary file; false when it cannot.
+  bool Spill(Chunk& chunk) {
+    if (!spill_.IsOpen() && spill_.OpenTemporary(spillFolder_) != 0) return false;
     size_t done = 0;
-    if (spill_.WriteAt(spillEnd_, chunk.bytes.get(), chunk.used, &done) != 0 || done != chunk.used)
-      owner_.Raise(ec::WriteError);
+    if (spill_.WriteAt(spillEnd_, chunk.bytes.get(), chunk.used, &done) != 0 || done != chunk.used) return false;
     chunk.spilledAt = spillEnd_;
     spillEnd_ += static_cast<int64_t>(chunk.used);
+    return true;
   }
   bool Tracked(const TFileHandler& file) const {
     for (const Size& s : sizes_)
@@ -173,7 +178,6 @@ class FlushJournal {
   size_t expected_;  // bytes still to come at most
   std::vector<Image> images_;
   std::vector<Size> sizes_;
-  const TFileHandler& owner_;
   std::string spillFolder_;  // empty: everything stays in memory
   platform::File spill_;
   int64_t spillEnd_ = 0;

@@ -1,8 +1,9 @@
 // The flush of an exclusive table reads back everything it will overwrite,
 // as much as its caches hold; what does not stay in memory goes to an
-// unnamed temporary file beside the table. Failing any write of that flush
-// (the temporary file's included) leaves the three files as they were and
-// nothing else in the folder.
+// unnamed temporary file beside the table. Failing any write of the table's
+// files in that flush leaves the three files as they were and nothing else
+// in the folder; a failing write of the temporary file only keeps the
+// before-images in memory.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -73,11 +74,11 @@ TEST_F(ExclusiveFlushJournalTest, FailingAnyWriteOfALargeFlushLeavesTheFilesAsTh
       EXPECT_EQ(Files(), before);
       continue;
     }
-    ASSERT_EQ(injected, 0);
+    // A write of the temporary file that fails keeps the rest in memory.
     t.Close();
     EXPECT_EQ(CheckOnDisk(), "");
     EXPECT_EQ(RowsOnDisk().size(), static_cast<size_t>(kRows / 2));
-    break;
+    if (injected == 0) break;
   }
 }
 
