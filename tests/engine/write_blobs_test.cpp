@@ -141,25 +141,43 @@ TEST_F(WriteBlobsTest, FailedSaveLargerThanTheCacheKeepsTheOldValue) {
     std::filesystem::copy_file(p, base + "/" + std::filesystem::path(p).filename().string());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& p : {DataPath(), IndexPath(), BlobPath()})
-      std::filesystem::copy_file(base + "/" + std::filesystem::path(p).filename().string(), p,
-                                 std::filesystem::copy_options::overwrite_existing);
-    {
-      TDataFile t;
-      Open(t, c.exclusive);
-      std::vector<uint8_t> edit(static_cast<size_t>(t.LogicalRecordSize()));
-      ASSERT_TRUE(GotoId(t, 1));
-      ASSERT_EQ(t.GetCurrentRecord(edit.data(), true), ec::None);
-      FillBuffer(t, edit.data(), {1, "big", 1, newMemo});
+    // A failing write of the flush journal's temporary file only keeps its
+    // before-images in memory, and the save goes through: the first write
+    // that fails the save is the first of the table's files.
+    for (int nth = c.nth;; ++nth) {
+      ASSERT_LT(nth, c.nth + 100) << "the save never failed";
+      for (const std::string& p : {DataPath(), IndexPath(), BlobPath()})
+        std::filesystem::copy_file(base + "/" + std::filesystem::path(p).filename().string(), p,
+                                   std::filesystem::copy_options::overwrite_existing);
+      bool threw = false;
       {
-        fault::ScopedFaults faults;
-        fault::FailNth(c.op, c.nth, EIO);
-        EXPECT_THROW(t.ModifyRecord(edit.data(), true), EVarnelEngineError);
+        TDataFile t;
+        Open(t, c.exclusive);
+        std::vector<uint8_t> edit(static_cast<size_t>(t.LogicalRecordSize()));
+        ASSERT_TRUE(GotoId(t, 1));
+        ASSERT_EQ(t.GetCurrentRecord(edit.data(), true), ec::None);
+        FillBuffer(t, edit.data(), {1, "big", 1, newMemo});
+        {
+          fault::ScopedFaults faults;
+          fault::FailNth(c.op, nth, EIO);
+          try {
+            t.ModifyRecord(edit.data(), true);
+          } catch (const EVarnelEngineError&) {
+            threw = true;
+          }
+        }
+        if (!threw) {
+          ASSERT_EQ(c.op, fault::Op::kWrite) << "a failing read went unnoticed";
+          CloseBlobs(t, edit.data());
+        } else {
+          EXPECT_EQ(CheckTable(t), "");
+          if (!c.exclusive) {
+            EXPECT_EQ(RowsOnDisk(), (std::vector<Row>{{1, "big", 1, oldMemo}}));
+          }
+        }
       }
-      EXPECT_EQ(CheckTable(t), "");
-      if (!c.exclusive) {
-        EXPECT_EQ(RowsOnDisk(), (std::vector<Row>{{1, "big", 1, oldMemo}}));
-      }
+      if (threw) break;
+      EXPECT_EQ(RowsOnDisk(), (std::vector<Row>{{1, "big", 1, newMemo}}));
     }
     EXPECT_EQ(RowsOnDisk(), (std::vector<Row>{{1, "big", 1, oldMemo}}));
     EXPECT_EQ(CheckOnDisk(), "");
