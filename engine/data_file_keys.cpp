@@ -71,11 +71,8 @@ void TDataFile::BuildKey(uint8_t slot, const uint8_t* record, uint8_t* key, cons
     const bool descending = d.descending != 1 && d.fieldDescending[i] != 0;
     if (f.type != fcBlob) {
       // Read in place: the stored bytes are the value (GetFieldValue's copy).
-      const uint8_t* slotBytes = record + f.offset;
-      const bool autoInc = f.IsAutoInc();
-      key[position] = autoInc || slotBytes[0] != 0 ? 1 : 0;
-      EncodeKeyField(f, autoInc ? slotBytes : slotBytes + 1, key + position, d.caseInsensitive != 0,
-                     descending);
+      key[position] = f.NullIn(record) ? 0 : 1;
+      EncodeKeyField(f, f.ValueIn(record), key + position, d.caseInsensitive != 0, descending);
     } else {
       uint8_t value[kValueBufferSize] = {};
       bool isNull = true;

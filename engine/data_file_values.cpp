@@ -26,12 +26,9 @@ void TDataFile::GetFieldValue(bool logical, uint16_t fieldNumber, const uint8_t*
                               uint8_t* value, bool& isNull) {
   isNull = true;
   const FieldDescriptor& f = GetFieldDesc(logical, fieldNumber);
-  const uint8_t* slot = record + f.offset;
-  if (f.IsAutoInc()) {
-    isNull = false;
-  } else if (f.type == fcBlob) {
-    isNull = slot[0] == 0;
-    const int32_t reference = le::GetI32(slot + 1);
+  isNull = f.NullIn(record);
+  if (f.type == fcBlob) {
+    const int32_t reference = le::GetI32(f.ValueIn(record));
     if (reference < 0) {
       if (blobFile_->OpenBlobCount() > 0) {
         int32_t size = 0;
@@ -40,11 +37,9 @@ void TDataFile::GetFieldValue(bool logical, uint16_t fieldNumber, const uint8_t*
         isNull = false;
       }
     }
-  } else {
-    isNull = slot[0] == 0;
   }
   if (!value) return;
-  std::memcpy(value, f.IsAutoInc() ? slot : slot + 1, f.storageSize);
+  std::memcpy(value, f.ValueIn(record), f.storageSize);
 }
 
 void TDataFile::SetFieldValue(bool logical, uint16_t fieldNumber, uint8_t* record,

@@ -39,6 +39,11 @@ struct FieldDescriptor {
   bool IsAutoInc() const { return type == fcInteger && subtype == fsAutoInc; }
   // Has a slot of its own in the stored record.
   bool IsStored() const { return !calculated && !IsAutoInc(); }
+  // In a record: the field's storageSize value bytes (the AutoInc field has
+  // no presence byte), and whether the presence byte says null (never for
+  // the AutoInc field; an open BLOB's handle is the caller's to look at).
+  const uint8_t* ValueIn(const uint8_t* record) const { return record + offset + (IsAutoInc() ? 0 : 1); }
+  bool NullIn(const uint8_t* record) const { return !IsAutoInc() && record[offset] == 0; }
 };
 
 FieldDescriptor DecodeFieldDescriptor(const uint8_t* image);               // 768 bytes
