@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/data_file.h"
+#include "engine/key_buffer.h"
 #include "engine/engine_error.h"
 #include "engine/field_key.h"
 #include "engine/index_file.h"
@@ -153,21 +154,12 @@ void TDataFile::ResyncCursor() {
     }
     return;
   }
-  // A key of the largest length a file may name fits the buffer.
   const size_t length = indexFile_->KeyLength();
-  std::array<uint8_t, kMaxStoredKeyLength> buffer;
-  std::vector<uint8_t> large;
-  uint8_t* key = buffer.data();
-  if (length > buffer.size()) {
-    large.resize(length);
-    key = large.data();
-  }
+  KeyBuffer key(length);
   if (rememberedKey_.size() == length) {
-    std::memcpy(key, rememberedKey_.data(), length);
+    std::memcpy(key.data(), rememberedKey_.data(), length);
   } else if (current) {
-    BuildKey(indexFile_->SelectedSlot(), current->GetBuffer(), key, current->GetBuffer());
-  } else {
-    std::memset(key, 0, length);
+    BuildKey(indexFile_->SelectedSlot(), current->GetBuffer(), key.data(), current->GetBuffer());
   }
-  indexFile_->FindKey(key, true, true);
+  indexFile_->FindKey(key.data(), true, true);
 }

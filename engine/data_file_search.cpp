@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/data_file.h"
+#include "engine/key_buffer.h"
 #include "engine/data_file_cursor.h"
 #include "engine/engine_error.h"
 #include "engine/index_file.h"
@@ -25,26 +26,6 @@ int KeyFieldsLength(const TDataFile& table, const IndexDescriptor& d, int count)
     length += table.GetFieldDesc(false, d.fieldNumbers[i]).storageSize + 1;
   return std::min<int>(length, d.keyLength);
 }
-
-// A key buffer of a given length, zeroed, on the stack up to the room of a
-// page entry (every key fits there), on the heap beyond.
-class KeyBuffer {
- public:
-  explicit KeyBuffer(size_t length) {
-    length = std::max<size_t>(length, 1);
-    if (length > local_.size()) heap_.resize(length);
-    data_ = heap_.empty() ? local_.data() : heap_.data();
-    std::memset(data_, 0, length);
-  }
-  KeyBuffer(const KeyBuffer&) = delete;
-  KeyBuffer& operator=(const KeyBuffer&) = delete;
-  uint8_t* data() { return data_; }
-
- private:
-  std::array<uint8_t, kPageEntryBytes> local_;
-  std::vector<uint8_t> heap_;
-  uint8_t* data_ = nullptr;
-};
 
 // Fills key (zeroed, of the key's length) with the key of source (a key
 // already, or a record) for the selected index.

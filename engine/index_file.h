@@ -20,7 +20,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,10 +282,8 @@ class TIndexFile : public TFileHandler, private PageStore {
   bool ScanBack();
   bool AboveRangeEnd(const uint8_t* key) const;
   bool BelowRangeStart(const uint8_t* key) const;
-  // Descends from the root running seek on every page; the leaf reached
-  // becomes the current page. False without a root.
-  bool DescendTo(int32_t& ordinal, const std::function<void(TPage*, int32_t&)>& seek);
-  // The same with the seek called directly (no callable wrapper per page).
+  // Descends from the root running seek(page, ordinal) on every page; the
+  // leaf reached becomes the current page. False without a root.
   template <typename SeekFn>
   bool Descend(int32_t& ordinal, SeekFn&& seek);
   void ClampToRange();

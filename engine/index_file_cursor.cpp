@@ -112,10 +112,6 @@ bool TIndexFile::ScanBack() {
   }
 }
 
-bool TIndexFile::DescendTo(int32_t& ordinal, const std::function<void(TPage*, int32_t&)>& seek) {
-  return Descend(ordinal, seek);
-}
-
 int32_t TIndexFile::GetRecordCount() {
   if (bitmapMode_ || selected_ == kPhysicalOrder) return static_cast<int32_t>(visibleCount_);
   if (rangeFirst_ < 1 || rangeLast_ < 1 || rangeLast_ < rangeFirst_) return 0;

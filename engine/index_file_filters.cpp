@@ -343,8 +343,8 @@ bool TIndexFile::SeekFirstFrom(const uint8_t* bound, bool exclusive) {
   const int desc = selDescending_ ? 1 : 0;
   int32_t ordinal = 1;
   bool reached = bound
-                     ? DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrAfter(o, bound); })
-                     : DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekFirst(o); });
+                     ? Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrAfter(o, bound); })
+                     : Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekFirst(o); });
   ordinal_ = ordinal;
   if (!reached || !CurrentPage()) return false;
   if (!bound) return true;
@@ -359,8 +359,8 @@ bool TIndexFile::SeekLastFrom(const uint8_t* bound, bool exclusive) {
   const int desc = selDescending_ ? 1 : 0;
   int32_t ordinal = 1;
   bool reached =
-      bound ? DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrBefore(o, bound); })
-            : DescendTo(ordinal, [&](TPage* p, int32_t& o) { p->SeekLast(o); });
+      bound ? Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrBefore(o, bound); })
+            : Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekLast(o); });
   ordinal_ = ordinal;
   if (!reached || !CurrentPage()) return false;
   if (!bound) return true;

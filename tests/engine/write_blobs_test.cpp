@@ -139,6 +139,14 @@ TEST_F(WriteBlobsTest, FailedSaveLargerThanTheCacheKeepsTheOldValue) {
   std::filesystem::create_directory(base);
   for (const std::string& p : {DataPath(), IndexPath(), BlobPath()})
     std::filesystem::copy_file(p, base + "/" + std::filesystem::path(p).filename().string());
+  // A cursor on row 1, its edit buffer holding the new memo.
+  auto editToNew = [&](TDataFile& t, bool exclusive, std::vector<uint8_t>& edit) {
+    Open(t, exclusive);
+    edit.assign(static_cast<size_t>(t.LogicalRecordSize()), 0);
+    ASSERT_TRUE(GotoId(t, 1));
+    ASSERT_EQ(t.GetCurrentRecord(edit.data(), true), ec::None);
+    FillBuffer(t, edit.data(), {1, "big", 1, newMemo});
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A failing write of the flush journal's temporary file only keeps its
@@ -152,11 +160,8 @@ TEST_F(WriteBlobsTest, FailedSaveLargerThanTheCacheKeepsTheOldValue) {
       bool threw = false;
       {
         TDataFile t;
-        Open(t, c.exclusive);
-        std::vector<uint8_t> edit(static_cast<size_t>(t.LogicalRecordSize()));
-        ASSERT_TRUE(GotoId(t, 1));
-        ASSERT_EQ(t.GetCurrentRecord(edit.data(), true), ec::None);
-        FillBuffer(t, edit.data(), {1, "big", 1, newMemo});
+        std::vector<uint8_t> edit;
+        ASSERT_NO_FATAL_FAILURE(editToNew(t, c.exclusive, edit));
         {
           fault::ScopedFaults faults;
           fault::FailNth(c.op, nth, EIO);
@@ -183,11 +188,8 @@ TEST_F(WriteBlobsTest, FailedSaveLargerThanTheCacheKeepsTheOldValue) {
     EXPECT_EQ(CheckOnDisk(), "");
     {
       TDataFile t;
-      Open(t, c.exclusive);
-      std::vector<uint8_t> edit(static_cast<size_t>(t.LogicalRecordSize()));
-      ASSERT_TRUE(GotoId(t, 1));
-      ASSERT_EQ(t.GetCurrentRecord(edit.data(), true), ec::None);
-      FillBuffer(t, edit.data(), {1, "big", 1, newMemo});
+      std::vector<uint8_t> edit;
+      ASSERT_NO_FATAL_FAILURE(editToNew(t, c.exclusive, edit));
       t.ModifyRecord(edit.data(), true);
       CloseBlobs(t, edit.data());
     }
