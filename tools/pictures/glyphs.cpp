@@ -6,13 +6,20 @@
 #include <QRadialGradient>
 
 #include <array>
-#include <stdexcept>
 
 #include "tools/pictures/icon_parts.h"
+#include "tools/pictures/named_paintings.h"
 
 namespace {
 
 const QPen kOutline(QColor(40, 40, 48), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+
+QPainterPath Triangle(QPointF a, QPointF b, QPointF c) {
+  QPainterPath path;
+  path.addPolygon(QPolygonF({a, b, c}));
+  path.closeSubpath();
+  return path;
+}
 
 void PaintNotebook(QPainter& p) {
   p.setPen(kOutline);
@@ -51,10 +58,7 @@ void PaintCamera(QPainter& p) {
   p.setPen(kOutline);
   p.setBrush(QColor(70, 74, 84));
   p.drawRoundedRect(QRectF(8, 4.5, 8, 4), 1, 1);
-  QLinearGradient body(QPointF(0, 7), QPointF(0, 20));
-  body.setColorAt(0, QColor(110, 114, 124));
-  body.setColorAt(1, QColor(50, 52, 60));
-  p.setBrush(body);
+  p.setBrush(TwoTone(QPointF(0, 7), QPointF(0, 20), QColor(110, 114, 124), QColor(50, 52, 60)));
   p.drawRoundedRect(QRectF(2.5, 7.5, 19, 13), 2, 2);
   QRadialGradient lens(QPointF(11, 12.5), 5);
   lens.setColorAt(0, QColor(150, 200, 255));
@@ -117,12 +121,7 @@ void PaintFoodTin(QPainter& p) {
   p.drawRect(QRectF(5, 9, 14, 8));
   p.setBrush(QColor(255, 240, 200));
   p.drawEllipse(QPointF(11.5, 13), 3.2, 1.8);
-  QPainterPath tail;
-  tail.moveTo(14.5, 13);
-  tail.lineTo(17, 11.2);
-  tail.lineTo(17, 14.8);
-  tail.closeSubpath();
-  p.drawPath(tail);
+  p.drawPath(Triangle({14.5, 13}, {17, 11.2}, {17, 14.8}));
   // The lid.
   p.setPen(kOutline);
   p.setBrush(QColor(200, 40, 40));
@@ -130,14 +129,9 @@ void PaintFoodTin(QPainter& p) {
 }
 
 void PaintFishFace(QPainter& p) {
-  QPainterPath tail;
-  tail.moveTo(6, 12);
-  tail.lineTo(1.5, 6.5);
-  tail.lineTo(1.5, 17.5);
-  tail.closeSubpath();
   p.setPen(kOutline);
   p.setBrush(QColor(240, 120, 40));
-  p.drawPath(tail);
+  p.drawPath(Triangle({6, 12}, {1.5, 6.5}, {1.5, 17.5}));
   QRadialGradient body(QPointF(13, 9), 11);
   body.setColorAt(0, QColor(255, 200, 90));
   body.setColorAt(1, QColor(230, 100, 30));
@@ -160,11 +154,8 @@ void PaintCross(QPainter& p) {
   QPainterPath bar;
   bar.addRoundedRect(QRectF(2.5, 8.5, 19, 7), 1.2, 1.2);
   cross = cross.united(bar);
-  QLinearGradient red(QPointF(0, 2), QPointF(0, 22));
-  red.setColorAt(0, QColor(250, 80, 80));
-  red.setColorAt(1, QColor(190, 20, 20));
   p.setPen(QPen(QColor(110, 10, 10), 1));
-  p.setBrush(red);
+  p.setBrush(TwoTone(QPointF(0, 2), QPointF(0, 22), QColor(250, 80, 80), QColor(190, 20, 20)));
   p.drawPath(cross);
 }
 
@@ -184,12 +175,7 @@ void PaintBook(QPainter& p) {
   p.drawLine(QPointF(9, 10), QPointF(15, 10));
 }
 
-struct Glyph {
-  const char* name;
-  void (*paint)(QPainter&);
-};
-
-constexpr std::array<Glyph, 9> kGlyphs = {{
+constexpr std::array<NamedPainting, 9> kGlyphs = {{
     {"notebook", PaintNotebook},
     {"calendar", PaintCalendar},
     {"camera", PaintCamera},
@@ -205,19 +191,11 @@ constexpr std::array<Glyph, 9> kGlyphs = {{
 
 QStringList GlyphNames() {
   QStringList names;
-  for (const Glyph& glyph : kGlyphs) names << QString::fromLatin1(glyph.name);
+  for (const NamedPainting& glyph : kGlyphs) names << QString::fromLatin1(glyph.name);
   return names;
 }
 
 QImage DrawGlyph(const QString& name) {
-  for (const Glyph& glyph : kGlyphs) {
-    if (name != QLatin1String(glyph.name)) continue;
-    QImage image(kGlyphSize, kGlyphSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    glyph.paint(painter);
-    return image;
-  }
-  throw std::invalid_argument("no glyph named " + name.toStdString());
+  return PaintNamed(kGlyphs, name, QSize(kGlyphSize, kGlyphSize),
+                    QImage::Format_ARGB32_Premultiplied);
 }

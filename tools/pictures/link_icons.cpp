@@ -7,12 +7,12 @@
 #include <QRadialGradient>
 
 #include <array>
-#include <stdexcept>
 
 #include "tools/pictures/aquarium.h"
 #include "tools/pictures/art_seed.h"
 #include "tools/pictures/fish.h"
 #include "tools/pictures/icon_parts.h"
+#include "tools/pictures/named_paintings.h"
 #include "tools/pictures/seeded_random.h"
 
 namespace {
@@ -109,38 +109,28 @@ void PaintUserGuide(QPainter& p) {
   }
 }
 
+// A speech bubble: a rounded body with a tail, filled top to bottom.
+void PaintBubble(QPainter& p, const QRectF& body, double radius, const QPolygonF& tail,
+                 const QColor& top, const QColor& bottom, const QColor& edge) {
+  QPainterPath bubble;
+  bubble.addRoundedRect(body, radius, radius);
+  QPainterPath pointer;
+  pointer.addPolygon(tail);
+  pointer.closeSubpath();
+  bubble = bubble.united(pointer);
+  const QRectF all = bubble.boundingRect();
+  p.setPen(QPen(edge, 1.5));
+  p.setBrush(TwoTone(all.topLeft(), all.bottomLeft(), top, bottom));
+  p.drawPath(bubble);
+}
+
 void PaintFeedback(QPainter& p) {
   PaintIconTile(p, kArea, QPointF(64, 102), 100);
-  // The answer: a blue bubble behind, its tail to the right.
-  QPainterPath answer;
-  answer.addRoundedRect(QRectF(50, 44, 66, 42), 16, 16);
-  QPainterPath tail_right;
-  tail_right.moveTo(96, 80);
-  tail_right.lineTo(112, 98);
-  tail_right.lineTo(84, 84);
-  tail_right.closeSubpath();
-  answer = answer.united(tail_right);
-  QLinearGradient blue(QPointF(0, 44), QPointF(0, 98));
-  blue.setColorAt(0, QColor(110, 180, 250));
-  blue.setColorAt(1, QColor(30, 100, 200));
-  p.setPen(QPen(QColor(20, 60, 140), 1.5));
-  p.setBrush(blue);
-  p.drawPath(answer);
-  // The remark: a white bubble in front, its tail to the left.
-  QPainterPath remark;
-  remark.addRoundedRect(QRectF(10, 14, 76, 48), 18, 18);
-  QPainterPath tail_left;
-  tail_left.moveTo(26, 56);
-  tail_left.lineTo(14, 78);
-  tail_left.lineTo(42, 60);
-  tail_left.closeSubpath();
-  remark = remark.united(tail_left);
-  QLinearGradient white(QPointF(0, 14), QPointF(0, 78));
-  white.setColorAt(0, QColor(255, 255, 255));
-  white.setColorAt(1, QColor(225, 232, 240));
-  p.setPen(QPen(QColor(90, 100, 120), 1.5));
-  p.setBrush(white);
-  p.drawPath(remark);
+  // The answer behind, its tail to the right; the remark in front, to the left.
+  PaintBubble(p, QRectF(50, 44, 66, 42), 16, QPolygonF({{96, 80}, {112, 98}, {84, 84}}),
+              QColor(110, 180, 250), QColor(30, 100, 200), QColor(20, 60, 140));
+  PaintBubble(p, QRectF(10, 14, 76, 48), 18, QPolygonF({{26, 56}, {14, 78}, {42, 60}}),
+              QColor(255, 255, 255), QColor(225, 232, 240), QColor(90, 100, 120));
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(60, 70, 90));
   for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(32 + i * 16, 38), 4.5, 4.5);
@@ -250,12 +240,7 @@ void PaintAquariumIcon(QPainter& p) {
   p.drawEllipse(QPointF(70, 93), 1.6, 1.6);
 }
 
-struct Icon {
-  const char* name;
-  void (*paint)(QPainter&);
-};
-
-constexpr std::array<Icon, 8> kIcons = {{
+constexpr std::array<NamedPainting, 8> kIcons = {{
     {"support", PaintSupport},
     {"userguid", PaintUserGuide},
     {"feedback", PaintFeedback},
@@ -269,14 +254,5 @@ constexpr std::array<Icon, 8> kIcons = {{
 }  // namespace
 
 QImage DrawLinkIcon(const QString& name) {
-  for (const Icon& icon : kIcons) {
-    if (name != QLatin1String(icon.name)) continue;
-    QImage image(kLinkIconWidth, kLinkIconHeight, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    icon.paint(painter);
-    return image;
-  }
-  throw std::invalid_argument("no link icon named " + name.toStdString());
+  return PaintNamed(kIcons, name, QSize(kLinkIconWidth, kLinkIconHeight), QImage::Format_RGB32);
 }

@@ -1,48 +1,19 @@
 #include "ui/picture/jpeg_decoder.h"
 
-// clang-format off
-#include <cstdio>   // jpeglib.h needs FILE and size_t first
-#include <jpeglib.h>
-// clang-format on
-
-#include <csetjmp>
-
+#include "ui/picture/jpeg_error_trap.h"
 #include "ui/picture/picture_error.h"
 
 namespace {
-
-// libjpeg's default error handler ends the process; ours jumps back to the
-// decoder with the message. Nothing with a destructor lives in the frames the
-// jump leaves.
-struct ErrorTrap {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr info) {
-  auto* trap = reinterpret_cast<ErrorTrap*>(info->err);
-  (*info->err->format_message)(info, trap->message);
-  std::longjmp(trap->jump, 1);
-}
-
-void JumpOnWarning(j_common_ptr info, int level) {
-  if (level < 0) JumpOnError(info);  // level -1 is a warning; others are traces
-}
-
-void Silent(j_common_ptr) {}
 
 enum class Outcome { Decoded, Failed, Cmyk, TooLarge };
 
 // Decodes data into *image. On Failed the reason is in trap->message; on
 // TooLarge *width and *height hold the picture's size.
-Outcome Decode(const unsigned char* data, unsigned long size, QImage* image, ErrorTrap* trap,
+// Nothing with a destructor lives in this frame (see JpegErrorTrap).
+Outcome Decode(const unsigned char* data, unsigned long size, QImage* image, JpegErrorTrap* trap,
                int* width, int* height) {
   jpeg_decompress_struct info{};
-  info.err = jpeg_std_error(&trap->manager);
-  trap->manager.error_exit = JumpOnError;
-  trap->manager.emit_message = JumpOnWarning;
-  trap->manager.output_message = Silent;
+  info.err = ArmJpegErrorTrap(trap, true);
   if (setjmp(trap->jump) != 0) {
     jpeg_destroy_decompress(&info);
     return Outcome::Failed;
@@ -84,7 +55,7 @@ Outcome Decode(const unsigned char* data, unsigned long size, QImage* image, Err
 
 QImage DecodeJpeg(const QByteArray& bytes, const QString& source) {
   QImage image;
-  ErrorTrap trap{};
+  JpegErrorTrap trap{};
   int width = 0;
   int height = 0;
   switch (Decode(reinterpret_cast<const unsigned char*>(bytes.constData()),

@@ -1,41 +1,19 @@
 #include "ui/picture/jpeg_encoder.h"
 
-// clang-format off
-#include <cstdio>   // jpeglib.h needs FILE and size_t first
-#include <jpeglib.h>
-// clang-format on
-
-#include <csetjmp>
 #include <cstdlib>
 
+#include "ui/picture/jpeg_error_trap.h"
 #include "ui/picture/picture_error.h"
 
 namespace {
 
-// As in the decoder: errors jump back instead of ending the process.
-struct ErrorTrap {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr info) {
-  auto* trap = reinterpret_cast<ErrorTrap*>(info->err);
-  (*info->err->format_message)(info, trap->message);
-  std::longjmp(trap->jump, 1);
-}
-
-void Silent(j_common_ptr) {}
-
-// Compresses rows of width x height pixels of components bytes each into a
-// buffer that libjpeg allocates with malloc (*out, freed by the caller, even
-// on failure). Nothing with a destructor lives in this frame.
+// Compresses the rows of image (components bytes a pixel) into a buffer that
+// libjpeg allocates with malloc (*out, freed by the caller, even on failure).
+// Nothing with a destructor lives in this frame (see JpegErrorTrap).
 bool Compress(const QImage* image, int components, int quality, unsigned char** out,
-              unsigned long* size, ErrorTrap* trap) {
+              unsigned long* size, JpegErrorTrap* trap) {
   jpeg_compress_struct info{};
-  info.err = jpeg_std_error(&trap->manager);
-  trap->manager.error_exit = JumpOnError;
-  trap->manager.output_message = Silent;
+  info.err = ArmJpegErrorTrap(trap, false);
   if (setjmp(trap->jump) != 0) {
     jpeg_destroy_compress(&info);
     return false;
@@ -69,7 +47,7 @@ QByteArray EncodeJpeg(const QImage& image, int quality) {
   const QImage rows = grey ? image : image.convertToFormat(QImage::Format_RGB888);
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
-  ErrorTrap trap{};
+  JpegErrorTrap trap{};
   const bool done = Compress(&rows, grey ? 1 : 3, quality, &buffer, &size, &trap);
   QByteArray bytes;
   if (done) bytes = QByteArray(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
