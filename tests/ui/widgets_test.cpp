@@ -68,6 +68,9 @@ TEST(Align, DockedControlsShareTheParentTopsBottomsSidesThenClient) {
   EXPECT_EQ(client->geometry(), QRect(30, 15, 250, 90));
   hidden->show();
   EXPECT_EQ(top2->geometry(), QRect(0, 17, 300, 5));
+  delete left;  // a deleted control leaves its room to the others
+  parent.resize(300, 121);
+  EXPECT_EQ(client->geometry(), QRect(0, 22, 280, 84));
 }
 
 TEST(Align, HeaderStripAndStatusBarDockAtTopAndBottom) {
