@@ -1,0 +1,70 @@
+// zelvo_screenshots OUT_DIR PICS_DIR: saves PNGs of the program's windows into
+// OUT_DIR, on Qt's offscreen platform. Every blocking call goes to a scripted
+// interaction object; one that finds no answer ends the program with code 1.
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "tools/pictures/picture_catalogue.h"
+#include "tools/screenshots/picture_sheet.h"
+#include "tools/screenshots/screenshot.h"
+#include "tools/screenshots/widget_demo.h"
+#include "ui/interaction/message_box.h"
+#include "ui/interaction/scripted_interaction.h"
+#include "ui/widgets/form_font.h"
+
+namespace {
+
+QStringList NamesOf(const std::vector<PictureFile>& files) {
+  QStringList names;
+  for (const PictureFile& file : files) names << file.name;
+  return names;
+}
+
+void SaveAll(const QString& out, const QString& pics) {
+  PictureSheet sheet(pics, NamesOf(PicsFolderFiles()), 4);
+  SaveScreenshot(sheet, out + "/pictures.png");
+
+  auto box = MakeMessageBox(
+      MessageKind::Error, QStringLiteral("Zelvo Maintenance Software"),
+      QStringLiteral("Cannot read the picture \"%1/zelvopic1.jpg\": Premature end of JPEG file")
+          .arg(pics),
+      nullptr);
+  SaveScreenshot(*box, out + "/error-box.png");
+
+  WidgetDemo demo(pics);
+  SaveScreenshot(demo, out + "/widgets.png");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: zelvo_screenshots OUT_DIR PICS_DIR\n", stderr);
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setFont(DefaultFormFont());
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  if (!QDir().mkpath(out)) {
+    std::fprintf(stderr, "zelvo_screenshots: cannot make %s\n", argv[1]);
+    return 1;
+  }
+  ScriptedInteraction interaction(out, [](const QString& message) {
+    std::fprintf(stderr, "zelvo_screenshots: %s\n", qPrintable(message));
+    std::exit(1);
+  });
+  ScopedInteraction installed(interaction);
+  try {
+    SaveAll(out, QString::fromLocal8Bit(argv[2]));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "zelvo_screenshots: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,17 @@
+// DesktopInteraction: the program's interaction object. Message boxes and
+// modal windows run their own event loops; web addresses go to the desktop's
+// URL opener; preview and printing use Qt's print preview and print dialogs.
+#pragma once
+
+#include "ui/interaction/interaction.h"
+
+class DesktopInteraction : public Interaction {
+ public:
+  void ShowError(const QString& title, const QString& text) override;
+  bool AskYesNo(const QString& title, const QString& question) override;
+  void ShowInformation(const QString& title, const QString& text) override;
+  int RunModal(QDialog& dialog) override;
+  void OpenWebAddress(const QString& address) override;
+  void Preview(PrintableDocument& document) override;
+  void Print(PrintableDocument& document) override;
+};

@@ -1,0 +1,47 @@
+// PictureBox: a control that shows one picture, fed from a file or from the
+// bytes of a field. Its options: sized to its picture, centred, stretched to
+// fill it, transparent (its background is not painted) and framed (a sunken
+// border). Painting never fails: bytes that cannot be decoded show an empty
+// frame.
+#pragma once
+
+#include <QByteArray>
+#include <QFrame>
+#include <QImage>
+#include <QString>
+
+class PictureBox : public QFrame {
+ public:
+  explicit PictureBox(QWidget* parent = nullptr);
+
+  // Loads the picture of a file. Throws EPictureError naming path when it
+  // cannot be read or decoded; the box then keeps the picture it had.
+  void LoadFromFile(const QString& path);
+  // Shows the picture of bytes (a JPEG or a bitmap); bytes that cannot be
+  // decoded, and empty bytes, clear the box. Never throws.
+  void SetPictureBytes(const QByteArray& bytes);
+  void SetPicture(const QImage& picture);
+  void Clear();
+  const QImage& Picture() const { return picture_; }
+
+  // Sizes the box to its picture (plus the frame) whenever the picture changes.
+  void SetAutoSize(bool on);
+  void SetCenter(bool on);
+  void SetStretch(bool on);
+  void SetTransparent(bool on);
+  void SetFramed(bool on);
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void PictureChanged();
+
+  QImage picture_;
+  bool auto_size_ = false;
+  bool center_ = false;
+  bool stretch_ = false;
+  bool transparent_ = false;
+};
