@@ -3,47 +3,23 @@
 #include "classlib/database_error.h"
 #include "classlib/dataset/dataset.h"
 #include "classlib/db_consts.h"
-#include "platform/conversions.h"
 
-TBCDField::TBCDField(TComponent* AOwner) : TField(AOwner, ftBCD) { InitSize(4); }
+TBCDField::TBCDField(TComponent* AOwner) : TNumericField(AOwner, ftBCD) { InitSize(4); }
 
-Currency TBCDField::AsCurrency() {
+Variant TBCDField::ReadNumber() {
   uint8_t buffer[8] = {};
-  if (!GetData(buffer)) return 0;
+  GetData(buffer);
   Currency value = 0;
   if (!DataSet()->BCDToCurr(buffer, value)) DatabaseErrorFmt(dbconsts::SBCDConversion, {DisplayName()});
-  return value;
+  return Variant::FromCurrency(value);
 }
 
-void TBCDField::SetAsCurrency(Currency Value) {
-  uint8_t buffer[8] = {};
+void TBCDField::WriteNumber(const Variant& Value) {
+  const Currency value = Value.AsCurrency();
   if (DataSet() == nullptr) DatabaseErrorFmt(dbconsts::SFieldDataSetMissing, {DisplayName()});
-  if (!DataSet()->CurrToBCD(Value, buffer, precision_, Size())) {
+  uint8_t buffer[8] = {};
+  if (!DataSet()->CurrToBCD(value, buffer, precision_, Size())) {
     DatabaseErrorFmt(dbconsts::SBCDConversion, {DisplayName()});
   }
   SetData(buffer);
-}
-
-std::string TBCDField::AsString() { return IsNull() ? "" : CurrToStr(AsCurrency()); }
-
-void TBCDField::SetAsString(const std::string& Value) {
-  if (Value.empty()) {
-    Clear();
-    return;
-  }
-  SetAsCurrency(StrToCurr(Value));
-}
-
-int32_t TBCDField::AsInteger() { return Variant::FromCurrency(AsCurrency()).AsInteger(); }
-void TBCDField::SetAsInteger(int32_t Value) { SetAsCurrency(static_cast<Currency>(Value) * CurrencyScale); }
-
-double TBCDField::AsFloat() { return static_cast<double>(CurrToFloat(AsCurrency())); }
-void TBCDField::SetAsFloat(double Value) { SetAsCurrency(FloatToCurr(Value)); }
-
-void TBCDField::SetVarValue(const Variant& Value) {
-  if (Value.Type() == TVarType::varString) {
-    SetAsString(Value.AsString());
-  } else {
-    SetAsCurrency(Value.AsCurrency());
-  }
 }

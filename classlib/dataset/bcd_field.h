@@ -4,9 +4,9 @@
 // CurrToBCD.
 #pragma once
 
-#include "classlib/dataset/field.h"
+#include "classlib/dataset/numeric_field.h"
 
-class TBCDField : public TField {
+class TBCDField : public TNumericField {
  public:
   explicit TBCDField(TComponent* AOwner);
 
@@ -14,18 +14,10 @@ class TBCDField : public TField {
   int Precision() const { return precision_; }
   void SetPrecision(int Value) { precision_ = Value; }
 
-  std::string AsString() override;
-  void SetAsString(const std::string& Value) override;
-  int32_t AsInteger() override;
-  void SetAsInteger(int32_t Value) override;
-  double AsFloat() override;
-  void SetAsFloat(double Value) override;
-  Currency AsCurrency() override;
-  void SetAsCurrency(Currency Value) override;
-
  protected:
-  Variant GetVarValue() override { return Variant::FromCurrency(AsCurrency()); }
-  void SetVarValue(const Variant& Value) override;
+  Variant ReadNumber() override;
+  void WriteNumber(const Variant& Value) override;
+  Variant ParseText(const std::string& Text) override { return Variant::FromCurrency(StrToCurr(Text)); }
   bool IsValidSize(int Value) const override { return Value >= 0 && Value <= 32; }
 
  private:

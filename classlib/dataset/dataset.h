@@ -352,6 +352,11 @@ class TDataSet : public TComponent {
     TDataSet& d_;
   };
 
+  // The common end of Post and Cancel: in edit or insert state, links'
+  // CheckBrowseMode, positioning (edit only), Internal (InternalPost or
+  // InternalCancel), modified BLOBs closed, browse, Resync.
+  void EndEdit(void (TDataSet::*Internal)());
+
   // Opening and closing (dataset.cpp).
   void OpenDataSet();
   void CloseDataSet();

@@ -80,20 +80,16 @@ void TDataSet::Edit() {
 
 void TDataSet::Post() {
   UpdateRecord();
-  if (state_ != dsEdit && state_ != dsInsert) return;
-  DataEvent(deCheckBrowseMode);
-  if (state_ == dsEdit) UpdateCursorPos();
-  InternalPost();
-  FreeFieldBuffers();
-  SetState(dsBrowse);
-  Resync({});
+  EndEdit(&TDataSet::InternalPost);
 }
 
-void TDataSet::Cancel() {
+void TDataSet::Cancel() { EndEdit(&TDataSet::InternalCancel); }
+
+void TDataSet::EndEdit(void (TDataSet::*Internal)()) {
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode);
   if (state_ == dsEdit) UpdateCursorPos();
-  InternalCancel();
+  (this->*Internal)();
   FreeFieldBuffers();
   SetState(dsBrowse);
   Resync({});

@@ -3,27 +3,20 @@
 // refused. The currency field's Value is a Currency variant.
 #pragma once
 
-#include "classlib/dataset/field.h"
+#include "classlib/dataset/numeric_field.h"
 
-class TFloatField : public TField {
+class TFloatField : public TNumericField {
  public:
   explicit TFloatField(TComponent* AOwner) : TFloatField(AOwner, ftFloat) {}
 
   int DataSize() const override { return 8; }
 
-  std::string AsString() override;
-  void SetAsString(const std::string& Value) override;
-  int32_t AsInteger() override;
-  void SetAsInteger(int32_t Value) override;
-  double AsFloat() override;
-  void SetAsFloat(double Value) override;
-  Currency AsCurrency() override;
-  void SetAsCurrency(Currency Value) override;
-
  protected:
-  TFloatField(TComponent* AOwner, TFieldType DataType) : TField(AOwner, DataType) {}
+  TFloatField(TComponent* AOwner, TFieldType DataType) : TNumericField(AOwner, DataType) {}
+  Variant ReadNumber() override;
+  void WriteNumber(const Variant& Value) override;
+  Variant ParseText(const std::string& Text) override { return Variant(StrToFloat(Text)); }
   Variant GetVarValue() override;
-  void SetVarValue(const Variant& Value) override;
 };
 
 class TCurrencyField : public TFloatField {

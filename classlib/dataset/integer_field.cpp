@@ -21,60 +21,34 @@ int32_t TIntegerField::MaxValue() const {
   return std::numeric_limits<int32_t>::max();
 }
 
-int32_t TIntegerField::AsInteger() {
+Variant TIntegerField::ReadNumber() {
   uint8_t buffer[4] = {};
-  if (!GetData(buffer)) return 0;
-  if (DataType() == ftSmallint) return native::GetI16(buffer);
-  if (DataType() == ftWord) return native::GetU16(buffer);
-  return native::GetI32(buffer);
+  GetData(buffer);
+  if (DataType() == ftSmallint) return Variant(static_cast<int32_t>(native::GetI16(buffer)));
+  if (DataType() == ftWord) return Variant(static_cast<int32_t>(native::GetU16(buffer)));
+  return Variant(native::GetI32(buffer));
 }
 
-void TIntegerField::SetAsInteger(int32_t Value) {
-  if (Value < MinValue() || Value > MaxValue()) {
-    RangeError(IntToStr(Value), IntToStr(MinValue()), IntToStr(MaxValue()));
+void TIntegerField::WriteNumber(const Variant& Value) {
+  // Rounded half to even and checked as a double, which holds every int32
+  // and every value the other kinds can bring.
+  const double wanted = Value.Type() == TVarType::varInteger ? Value.AsInteger() : Value.AsDouble();
+  const double v = std::nearbyint(wanted);
+  if (!std::isfinite(v) || v < MinValue() || v > MaxValue()) {
+    RangeError(Value.Type() == TVarType::varInteger ? Value.AsString() : FloatToStr(wanted), IntToStr(MinValue()),
+               IntToStr(MaxValue()));
   }
   uint8_t buffer[4] = {};
   if (DataSize() == 2) {
-    native::PutU16(buffer, static_cast<uint16_t>(Value));
+    native::PutU16(buffer, static_cast<uint16_t>(static_cast<int32_t>(v)));
   } else {
-    native::PutI32(buffer, Value);
+    native::PutI32(buffer, static_cast<int32_t>(v));
   }
   SetData(buffer);
 }
 
-std::string TIntegerField::AsString() { return IsNull() ? "" : IntToStr(AsInteger()); }
-
-void TIntegerField::SetAsString(const std::string& Value) {
-  if (Value.empty()) {
-    Clear();
-    return;
-  }
-  int64_t v = 0;
-  if (!TryStrToInt64(Value, v)) v = StrToInt(Value);  // raises the conversion error
-  if (v < MinValue() || v > MaxValue()) RangeError(Value, IntToStr(MinValue()), IntToStr(MaxValue()));
-  SetAsInteger(static_cast<int32_t>(v));
-}
-
-double TIntegerField::AsFloat() { return AsInteger(); }
-
-void TIntegerField::SetAsFloat(double Value) {
-  const double r = std::nearbyint(Value);
-  if (!std::isfinite(r) || r < MinValue() || r > MaxValue()) {
-    RangeError(FloatToStr(Value), IntToStr(MinValue()), IntToStr(MaxValue()));
-  }
-  SetAsInteger(static_cast<int32_t>(r));
-}
-
-Currency TIntegerField::AsCurrency() { return static_cast<Currency>(AsInteger()) * CurrencyScale; }
-
-void TIntegerField::SetAsCurrency(Currency Value) { SetAsFloat(static_cast<double>(CurrToFloat(Value))); }
-
-void TIntegerField::SetVarValue(const Variant& Value) {
-  switch (Value.Type()) {
-    case TVarType::varString: SetAsString(Value.AsString()); break;
-    case TVarType::varDouble:
-    case TVarType::varDate: SetAsFloat(Value.AsDouble()); break;
-    case TVarType::varCurrency: SetAsCurrency(Value.AsCurrency()); break;
-    default: SetAsInteger(Value.AsInteger()); break;
-  }
+Variant TIntegerField::ParseText(const std::string& Text) {
+  int32_t small = 0;
+  if (TryStrToInt(Text, small)) return Variant(small);
+  return Variant(static_cast<double>(StrToInt64(Text)));  // too big for the kind: refused by WriteNumber
 }

@@ -3,14 +3,14 @@
 //   ftSmallint  i16  -32768..32767
 //   ftInteger   i32
 //   ftWord      u16  0..65535
-//   ftAutoInc   i32  (the row's number; usually read-only in practice)
-// Floats are rounded half to even; a value outside the range is refused
+//   ftAutoInc   i32  (the row's number)
+// Fractions are rounded half to even; a value outside the range is refused
 // (EDatabaseError) and the field keeps its value.
 #pragma once
 
-#include "classlib/dataset/field.h"
+#include "classlib/dataset/numeric_field.h"
 
-class TIntegerField : public TField {
+class TIntegerField : public TNumericField {
  public:
   explicit TIntegerField(TComponent* AOwner) : TIntegerField(AOwner, ftInteger) {}
 
@@ -18,19 +18,11 @@ class TIntegerField : public TField {
   int32_t MinValue() const;
   int32_t MaxValue() const;
 
-  std::string AsString() override;
-  void SetAsString(const std::string& Value) override;
-  int32_t AsInteger() override;
-  void SetAsInteger(int32_t Value) override;
-  double AsFloat() override;
-  void SetAsFloat(double Value) override;
-  Currency AsCurrency() override;
-  void SetAsCurrency(Currency Value) override;
-
  protected:
-  TIntegerField(TComponent* AOwner, TFieldType DataType) : TField(AOwner, DataType) {}
-  Variant GetVarValue() override { return Variant(AsInteger()); }
-  void SetVarValue(const Variant& Value) override;
+  TIntegerField(TComponent* AOwner, TFieldType DataType) : TNumericField(AOwner, DataType) {}
+  Variant ReadNumber() override;
+  void WriteNumber(const Variant& Value) override;
+  Variant ParseText(const std::string& Text) override;
 };
 
 class TSmallintField : public TIntegerField {

@@ -1,9 +1,8 @@
 #include "classlib/dataset/string_field.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include "platform/conversions.h"
 
 TStringField::TStringField(TComponent* AOwner) : TField(AOwner, ftString) { InitSize(20); }
 
@@ -22,32 +21,7 @@ void TStringField::SetAsString(const std::string& Value) {
   SetData(buffer.data());
 }
 
-int32_t TStringField::AsInteger() {
-  const std::string s = AsString();
-  return s.empty() ? 0 : StrToInt(s);
+Variant TStringField::TextValue() {
+  std::string text = AsString();
+  return text.empty() ? Variant() : Variant(std::move(text));
 }
-void TStringField::SetAsInteger(int32_t Value) { SetAsString(IntToStr(Value)); }
-
-double TStringField::AsFloat() {
-  const std::string s = AsString();
-  return s.empty() ? 0 : StrToFloat(s);
-}
-void TStringField::SetAsFloat(double Value) { SetAsString(FloatToStr(Value)); }
-
-Currency TStringField::AsCurrency() {
-  const std::string s = AsString();
-  return s.empty() ? 0 : StrToCurr(s);
-}
-void TStringField::SetAsCurrency(Currency Value) { SetAsString(CurrToStr(Value)); }
-
-bool TStringField::AsBoolean() {
-  const std::string s = AsString();
-  return s.empty() ? false : Variant(s).AsBoolean();
-}
-void TStringField::SetAsBoolean(bool Value) { SetAsString(Variant(Value).AsString()); }
-
-TDateTime TStringField::AsDateTime() {
-  const std::string s = AsString();
-  return s.empty() ? 0 : StrToDateTime(s);
-}
-void TStringField::SetAsDateTime(TDateTime Value) { SetAsString(DateTimeToStr(Value)); }

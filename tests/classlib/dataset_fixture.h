@@ -10,6 +10,7 @@
 
 #include "array_dataset.h"
 #include "classlib/component.h"
+#include "platform/exceptions.h"
 #include "platform/format_settings.h"
 
 inline std::vector<ArrayColumn> JournalColumns() {
@@ -66,6 +67,16 @@ inline std::vector<std::string> Only(const std::vector<std::string>& log, const 
     }
   }
   return kept;
+}
+
+// What Show answers, or "error" when it raises one of the system's exceptions.
+template <typename Show>
+std::string ShownOrError(Show&& show) {
+  try {
+    return show();
+  } catch (const Exception&) {
+    return "error";
+  }
 }
 
 // The message of the exception Work raises ("no error" when none).

@@ -28,11 +28,18 @@ struct TScriptedEdit {
   std::string text;
 };
 
+// A dialog's view of the journal: a data source and an edit bound to Name.
+struct EditDialog {
+  explicit EditDialog(int rows) : fx(rows) { source->SetDataSet(fx.data); }
+  JournalFixture fx;
+  TDataSource* source = new TDataSource(fx.root.get());
+  TScriptedEdit edit{source, "Name"};
+};
+
 TEST(EndToEnd, AScriptedEditThroughAutoEditIsPostedAndShownByAGridLink) {
-  JournalFixture fx{7};
-  auto* source = new TDataSource(fx.root.get());
-  source->SetDataSet(fx.data);
-  TScriptedEdit edit(source, "Name");
+  EditDialog dialog(7);
+  JournalFixture& fx = dialog.fx;
+  TScriptedEdit& edit = dialog.edit;
   fx.data->Open();
   fx.data->MoveBy(2);
   EXPECT_EQ(edit.text, "Row3");
@@ -50,21 +57,27 @@ TEST(EndToEnd, AScriptedEditThroughAutoEditIsPostedAndShownByAGridLink) {
 
   TRecordingLink grid;
   grid.SetBufferCount(5);
-  grid.SetDataSource(source);
+  grid.SetDataSource(dialog.source);
   fx.data->First();
   EXPECT_EQ(grid.Rows("Name"), (std::vector<std::string>{"Row1", "Row2", "Tank cleaned", "Row4", "Row5"}));
 }
 
 TEST(EndToEnd, WithoutAutoEditTheFirstChangeDoesNotEdit) {
-  JournalFixture fx{2};
-  auto* source = new TDataSource(fx.root.get());
-  source->AutoEdit = false;
-  source->SetDataSet(fx.data);
-  TScriptedEdit edit(source, "Name");
-  fx.data->Open();
-  edit.Type("ignored");
-  EXPECT_EQ(fx.data->State(), dsBrowse);
-  EXPECT_EQ(edit.text, "Row1");
+  EditDialog dialog(2);
+  dialog.source->AutoEdit = false;
+  dialog.fx.data->Open();
+  dialog.edit.Type("ignored");
+  EXPECT_EQ(dialog.fx.data->State(), dsBrowse);
+  EXPECT_EQ(dialog.edit.text, "Row1");
+}
+
+TEST(EndToEnd, AReadOnlyFieldIsNotEditedThroughItsLink) {
+  EditDialog dialog(1);
+  dialog.fx.data->Open();
+  dialog.fx.data->FieldByName("Name")->SetReadOnly(true);
+  EXPECT_FALSE(dialog.edit.link.CanModify());
+  dialog.edit.Type("x");
+  EXPECT_EQ(dialog.fx.data->State(), dsBrowse);
 }
 
 TEST(EndToEnd, ABadValueTypedIntoADateIsRefusedAtPostAndTheEditStays) {
@@ -83,20 +96,6 @@ TEST(EndToEnd, ABadValueTypedIntoADateIsRefusedAtPostAndTheEditStays) {
   when.Type("12/31/2024");
   data->Post();
   EXPECT_EQ(when.text, "12/31/2024");
-}
-
-TEST(EndToEnd, AReadOnlyFieldIsNotEditedThroughItsLink) {
-  JournalFixture fx{1};
-  auto* source = new TDataSource(fx.root.get());
-  source->SetDataSet(fx.data);
-  TScriptedEdit edit(source, "Name");
-  fx.data->Open();
-  fx.data->FieldByName("Name")->SetReadOnly(true);
-  edit.link.SetFieldName("Qty");
-  edit.link.SetFieldName("Name");
-  EXPECT_FALSE(edit.link.CanModify());
-  edit.Type("x");
-  EXPECT_EQ(fx.data->State(), dsBrowse);
 }
 
 }  // namespace

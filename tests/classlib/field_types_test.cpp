@@ -13,16 +13,6 @@
 
 namespace {
 
-// What every accessor of a field shows; "error" when it raises.
-template <typename F>
-std::string Show(F&& f) {
-  try {
-    return f();
-  } catch (const Exception&) {
-    return "error";
-  }
-}
-
 std::string ShowValue(const Variant& v) {
   std::string text;
   if (v.IsArray()) {
@@ -38,13 +28,13 @@ struct Accessors {
 };
 
 Accessors Read(TField* f) {
-  return {Show([&] { return f->AsString(); }),
-          Show([&] { return std::to_string(f->AsInteger()); }),
-          Show([&] { return FloatToStr(f->AsFloat()); }),
-          Show([&] { return CurrToStr(f->AsCurrency()); }),
-          Show([&] { return std::string(f->AsBoolean() ? "True" : "False"); }),
-          Show([&] { return FloatToStr(f->AsDateTime()); }),
-          Show([&] { return ShowValue(f->Value()); })};
+  return {ShownOrError([&] { return f->AsString(); }),
+          ShownOrError([&] { return std::to_string(f->AsInteger()); }),
+          ShownOrError([&] { return FloatToStr(f->AsFloat()); }),
+          ShownOrError([&] { return CurrToStr(f->AsCurrency()); }),
+          ShownOrError([&] { return std::string(f->AsBoolean() ? "True" : "False"); }),
+          ShownOrError([&] { return FloatToStr(f->AsDateTime()); }),
+          ShownOrError([&] { return ShowValue(f->Value()); })};
 }
 
 void ExpectSame(const Accessors& got, const Accessors& want) {
@@ -130,7 +120,7 @@ TEST_P(FieldTypes, NativeBytesBothWaysEveryAccessorNullAndRefusedText) {
   EXPECT_TRUE(f->IsNull());
   EXPECT_EQ(data->ActiveBytes("F")[0], 0);
   EXPECT_EQ(f->AsString(), "");
-  EXPECT_EQ(Show([&] { return std::to_string(f->AsInteger()); }), c.nullInteger);
+  EXPECT_EQ(ShownOrError([&] { return std::to_string(f->AsInteger()); }), c.nullInteger);
   EXPECT_TRUE(f->Value().IsNull());
   f->SetAsString(c.text);
   EXPECT_EQ(data->ActiveBytes("F"), stored);

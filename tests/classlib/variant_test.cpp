@@ -21,15 +21,6 @@ struct Conversion {
   std::string asInteger, asDouble, asCurrency, asBoolean, asString;
 };
 
-template <typename F>
-std::string Try(F&& f) {
-  try {
-    return f();
-  } catch (const EConvertError&) {
-    return "error";
-  }
-}
-
 TEST_F(VariantTest, ConvertsEachKindToEachOtherOrRefusesClearly) {
   const Conversion cases[] = {
       {"empty", Variant(), "0", "0", "0", "False", ""},
@@ -49,11 +40,11 @@ TEST_F(VariantTest, ConvertsEachKindToEachOtherOrRefusesClearly) {
   };
   for (const Conversion& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Try([&] { return std::to_string(c.value.AsInteger()); }), c.asInteger);
-    EXPECT_EQ(Try([&] { return FloatToStr(c.value.AsDouble()); }), c.asDouble);
-    EXPECT_EQ(Try([&] { return std::to_string(c.value.AsCurrency()); }), c.asCurrency);
-    EXPECT_EQ(Try([&] { return std::string(c.value.AsBoolean() ? "True" : "False"); }), c.asBoolean);
-    EXPECT_EQ(Try([&] { return c.value.AsString(); }), c.asString);
+    EXPECT_EQ(ShownOrError([&] { return std::to_string(c.value.AsInteger()); }), c.asInteger);
+    EXPECT_EQ(ShownOrError([&] { return FloatToStr(c.value.AsDouble()); }), c.asDouble);
+    EXPECT_EQ(ShownOrError([&] { return std::to_string(c.value.AsCurrency()); }), c.asCurrency);
+    EXPECT_EQ(ShownOrError([&] { return std::string(c.value.AsBoolean() ? "True" : "False"); }), c.asBoolean);
+    EXPECT_EQ(ShownOrError([&] { return c.value.AsString(); }), c.asString);
   }
 }
 
