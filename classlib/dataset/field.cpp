@@ -10,7 +10,19 @@ TField::TField(TComponent* AOwner, TFieldType DataType) : TComponent(AOwner), da
 
 TField::~TField() {
   Destroying();
-  if (dataSet_ != nullptr) dataSet_->fields_.Remove(this);
+  if (dataSet_ == nullptr) return;
+  // A field that goes takes its dataset down: the dataset's rows and links
+  // must not outlive one of the fields they were bound with.
+  TDataSet* dataSet = dataSet_;
+  dataSet->fields_.Remove(this);
+  dataSet_ = nullptr;
+  if (dataSet->Active()) {
+    try {
+      dataSet->Close();
+    } catch (...) {
+      // A destructor never throws; the close was best effort.
+    }
+  }
 }
 
 void TField::CheckInactive() const {

@@ -10,9 +10,10 @@
 //
 // Ownership: a field is a component of its owner (the dataset for default
 // fields, a data module or form for persistent ones). It belongs to at most
-// one dataset's Fields (DataSet, not owned) and leaves it when freed; the
-// dataset frees its fields when it goes. LookupDataSet is not owned; a
-// free notification clears it when that dataset goes.
+// one dataset's Fields (DataSet, not owned) and leaves it when freed, closing
+// the dataset if it is open; the dataset frees its fields when it goes.
+// LookupDataSet is not owned; a free notification clears it when that
+// dataset goes.
 //
 // Writing: the field converts to native form first (a text that does not
 // convert raises the platform's EConvertError and changes nothing), then the

@@ -360,7 +360,10 @@ TRecordBuffer TArrayDataSet::GetActiveRecBuf() {
   switch (State()) {
     case dsBrowse: return IsEmpty() ? nullptr : ActiveBuffer();
     case dsEdit:
-    case dsInsert: return ActiveBuffer();
+    case dsInsert:
+    case dsSetKey:
+    case dsNewValue:
+    case dsInternalCalc: return ActiveBuffer();
     case dsCalcFields: return CalcBuffer();
     default: return nullptr;
   }

@@ -69,6 +69,13 @@ class TArrayDataSet : public TDataSet {
   // Exposed for the tests of the framework's helpers.
   using TDataSet::ActiveBuffer;
   using TDataSet::CursorPosChanged;
+  // Runs Work in a temporary State (set-key, new-value and internal-calc
+  // states work on the active buffer here).
+  template <typename Work>
+  void InTempState(TDataSetState State, Work&& work) {
+    TTempState temp(*this, State);
+    work();
+  }
 
  protected:
   TRecordBuffer AllocRecordBuffer() override;

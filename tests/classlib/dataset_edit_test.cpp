@@ -254,4 +254,19 @@ TEST_F(DataSetEdit, AFieldWriteValidatesThenMarksModifiedTellsTheLinksThenFiresO
   EXPECT_EQ(qty->AsInteger(), 3);
 }
 
+TEST_F(DataSetEdit, ATemporaryStateIsLeftWithoutEventsWhateverHappensInside) {
+  fx.data->Edit();
+  fx.data->Log.clear();
+  fx.data->InTempState(dsSetKey, [&] {
+    EXPECT_EQ(fx.data->State(), dsSetKey);
+    Field("Qty")->SetAsInteger(4);
+  });
+  EXPECT_EQ(fx.data->State(), dsEdit);
+  EXPECT_FALSE(fx.data->Modified());
+  EXPECT_THROW(fx.data->InTempState(dsNewValue, [&] { Field("Qty")->SetAsString("x"); }), EConvertError);
+  EXPECT_EQ(fx.data->State(), dsEdit);
+  EXPECT_EQ(Only(fx.data->Log, {"link."}), std::vector<std::string>{});
+  EXPECT_EQ(Field("Qty")->AsInteger(), 4);
+}
+
 }  // namespace

@@ -154,6 +154,18 @@ TEST_F(DataSetOpen, FieldsOfAnOpenDatasetCannotBeRearranged) {
   EXPECT_EQ(ErrorOf([&] { extra->SetDataSet(fx.data); }), "Cannot perform this operation on an open dataset");
 }
 
+TEST_F(DataSetOpen, FreeingABoundFieldClosesItsDatasetFirst) {
+  auto* name = new TStringField(fx.root.get());
+  name->SetFieldName("Name");
+  name->SetDataSet(fx.data);
+  fx.data->Open();
+  fx.data->Log.clear();
+  delete name;
+  EXPECT_FALSE(fx.data->Active());
+  EXPECT_EQ(fx.data->FieldCount(), 0);
+  EXPECT_EQ(fx.data->Log, (std::vector<std::string>{"link.ActiveChanged(off)", "InternalClose", "CloseCursor"}));
+}
+
 TEST_F(DataSetOpen, AStreamedActiveOpensAtTheEndOfLoading) {
   TComponent module(nullptr);
   TArrayDataSet* data = nullptr;

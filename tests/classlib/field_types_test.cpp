@@ -93,6 +93,8 @@ const TypeCase kTypes[] = {
      {"xy", "error", "error", "error", "error", "error", "Array:120,121"}, "", "error"},
 };
 
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name << " field"; }
+
 class FieldTypes : public testing::TestWithParam<TypeCase> {
  protected:
   FormatSettingsGuard settings_;
