@@ -8,6 +8,10 @@
 //
 // Ownership: DataSource is not owned; the link leaves it when freed, and is
 // told (ActiveChanged) when the source goes first.
+// Invariants:
+//   1. Active() implies DataSource() and its open DataSet().
+//   2. While active, the link's first row lies in the dataset's window and
+//      the active row is among the link's rows: 0 <= ActiveRecord() < BufferCount().
 #pragma once
 
 #include "classlib/dataset/dataset_types.h"

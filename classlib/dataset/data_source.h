@@ -4,7 +4,12 @@
 //
 // Ownership: DataSet is not owned; the source leaves it when either goes
 // (the dataset detaches its sources when freed; a free notification clears
-// DataSet). Links are not owned; a link leaves its source when freed.
+// DataSet). Links are not owned; a link leaves its source when freed, and
+// the links of a source that goes are detached and told.
+// Invariants:
+//   1. links_ holds exactly the links whose DataSource() is this.
+//   2. With a DataSet, this source is among that dataset's data sources.
+//   3. State() is the dataset's state as the links last heard it.
 #pragma once
 
 #include <vector>

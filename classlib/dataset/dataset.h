@@ -31,8 +31,8 @@
 //   Cancel   links' CheckBrowseMode; positioning (edit only); InternalCancel;
 //            modified BLOBs closed; browse; Resync.
 //   Delete   in insert state: Cancel. In edit state: Cancel first. Then
-//            positioning; InternalDelete; Resync. Empty: "Cannot perform this
-//            operation on an empty dataset".
+//            CanModify; links' CheckBrowseMode; positioning; InternalDelete;
+//            Resync. Empty: "Cannot perform this operation on an empty dataset".
 //   Refresh  browse-mode check; positioning; InternalRefresh; Resync.
 // Positioning is InternalSetToRecord(active buffer), run only when the
 // cursor is not known to stand on that row (CursorPosChanged forgets it), and
@@ -49,6 +49,21 @@
 //
 // A descendant whose virtuals use its own members must Close() in its own
 // destructor: the base destructor can no longer reach them.
+//
+// Ownership: the dataset owns its field definitions, its record buffers
+// (made and freed through AllocRecordBuffer / FreeRecordBuffer) and its
+// default fields; it frees every field of Fields when it goes. Data sources
+// are not owned: each registers itself and leaves when it goes or changes
+// dataset; the dataset detaches the rest when it goes.
+// Invariants:
+//   1. Active() exactly when the record buffers are allocated and the
+//      descendant's cursor is open (from a completed open to a close).
+//   2. Every field of Fields() has DataSet() == this; FieldNo() != 0 only
+//      while bound, from the descendant's BindFields(true) to the close.
+//   3. dataSources_ holds exactly the data sources whose DataSet() is this.
+//   4. CalcBuffer() is nullptr or one of the allocated record buffers.
+//   5. While open, the window has room for BufferCount() rows: as many as
+//      the largest link wants, at least 1.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,10 @@
 // (UpdateData) and the control writes its text into the field
 // (OnUpdateData). Whenever the field's value changes for another reason, the
 // control reloads it (OnDataChange) and its pending change is dropped.
+//
+// Field() is a field of DataSet() (not owned) or nullptr; it is found again
+// whenever the link becomes active or inactive or the layout changes. A
+// field that goes closes its dataset first, so the link lets go of it in time.
 #pragma once
 
 #include <functional>
