@@ -7,7 +7,7 @@
 #include "classlib/dataset/integer_field.h"
 #include "classlib/dataset/string_field.h"
 #include "dataset_fixture.h"
-#include "recording_link.h"
+#include "support/recording_link.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "classlib/dataset/blob_field.h"
 #include "classlib/dataset/data_source.h"
 #include "dataset_fixture.h"
-#include "recording_link.h"
+#include "support/recording_link.h"
 
 namespace {
 

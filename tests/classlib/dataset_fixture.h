@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "array_dataset.h"
+#include "support/array_dataset.h"
 #include "classlib/component.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"

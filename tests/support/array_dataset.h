@@ -1,5 +1,5 @@
-// TArrayDataSet: a dataset over rows held in memory, for the framework's
-// tests. It implements the protocol the way the engine-backed dataset does
+// TArrayDataSet: a dataset over rows held in memory, for the tests of every
+// layer above the framework. It implements the protocol the way the engine-backed dataset does
 // (native values in a record image, a calculation area, record info and a
 // bookmark per buffer; state rules in SetFieldData) and logs each protocol
 // call it receives, so tests can check call orders.

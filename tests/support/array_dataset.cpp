@@ -1,4 +1,4 @@
-#include "array_dataset.h"
+#include "support/array_dataset.h"
 
 #include <cstring>
 #include <stdexcept>
