@@ -1,6 +1,7 @@
-# One library per code folder: every .cpp of the folder belongs to it.
+# One library per code folder: every .cpp of the folder and its sub-folders
+# (concept folders) belongs to it.
 function(zelvo_library name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -12,9 +13,10 @@ function(zelvo_library name)
   endif()
 endfunction()
 
-# One test executable per tested folder: every .cpp under tests/<folder>.
+# One test executable per tested folder: every .cpp under tests/<folder>,
+# sub-folders included (they mirror the code's concept folders).
 function(zelvo_tests name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
