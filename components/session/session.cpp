@@ -252,10 +252,9 @@ void TVarnelSession::Unlock() {
 }
 
 void TVarnelSession::MakeCurrent() {
-  if (handle_ != nullptr)
-    SetEngineSession(handle_);
-  else
-    SetActive(true);
+  // A session started here becomes current too, not only at the next call.
+  if (handle_ == nullptr) SetActive(true);
+  if (handle_ != nullptr) SetEngineSession(handle_);
 }
 
 void TVarnelSession::CheckInactive() const {

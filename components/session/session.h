@@ -80,7 +80,7 @@ class TVarnelSession : public TComponent {
   // prefer TVarnelSessionLock.
   void Lock();
   void Unlock();
-  // Active: its engine session becomes the current one; inactive: starts it.
+  // Starts the session when inactive; its engine session becomes the current one.
   void MakeCurrent();
 
   // The connected database a dataset is to use: a database component of that
