@@ -15,6 +15,7 @@ TVarnelDatabase::TVarnelDatabase(TComponent* AOwner) : TComponent(AOwner) {
   TVarnelSession* s = TVarnelSession::FindAutoSession(AOwner);
   if (s == nullptr) s = dynamic_cast<TVarnelSession*>(AOwner);
   if (s == nullptr) s = ::Session();
+  if (s == nullptr) DatabaseError("The default session is gone");
   session_ = s;
   SetSessionName(s->SessionName());
   s->AddDatabase(this);

@@ -105,19 +105,6 @@ void TVarnelSession::Loaded() {
   if (streamedActive_) SetActive(true);
 }
 
-void TVarnelSession::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  // A component announced from its base constructor is not built yet; those
-  // find their auto-session themselves (FindAutoSession).
-  if (!autoSessionName_ || Operation != TOperation::opInsert || AComponent == this) return;
-  if (Owner() == nullptr || AComponent->Owner() != Owner()) return;
-  if (auto* user = dynamic_cast<TVarnelDatabaseUser*>(AComponent)) {
-    user->AssignSessionName(sessionName_);
-  } else if (auto* db = dynamic_cast<TVarnelDatabase*>(AComponent)) {
-    db->JoinSession(this);
-  }
-}
-
 TVarnelSession* TVarnelSession::FindAutoSession(TComponent* Owner) {
   if (Owner == nullptr) return nullptr;
   for (int i = 0; i < Owner->ComponentCount(); ++i) {

@@ -115,13 +115,14 @@ class TVarnelSession : public TComponent {
   // Raises "Cannot perform this operation on an active session." when active.
   void CheckInactive() const;
 
-  // The auto-session of Owner's components, nullptr when none: a component
-  // created on that owner binds to it (databases, database datasets).
+  // The auto-session of Owner's components, nullptr when none. A component
+  // created on that owner binds to it in its constructor (databases; database
+  // datasets take its SessionName); the session's Loaded and its automatic
+  // naming rename every database and dataset of the owner.
   static TVarnelSession* FindAutoSession(TComponent* Owner);
 
  protected:
   void Loaded() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  public:
   void SetName(const std::string& NewName) override;

@@ -135,10 +135,12 @@ TEST_F(SessionTest, NamesAreUniqueAndFixedWhileActive) {
 
 TEST_F(SessionTest, AutoSessionsNumberThemselvesAndBindTheirOwnersComponents) {
   TComponent form(nullptr);
+  auto* ds = new FakeDataSet(&form, "x");
   auto* s = new TVarnelSession(&form);
   s->SetName("Session1");
   s->SetAutoSessionName(true);
   EXPECT_EQ(s->SessionName(), "Session1_1");
+  EXPECT_EQ(ds->SessionName(), "Session1_1");
   EXPECT_EQ(DatabaseErrorOf([&] { s->SetSessionName("Mine"); }),
             "Cannot perform this operation on the active auto-session.");
   EXPECT_EQ(DatabaseErrorOf([&] { new TVarnelSession(&form); }), "This auto-session already exists.");
@@ -146,9 +148,6 @@ TEST_F(SessionTest, AutoSessionsNumberThemselvesAndBindTheirOwnersComponents) {
   auto* db = new TVarnelDatabase(&form);
   EXPECT_EQ(db->Session(), s);
   EXPECT_EQ(db->SessionName(), "Session1_1");
-  auto* ds = new FakeDataSet(nullptr, "x");
-  form.InsertComponent(ds);
-  EXPECT_EQ(ds->SessionName(), "Session1_1");
 
   TComponent otherForm(nullptr);
   auto* other = new TVarnelSession(&otherForm);
