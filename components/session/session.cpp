@@ -8,6 +8,7 @@
 #include "components/password/password_dialog.h"
 #include "components/session/database.h"
 #include "components/session/database_user.h"
+#include "components/session/pointer_list.h"
 #include "components/session/session_list.h"
 #include "components/session/session_unit.h"
 #include "engine/file_session.h"
@@ -306,15 +307,9 @@ int TVarnelSession::FindSharedHandle(const std::string& DatabaseName) const {
   return 0;
 }
 
-void TVarnelSession::AddDatabase(TVarnelDatabase* Database) {
-  if (std::find(databases_.begin(), databases_.end(), Database) == databases_.end())
-    databases_.push_back(Database);
-}
+void TVarnelSession::AddDatabase(TVarnelDatabase* Database) { AppendOnce(databases_, Database); }
 
-void TVarnelSession::RemoveDatabase(TVarnelDatabase* Database) {
-  auto it = std::find(databases_.begin(), databases_.end(), Database);
-  if (it != databases_.end()) databases_.erase(it);
-}
+void TVarnelSession::RemoveDatabase(TVarnelDatabase* Database) { RemoveItem(databases_, Database); }
 
 // --- Passwords ---------------------------------------------------------------------------
 
