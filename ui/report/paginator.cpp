@@ -6,31 +6,9 @@
 #include "classlib/dataset/data_source.h"
 #include "classlib/dataset/dataset.h"
 #include "ui/report/band_content.h"
+#include "ui/report/dataset_walk.h"
 
 namespace {
-
-// Keeps the dataset's controls still and its current row through the walk.
-class DataSetWalk {
- public:
-  explicit DataSetWalk(TDataSet& data) : data_(data) {
-    data_.DisableControls();
-    if (data_.BookmarkAvailable()) bookmark_ = data_.GetBookmark();
-  }
-  ~DataSetWalk() {
-    try {
-      if (!bookmark_.Empty() && data_.BookmarkValid(bookmark_)) data_.GotoBookmark(bookmark_);
-    } catch (...) {
-      // The walk's own error, if any, is the one reported.
-    }
-    data_.EnableControls();
-  }
-  DataSetWalk(const DataSetWalk&) = delete;
-  DataSetWalk& operator=(const DataSetWalk&) = delete;
-
- private:
-  TDataSet& data_;
-  TBookmark bookmark_;
-};
 
 qreal TopOf(const PageItems& items) {
   qreal top = std::numeric_limits<qreal>::max();
