@@ -35,6 +35,12 @@ struct CountFixture {
   void Add(const std::string& category, int count) {
     data->AddRow({category.empty() ? Variant::Null() : Variant(category), Variant(count)});
   }
+  // Adds rows (category, count), opens the answer and binds the chart to it.
+  void Show(const std::vector<std::pair<std::string, int>>& rows) {
+    for (const auto& [category, count] : rows) Add(category, count);
+    data->Open();
+    chart.SetDataSource(source);
+  }
 
   std::unique_ptr<TComponent> root = std::make_unique<TComponent>(nullptr);
   TArrayDataSet* data = new TArrayDataSet(
@@ -52,11 +58,7 @@ std::vector<double> ValuesOf(const BarChart& chart) {
 
 TEST(BarChart, ShowsOneRedBarPerRowWithItsLabelAndADarkValueLabelBelowTheAxisTop) {
   CountFixture fx;
-  fx.Add("Feeding", 3);
-  fx.Add("Water Change", 7);
-  fx.Add("Other", 1);
-  fx.data->Open();
-  fx.chart.SetDataSource(fx.source);
+  fx.Show({{"Feeding", 3}, {"Water Change", 7}, {"Other", 1}});
   EXPECT_EQ(fx.chart.CategoryAxis()->categories(),
             QStringList({"Feeding", "Water Change", "Other"}));
   EXPECT_EQ(ValuesOf(fx.chart), std::vector<double>({3, 7, 1}));
@@ -87,11 +89,7 @@ TEST(BarChart, FollowsItsDatasetThroughCloseAndReopen) {
 
 TEST(BarChart, KeepsEveryBarWhenLabelsAreEmptyOrRepeated) {
   CountFixture fx;
-  fx.Add("", 2);
-  fx.Add("Feeding", 4);
-  fx.Add("Feeding", 5);
-  fx.data->Open();
-  fx.chart.SetDataSource(fx.source);
+  fx.Show({{"", 2}, {"Feeding", 4}, {"Feeding", 5}});
   EXPECT_EQ(ValuesOf(fx.chart), std::vector<double>({2, 4, 5}));
   const QStringList categories = fx.chart.CategoryAxis()->categories();
   ASSERT_EQ(categories.size(), 3);
@@ -102,9 +100,7 @@ TEST(BarChart, KeepsEveryBarWhenLabelsAreEmptyOrRepeated) {
 
 TEST(BarChart, KeepsItsSizeWithALongCategoryLabel) {
   CountFixture fx;
-  fx.Add(std::string(40, 'L'), 2);
-  fx.data->Open();
-  fx.chart.SetDataSource(fx.source);
+  fx.Show({{std::string(40, 'L'), 2}});
   fx.chart.show();
   QApplication::processEvents();
   EXPECT_EQ(fx.chart.size(), QSize(185, 161));
@@ -129,10 +125,7 @@ TEST(BarChart, EmitsClickedOnALeftClick) {
 
 TEST(BarChart, PrintsOnePageWithItsTitleAndWholeLabels) {
   CountFixture fx;
-  fx.Add("Feeding", 3);
-  fx.Add("Water Change", 12);
-  fx.data->Open();
-  fx.chart.SetDataSource(fx.source);
+  fx.Show({{"Feeding", 3}, {"Water Change", 12}});
   TestInteraction ui;
   fx.chart.Print();
   const auto prints = ui->CallsOf(ScriptedInteraction::CallKind::Print);
