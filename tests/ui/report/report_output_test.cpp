@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "support/test_interaction.h"
+#include "ui/report/page_image.h"
 #include "ui/report/pdf_tools.h"
 #include "ui/report/report_fixture.h"
 
@@ -112,6 +113,33 @@ TEST(ReportPreview, CountsEveryPageOfALongListing) {
     EXPECT_TRUE(PdfText(prints[0].file, page).contains("Tarnwick Software Inc.")) << page;
   }
   EXPECT_TRUE(PdfText(prints[0].file, 4).contains("Entry 39"));
+}
+
+}  // namespace
+
+namespace {
+
+// Whether image has a dark pixel inside rect.
+bool HasInk(const QImage& image, const QRect& rect) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      if (qGray(image.pixel(x, y)) < 128) return true;
+    }
+  }
+  return false;
+}
+
+TEST(ReportPageImage, DrawsTheSheetWithTheBandsInsideTheMargins) {
+  JournalReportFixture fx;
+  fx.AddEntry(0, "Feeding", "First feed", "Flakes");
+  fx.data->Open();
+  Report report(fx.JournalLayout());
+  const QImage page = PageImage(report, 0);
+  ASSERT_EQ(page.size(), QSize(816, 1056));  // Letter at 96 dpi
+  EXPECT_FALSE(HasInk(page, QRect(0, 0, 816, 48)));            // top margin
+  EXPECT_TRUE(HasInk(page, QRect(48 + 280, 48 + 8, 180, 16)));  // "Zelvo Care & Maintenance"
+  EXPECT_TRUE(HasInk(page, QRect(48 + 8, 48 + 57, 697, 1)));    // the detail band's line
+  EXPECT_FALSE(HasInk(page, QRect(0, 1008, 816, 48)));          // bottom margin
 }
 
 }  // namespace
