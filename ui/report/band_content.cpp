@@ -17,9 +17,10 @@
 
 namespace {
 
-// A growing text's design box and how far it grew.
+// A growing text: its design box, how far it moved and how far it grew.
 struct Growth {
   QRectF box;
+  qreal shift = 0;
   qreal by = 0;
 };
 
@@ -46,13 +47,12 @@ QImage FieldPicture(TDataSet* data, const QString& name) {
 }
 
 // How far an element whose design box is box moves down: as far as the
-// lowest growing text above it that it overlaps sideways.
+// growing texts that end above its top moved and grew (a caption moves with
+// the field beside it, which lies below the same growing text).
 qreal ShiftOf(const QRectF& box, const std::vector<Growth>& growths) {
   qreal shift = 0;
   for (const Growth& growth : growths) {
-    const bool below = growth.box.bottom() <= box.top();
-    const bool beside = growth.box.left() < box.right() && box.left() < growth.box.right();
-    if (below && beside) shift = std::max(shift, growth.by);
+    if (growth.box.bottom() <= box.top()) shift = std::max(shift, growth.shift + growth.by);
   }
   return shift;
 }
@@ -77,7 +77,7 @@ BandContent LayOutBand(const ReportBand& band, const ReportFont& report_font, TD
                                    : QStringList{SingleLine(value)};
     if (text.grows) {
       const QRectF box(text.position, QSizeF(text.width, line_height));
-      growths.push_back({box, line_height * static_cast<qreal>(lines.size() - 1)});
+      growths.push_back({box, 0, line_height * static_cast<qreal>(lines.size() - 1)});
     }
     text_lines.push_back(std::move(lines));
   }
@@ -86,10 +86,7 @@ BandContent LayOutBand(const ReportBand& band, const ReportFont& report_font, TD
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
             [&](size_t a, size_t b) { return growths[a].box.top() < growths[b].box.top(); });
-  for (size_t i : order) {
-    const qreal shift = ShiftOf(growths[i].box, growths);
-    growths[i].box.translate(0, shift);
-  }
+  for (size_t i : order) growths[i].shift = ShiftOf(growths[i].box, growths);
 
   // The band grows by the most any element moved or grew past its design box.
   qreal grown = 0;

@@ -17,7 +17,7 @@ QFont DrawnReportFont(const ReportFont& report_font);
 
 // Lays band out with the values of data's current row. A growing text adds
 // its extra lines to the band's height, and every element lying wholly below
-// it (and overlapping it sideways) moves down with it.
+// it moves down with it (elements beside it stay).
 // Requires: data is open when band holds data texts or pictures; their fields
 // exist (a missing one raises the dataset's "Field not found" error).
 BandContent LayOutBand(const ReportBand& band, const ReportFont& report_font, TDataSet* data);

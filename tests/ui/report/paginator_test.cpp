@@ -147,7 +147,7 @@ TEST(ReportPages, CarryNotesLongerThanAPageOverSeveralPagesWithEveryWordOnceInOr
 
 TEST(ReportPages, MoveElementsBelowAGrowingTextDownWithIt) {
   JournalReportFixture fx;
-  fx.AddEntry(0, "Links", "Name", "one\r\ntwo\r\nthree");
+  fx.AddEntry(0, "c1\r\nc2", "Name", "one\r\ntwo\r\nthree");
   fx.data->Open();
   ReportLayout layout = fx.JournalLayout();
   layout.bands[1] = ReportBand{};
@@ -155,14 +155,20 @@ TEST(ReportPages, MoveElementsBelowAGrowingTextDownWithIt) {
   layout.bands[1].height = 136;
   layout.bands[1]
       .AddDataText("Details", 48, 36, 505, true)   // three lines
-      .AddLabel("Notes:", 8, 59)                   // beside it: stays
+      .AddLabel("Notes:", 8, 59)                   // below it: moves two lines
       .AddDataText("JournalName", 48, 60, 505)     // below it: moves two lines
-      .AddDataPicture("Pic", QRect(568, 16, 129, 113));  // above its bottom: stays
+      .AddLabel("URL:", 8, 35)                     // beside it: stays
+      .AddDataText("Category", 48, 84, 505, true)  // below it: moves, and grows a line
+      .AddLabel("End", 8, 110)                     // below both: moves three lines
+      .AddDataPicture("Pic", QRect(568, 16, 129, 113));  // beside it: stays
   const std::vector<ReportPage> pages = Paginate(layout);
   const qreal added = 2 * LineHeight();
   EXPECT_EQ(FindText(pages[0], "three")->position.y(), 57 + 36 + added);
-  EXPECT_EQ(FindText(pages[0], "Notes:")->position.y(), 57 + 59);
+  EXPECT_EQ(FindText(pages[0], "Notes:")->position.y(), 57 + 59 + added);
+  EXPECT_EQ(FindText(pages[0], "URL:")->position.y(), 57 + 35);
   EXPECT_EQ(FindText(pages[0], "Name")->position.y(), 57 + 60 + added);
+  EXPECT_EQ(FindText(pages[0], "c2")->position.y(), 57 + 84 + added + LineHeight());
+  EXPECT_EQ(FindText(pages[0], "End")->position.y(), 57 + 110 + added + LineHeight());
   ASSERT_EQ(pages[0].pictures.size(), 1u);
   EXPECT_EQ(pages[0].pictures[0].rect.top(), 57 + 16);
 }
