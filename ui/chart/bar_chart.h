@@ -1,0 +1,69 @@
+// BarChart: a bar chart control bound to a dataset: one bar per row, in the
+// rows' order, labelled by one field and as high as another; redrawn when the
+// dataset opens, closes or changes (a closed dataset shows no bars). A click
+// emits Clicked; Print prints the chart alone on a page.
+//
+//   BarChart* chart = new BarChart(panel);
+//   chart->setObjectName("Type1Chart");
+//   chart->SetTitle("Journal Entries");
+//   chart->SetFields("category", "Count Of type1num");
+//   chart->SetDataSource(source);   // source -> the graph query
+//
+// Ownership: the data source is not owned; the chart leaves it when freed
+// and is told when it goes. The QChart is owned by the view.
+#pragma once
+
+#include <QChartView>
+#include <QString>
+
+#include "ui/chart/bar_chart_data.h"
+#include "ui/chart/bar_chart_link.h"
+
+class QBarSeries;
+class QBarCategoryAxis;
+class QValueAxis;
+class TDataSource;
+
+class BarChart : public QChartView {
+  Q_OBJECT
+
+ public:
+  explicit BarChart(QWidget* parent = nullptr);
+
+  void SetTitle(const QString& title);
+  QString Title() const { return title_; }
+  // The field whose text labels each bar and the one whose value is its height.
+  void SetFields(const QString& label_field, const QString& value_field);
+  TDataSource* DataSource() const { return link_.DataSource(); }
+  void SetDataSource(TDataSource* source);
+
+  // The bars shown now.
+  const BarChartData& Bars() const { return bars_; }
+  // Reads the bars from the dataset again (done by the link on every change).
+  // Throws what reading the dataset throws; the chart then shows no bars.
+  void Reload();
+
+  // Prints the chart through the interaction object, laid out at the page's size.
+  void Print();
+
+  QBarSeries* Series() const;
+  QBarCategoryAxis* CategoryAxis() const;
+  QValueAxis* ValueAxis() const;
+
+ signals:
+  void Clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void Redraw();
+
+  QString title_;
+  QString label_field_;
+  QString value_field_;
+  BarChartData bars_;
+  BarChartLink link_;
+  bool pressed_ = false;
+};

@@ -1,0 +1,10 @@
+// Painting a page of the page model.
+#pragma once
+
+#include "ui/report/page_model.h"
+
+class QPainter;
+
+// Paints page with painter, whose units are design pixels (96 per inch) from
+// the top-left corner of the printable area.
+void PaintReportPage(const ReportPage& page, QPainter& painter);
