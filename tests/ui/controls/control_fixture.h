@@ -67,14 +67,16 @@ struct ControlFixture {
   QWidget form;  // declared last: its controls leave the source first
 };
 
-// Typing: each character as a key press, after selecting what is there when
-// replace is set.
+// Typing: each character (a surrogate pair is one) as a key press.
 inline void TypeKeys(QWidget* target, const QString& text) {
-  for (const QChar c : text) {
-    const int key = c == QLatin1Char('\n') ? Qt::Key_Return : 0;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == QLatin1Char('\n') ? QStringLiteral("\r") : QString(c));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    QString one(text[i]);
+    if (text[i].isHighSurrogate() && i + 1 < text.size()) one += text[++i];
+    const bool newLine = one == QStringLiteral("\n");
+    const int key = newLine ? Qt::Key_Return : 0;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, newLine ? QStringLiteral("\r") : one);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, one);
     QApplication::sendEvent(target, &release);
   }
 }
