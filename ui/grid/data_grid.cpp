@@ -151,3 +151,9 @@ void DataGrid::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
   UpdateRowCount();
 }
+
+void DataGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  // A scroll bar coming or going changes the rows that fit.
+  UpdateRowCount();
+}

@@ -39,6 +39,7 @@ class DataGrid : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void updateGeometries() override;
 
  private:
   void ApplyColumnWidths();
