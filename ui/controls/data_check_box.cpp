@@ -5,7 +5,9 @@
 #include "classlib/dataset/field.h"
 
 DataCheckBox::DataCheckBox(const QString& caption, QWidget* parent)
-    : QCheckBox(caption, parent), binding_(*this, {[this] { Load(); }, [this] { Store(); }, {}}) {}
+    : FieldControl({[this] { Load(); }, [this] { Store(); }, {}}, caption, parent) {
+  binding_.Reload();
+}
 
 void DataCheckBox::Load() {
   TField* field = binding_.Field();
@@ -19,9 +21,4 @@ void DataCheckBox::nextCheckState() {
   QCheckBox::nextCheckState();
   const bool checked = isChecked();
   binding_.UserChanged([this, checked] { setChecked(checked); });
-}
-
-void DataCheckBox::focusOutEvent(QFocusEvent* event) {
-  QCheckBox::focusOutEvent(event);
-  binding_.FocusLost(event->reason());
 }

@@ -9,22 +9,16 @@
 
 #include <QCheckBox>
 
-#include "ui/controls/data_control.h"
-#include "ui/controls/field_binding.h"
+#include "ui/controls/field_control.h"
 
-class DataCheckBox : public QCheckBox, public DataControl {
+class DataCheckBox : public FieldControl<QCheckBox> {
  public:
   explicit DataCheckBox(const QString& caption, QWidget* parent = nullptr);
 
-  FieldBinding& Binding() override { return binding_; }
-
  protected:
   void nextCheckState() override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void Load();
   void Store();
-
-  FieldBinding binding_;
 };

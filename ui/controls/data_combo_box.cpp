@@ -9,14 +9,13 @@
 #include "ui/controls/field_text.h"
 
 DataComboBox::DataComboBox(QWidget* parent)
-    : QComboBox(parent),
-      binding_(*this, {[this] { Load(); }, [this] { Store(); }, [this](bool on) { SetReadOnly(on); }}) {
+    : FieldControl({[this] { Load(); }, [this] { Store(); }, [this](bool on) { SetReadOnly(on); }}, parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
   connect(lineEdit(), &QLineEdit::textEdited, this, &DataComboBox::Edited);
   connect(this, &QComboBox::activated, this, [this](int) { Edited(currentText()); });
-  SetReadOnly(!binding_.CanModify());
+  binding_.Reload();
 }
 
 void DataComboBox::SetItems(const QStringList& items) {
@@ -46,11 +45,6 @@ void DataComboBox::Edited(const QString& text) {
 
 void DataComboBox::SetReadOnly(bool on) {
   if (lineEdit() != nullptr) lineEdit()->setReadOnly(on);
-}
-
-void DataComboBox::focusOutEvent(QFocusEvent* event) {
-  QComboBox::focusOutEvent(event);
-  binding_.FocusLost(event->reason());
 }
 
 void DataComboBox::keyPressEvent(QKeyEvent* event) {

@@ -11,10 +11,9 @@
 #include <QComboBox>
 #include <QStringList>
 
-#include "ui/controls/data_control.h"
-#include "ui/controls/field_binding.h"
+#include "ui/controls/field_control.h"
 
-class DataComboBox : public QComboBox, public DataControl {
+class DataComboBox : public FieldControl<QComboBox> {
  public:
   explicit DataComboBox(QWidget* parent = nullptr);
 
@@ -25,7 +24,6 @@ class DataComboBox : public QComboBox, public DataControl {
   void showPopup() override;
 
  protected:
-  void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
@@ -34,6 +32,4 @@ class DataComboBox : public QComboBox, public DataControl {
   void Store();
   void Edited(const QString& text);
   void SetReadOnly(bool on);
-
-  FieldBinding binding_;
 };

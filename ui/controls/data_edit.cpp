@@ -6,9 +6,9 @@
 #include "ui/controls/field_text.h"
 
 DataEdit::DataEdit(QWidget* parent)
-    : QLineEdit(parent),
-      binding_(*this, {[this] { Load(); }, [this] { Store(); }, [this](bool on) { setReadOnly(on); }}) {
+    : FieldControl({[this] { Load(); }, [this] { Store(); }, [this](bool on) { setReadOnly(on); }}, parent) {
   connect(this, &QLineEdit::textEdited, this, &DataEdit::Edited);
+  binding_.Reload();
 }
 
 void DataEdit::Load() {
@@ -32,8 +32,7 @@ void DataEdit::Edited(const QString& text) {
 }
 
 void DataEdit::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
   const bool had = binding_.IsModified();
-  binding_.FocusLost(event->reason());
+  FieldControl::focusOutEvent(event);
   if (had && binding_.Refused()) selectAll();
 }

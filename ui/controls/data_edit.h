@@ -9,14 +9,11 @@
 
 #include <QLineEdit>
 
-#include "ui/controls/data_control.h"
-#include "ui/controls/field_binding.h"
+#include "ui/controls/field_control.h"
 
-class DataEdit : public QLineEdit, public DataControl {
+class DataEdit : public FieldControl<QLineEdit> {
  public:
   explicit DataEdit(QWidget* parent = nullptr);
-
-  FieldBinding& Binding() override { return binding_; }
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
@@ -25,6 +22,4 @@ class DataEdit : public QLineEdit, public DataControl {
   void Load();
   void Store();
   void Edited(const QString& text);
-
-  FieldBinding binding_;
 };

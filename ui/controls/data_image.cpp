@@ -9,7 +9,9 @@
 #include "ui/picture/bmp_writer.h"
 
 DataImage::DataImage(QWidget* parent)
-    : PictureBox(parent), binding_(*this, {[this] { Load(); }, [this] { Store(); }, {}}) {}
+    : FieldControl({[this] { Load(); }, [this] { Store(); }, {}}, parent) {
+  binding_.Reload();
+}
 
 void DataImage::Load() {
   TField* field = binding_.Field();

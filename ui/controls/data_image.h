@@ -13,15 +13,12 @@
 
 #include <QByteArray>
 
-#include "ui/controls/data_control.h"
-#include "ui/controls/field_binding.h"
+#include "ui/controls/field_control.h"
 #include "ui/picture/picture_box.h"
 
-class DataImage : public PictureBox, public DataControl {
+class DataImage : public FieldControl<PictureBox> {
  public:
   explicit DataImage(QWidget* parent = nullptr);
-
-  FieldBinding& Binding() override { return binding_; }
 
   void CopyToClipboard();
   void CutToClipboard();
@@ -33,6 +30,5 @@ class DataImage : public PictureBox, public DataControl {
   // Shows bytes as the field's new value and writes it.
   void Change(const QByteArray& bytes);
 
-  FieldBinding binding_;
   QByteArray bytes_;  // the value shown: the field's, or the change to write
 };

@@ -7,9 +7,9 @@
 #include "ui/controls/field_text.h"
 
 DataMemo::DataMemo(QWidget* parent)
-    : QPlainTextEdit(parent),
-      binding_(*this, {[this] { Load(); }, [this] { Store(); }, [this](bool on) { setReadOnly(on); }}) {
+    : FieldControl({[this] { Load(); }, [this] { Store(); }, [this](bool on) { setReadOnly(on); }}, parent) {
   connect(this, &QPlainTextEdit::textChanged, this, &DataMemo::Edited);
+  binding_.Reload();
 }
 
 void DataMemo::Load() {
@@ -31,9 +31,4 @@ void DataMemo::Edited() {
     cursor.setPosition(std::min(position, static_cast<int>(text.size())));
     setTextCursor(cursor);
   });
-}
-
-void DataMemo::focusOutEvent(QFocusEvent* event) {
-  QPlainTextEdit::focusOutEvent(event);
-  binding_.FocusLost(event->reason());
 }

@@ -8,22 +8,14 @@
 
 #include <QPlainTextEdit>
 
-#include "ui/controls/data_control.h"
-#include "ui/controls/field_binding.h"
+#include "ui/controls/field_control.h"
 
-class DataMemo : public QPlainTextEdit, public DataControl {
+class DataMemo : public FieldControl<QPlainTextEdit> {
  public:
   explicit DataMemo(QWidget* parent = nullptr);
-
-  FieldBinding& Binding() override { return binding_; }
-
- protected:
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void Load();
   void Store();
   void Edited();
-
-  FieldBinding binding_;
 };

@@ -26,7 +26,6 @@ FieldBinding::FieldBinding(QWidget& control, Parts parts) : control_(control), p
   link_.OnActiveChange = [this] { UpdateReadOnly(); };
   link_.OnEditingChange = [this] { UpdateReadOnly(); };
   link_.OnUpdateData = [this] { parts_.Store(); };
-  UpdateReadOnly();
 }
 
 void FieldBinding::Bind(TDataSource* Source, const std::string& Field) {

@@ -38,6 +38,7 @@ class FieldBinding {
     std::function<void(bool)> SetReadOnly;
   };
 
+  // No part runs before the first Reload or Bind.
   FieldBinding(QWidget& control, Parts parts);
   FieldBinding(const FieldBinding&) = delete;
   FieldBinding& operator=(const FieldBinding&) = delete;
