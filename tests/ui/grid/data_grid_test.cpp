@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,16 @@ TEST(DataGrid, ChoosingARowMovesTheDataset) {
   const std::vector<Case> cases = {
       {"click on the third row", [](GridFixture& fx) { fx.grid->setCurrentIndex(fx.grid->model()->index(2, 0)); },
        "Entry3"},
+      {"mouse click on the fourth row",
+       [](GridFixture& fx) {
+         const QPoint at = fx.grid->visualRect(fx.grid->model()->index(3, 1)).center();
+         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+           QMouseEvent click(type, QPointF(at), fx.grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                             type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+           QApplication::sendEvent(fx.grid->viewport(), &click);
+         }
+       },
+       "Entry4"},
       {"arrow down", [](GridFixture& fx) { fx.Key(Qt::Key_Down); }, "Entry2"},
       {"arrow down past the last shown row",
        [](GridFixture& fx) {
