@@ -1,0 +1,184 @@
+// The read-only grid: the rows it shows and reads, following the dataset,
+// and moving the dataset when a row is chosen.
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "classlib/component.h"
+#include "classlib/dataset/data_source.h"
+#include "classlib/dataset/field.h"
+#include "platform/format_settings.h"
+#include "support/array_dataset.h"
+#include "support/test_interaction.h"
+#include "ui/grid/data_grid.h"
+#include "ui/grid/data_grid_model.h"
+#include "ui/guard/message_guard.h"
+
+namespace {
+
+// A grid of rows "Entry1" .. "EntryN" (Num 1 .. N), sized to show about
+// five rows, on the columns Num and Name.
+struct GridFixture {
+  explicit GridFixture(int rows) {
+    for (int i = 1; i <= rows; ++i) data->AddRow({Variant(i), Variant("Entry" + std::to_string(i))});
+    source->SetDataSet(data);
+    data->Open();
+    grid = new DataGrid(&form);
+    grid->SetColumns({{"Num", "Number", 0}, {"Name", "Entry Name", 200}});
+    grid->SetDataSource(source);
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    grid->resize(300, grid->horizontalHeader()->sizeHint().height() + 5 * rowHeight + 2 * grid->frameWidth());
+    form.resize(320, 400);
+    form.show();
+    QApplication::processEvents();
+  }
+
+  // The texts of a column, top to bottom, as the grid shows them.
+  std::vector<std::string> Shown(int column) {
+    std::vector<std::string> texts;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+      texts.push_back(grid->model()->index(r, column).data().toString().toStdString());
+    }
+    return texts;
+  }
+  std::string Selected() {
+    return grid->model()->index(grid->currentIndex().row(), 1).data().toString().toStdString();
+  }
+  int Fetches() const {
+    return static_cast<int>(std::count_if(data->Log.begin(), data->Log.end(),
+                                          [](const std::string& e) { return e.rfind("GetRecord", 0) == 0; }));
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(grid, &press);
+  }
+
+  FormatSettingsGuard settings;
+  testing_support::TestInteraction ui;
+  ScopedMessageGuard guard;
+  std::unique_ptr<TComponent> root = std::make_unique<TComponent>(nullptr);
+  TArrayDataSet* data = new TArrayDataSet(root.get(), {{"Num", ftInteger}, {"Name", ftString, 20}});
+  TDataSource* source = new TDataSource(root.get());
+  QWidget form;
+  DataGrid* grid = nullptr;  // owned by form
+};
+
+}  // namespace
+
+TEST(DataGrid, ShowsTheRowsThatFitInTheDatasetsOrderWithTitlesAndWidths) {
+  GridFixture fx(3);
+  EXPECT_EQ(fx.Shown(1), (std::vector<std::string>{"Entry1", "Entry2", "Entry3"}));
+  EXPECT_EQ(fx.Shown(0), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(fx.grid->model()->headerData(0, Qt::Horizontal).toString(), "Number");
+  EXPECT_EQ(fx.grid->model()->headerData(1, Qt::Horizontal).toString(), "Entry Name");
+  EXPECT_EQ(fx.grid->columnWidth(1), 200);
+  EXPECT_GT(fx.grid->columnWidth(0), 0);
+  EXPECT_EQ(fx.Selected(), "Entry1");
+}
+
+TEST(DataGrid, ReadsOnlyTheRowsItShows) {
+  GridFixture fx(500);
+  const int rows = fx.grid->VisibleRows();
+  EXPECT_GE(rows, 3);
+  EXPECT_LE(rows, 6);
+  EXPECT_EQ(fx.grid->model()->rowCount(), rows);
+  fx.data->Log.clear();
+  fx.Key(Qt::Key_End, Qt::ControlModifier);
+  std::vector<std::string> last;
+  for (int n = 500 - rows + 1; n <= 500; ++n) last.push_back("Entry" + std::to_string(n));
+  EXPECT_EQ(fx.Shown(1), last);
+  EXPECT_EQ(fx.Selected(), "Entry500");
+  EXPECT_LT(fx.Fetches(), 20) << "the end is found without reading every row";
+}
+
+TEST(DataGrid, FollowsScrollPostCloseAndReopen) {
+  GridFixture fx(8);
+  fx.data->MoveBy(6);
+  EXPECT_EQ(fx.Selected(), "Entry7");
+  const std::vector<std::string> shown = fx.Shown(1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Entry7"), 1);
+  fx.data->Edit();
+  fx.data->FieldByName("Name")->SetAsString("Changed");
+  EXPECT_EQ(fx.Selected(), "Changed");
+  fx.data->Post();
+  EXPECT_EQ(fx.Selected(), "Changed");
+  fx.data->Close();
+  EXPECT_EQ(fx.grid->model()->rowCount(), 0);
+  fx.data->Open();
+  EXPECT_EQ(fx.Shown(1).front(), "Entry1");
+  EXPECT_EQ(fx.Selected(), "Entry1");
+  fx.data->First();
+  fx.data->Delete();
+  EXPECT_EQ(fx.Shown(1).front(), "Entry2");
+}
+
+TEST(DataGrid, ChoosingARowMovesTheDataset) {
+  struct Case {
+    const char* gesture;
+    std::function<void(GridFixture&)> act;
+    std::string selected;
+  };
+  const std::vector<Case> cases = {
+      {"click on the third row", [](GridFixture& fx) { fx.grid->setCurrentIndex(fx.grid->model()->index(2, 0)); },
+       "Entry3"},
+      {"mouse click on the fourth row",
+       [](GridFixture& fx) {
+         const QPoint at = fx.grid->visualRect(fx.grid->model()->index(3, 1)).center();
+         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+           QMouseEvent click(type, QPointF(at), fx.grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                             type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+           QApplication::sendEvent(fx.grid->viewport(), &click);
+         }
+       },
+       "Entry4"},
+      {"arrow down", [](GridFixture& fx) { fx.Key(Qt::Key_Down); }, "Entry2"},
+      {"arrow down past the last shown row",
+       [](GridFixture& fx) {
+         for (int i = 0; i < 6; ++i) fx.Key(Qt::Key_Down);
+       },
+       "Entry7"},
+      {"page down", [](GridFixture& fx) { fx.Key(Qt::Key_PageDown); },
+       "Entry" + std::to_string(1 + GridFixture(1).grid->VisibleRows())},
+      {"ctrl end then arrow up", [](GridFixture& fx) {
+         fx.Key(Qt::Key_End, Qt::ControlModifier);
+         fx.Key(Qt::Key_Up);
+       }, "Entry11"},
+      {"wheel down", [](GridFixture& fx) {
+         QWheelEvent wheel(QPointF(5, 5), fx.grid->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -240),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(fx.grid->viewport(), &wheel);
+       }, "Entry3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gesture);
+    GridFixture fx(12);
+    c.act(fx);
+    EXPECT_EQ(fx.data->FieldByName("Name")->AsString(), c.selected);
+    EXPECT_EQ(fx.Selected(), c.selected);
+    EXPECT_EQ(fx.data->State(), dsBrowse);
+  }
+}
+
+TEST(DataGrid, IsReadOnlyWithWholeRowsResizableColumnsAndTabsBetweenColumns) {
+  GridFixture fx(3);
+  EXPECT_EQ(fx.grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_FALSE(fx.grid->model()->flags(fx.grid->model()->index(0, 0)) & Qt::ItemIsEditable);
+  EXPECT_EQ(fx.grid->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(fx.grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+  EXPECT_TRUE(fx.grid->tabKeyNavigation());
+  const QPalette palette = fx.grid->palette();
+  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Active, QPalette::Highlight));
+  fx.grid->setColumnWidth(0, 77);
+  fx.data->Next();
+  EXPECT_EQ(fx.grid->columnWidth(0), 77) << "a width the user set stays while the rows move";
+  fx.Key(Qt::Key_Tab);
+  EXPECT_EQ(fx.grid->currentIndex().column(), 1);
+  EXPECT_EQ(fx.data->FieldByName("Name")->AsString(), "Entry2");
+}

@@ -1,0 +1,5 @@
+#include "ui/guard/guarded_application.h"
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+  return GuardedDelivery([&] { return QApplication::notify(receiver, event); });
+}
