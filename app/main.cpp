@@ -15,14 +15,15 @@ int main(int argc, char** argv) {
   DesktopInteraction interaction;
   ScopedInteraction installed(interaction);
 
+  // The application title and the message guard come first, so that the
+  // splash window can report a picture it cannot read.
+  Application().Title = kApplicationTitle;
+  ScopedMessageGuard guard;
+
   // The splash window, painted at once; it reads its picture when shown.
   TSplashForm splash;
   splash.show();
   splash.repaint();
-
-  // The application title and the message guard.
-  Application().Title = kApplicationTitle;
-  ScopedMessageGuard guard;
 
   // The main window first, then the data module and the opening of the
   // tables under the splash (to come).

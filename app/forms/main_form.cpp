@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "app/forms/about_form.h"
+#include "app/forms/background.h"
 #include "app/forms/help_pages.h"
 #include "app/forms/main_menu.h"
 #include "app/forms/views.h"
@@ -72,13 +73,6 @@ QFrame* TopStrip(QWidget* parent, const char* name, int height) {
   return strip;
 }
 
-void Paint(QWidget* widget, const QColor& background) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, background);
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
-
 QLabel* HiddenLabel(QWidget* parent, const char* name, const QString& caption) {
   auto* label = Named(new QLabel(caption, parent), QString::fromLatin1(name));
   label->setTextFormat(Qt::PlainText);
@@ -134,7 +128,7 @@ void TMainForm::BuildSpeedButtons(QWidget* client) {
 void TMainForm::BuildTitleStrip(QWidget* client) {
   QFrame* strip = TopStrip(client, "TitlePanel", kTitleStripHeight);
   strip->setFrameStyle(QFrame::Box | QFrame::Plain);
-  Paint(strip, Qt::white);
+  PaintBackground(strip, Qt::white);
   action_label_ = Named(new QLabel(QStringLiteral("Click One of the Buttons Above to Begin"), strip),
                         QStringLiteral("ActionLabel"));
   action_label_->setTextFormat(Qt::PlainText);
@@ -162,7 +156,7 @@ void TMainForm::BuildResultsArea(QWidget* client) {
 
   options_gb_ = Placed(new QFrame(results_), QStringLiteral("OptionsGB"), 0, 0, 271, 245);
   static_cast<QFrame*>(options_gb_)->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Paint(options_gb_, QColor(0xC0, 0xC0, 0xC0));
+  PaintBackground(options_gb_, Silver());
   options_gb_->hide();
   pic_image_ = Placed(new PictureBox(options_gb_), QStringLiteral("PicImage"), 6, 6, 259, 233);
   pic_image_->SetFramed(true);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/forms/background.h"
 #include "app/guard/message_guard.h"
 #include "ui/picture/picture_box.h"
 #include "ui/widgets/align.h"
@@ -23,10 +24,7 @@ TSplashForm::TSplashForm(QWidget* parent)
   setFont(DefaultFormFont());
   auto* panel = Named(new QFrame(this), QStringLiteral("Panel1"));
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  QPalette silver = panel->palette();
-  silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-  panel->setPalette(silver);
-  panel->setAutoFillBackground(true);
+  PaintBackground(panel, Silver());
   SetAlign(panel, Align::Client);
   Placed(new Bevel(panel), QStringLiteral("Bevel1"), 4, 4, 261, 300);
   pic_image_ = Placed(new PictureBox(panel), QStringLiteral("PicImage"), 8, 7, 255, 295);
