@@ -89,8 +89,6 @@ class TMainForm : public QMainWindow {
   void BuildResultsArea(QWidget* client);
   void BuildNotebook();
   void ConnectHandlers();
-  template <class Handler>
-  void OnTriggered(const QString& item, Handler handler);
 
   // Children of this window (Qt parents own them); alive as long as it is.
   std::array<SpeedButton*, 9> type_buttons_{};
