@@ -1,25 +1,16 @@
 #include "app/guard/message_guard.h"
 
-#include <QString>
-
-#include <utility>
-
+#include "app/titles.h"
 #include "ui/interaction/interaction.h"
 
-bool Guarded(const std::function<void()>& handler) {
-  try {
-    handler();
-    return true;
-  } catch (...) {
-    Application().HandleException(nullptr);
-    return false;
-  }
+QString ErrorBoxTitle() {
+  const std::string& title = Application().Title;
+  return QString::fromStdString(title.empty() ? std::string(kApplicationTitle) : title);
 }
 
 ScopedMessageGuard::ScopedMessageGuard() : previous_(std::move(Application().OnException)) {
   Application().OnException = [](TObject*, const std::exception& error) {
-    CurrentInteraction().ShowError(QString::fromStdString(Application().Title),
-                                   QString::fromUtf8(error.what()));
+    CurrentInteraction().ShowError(ErrorBoxTitle(), QString::fromUtf8(error.what()));
   };
 }
 

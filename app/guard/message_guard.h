@@ -1,31 +1,25 @@
-// The message guard: handlers run inside it, and an exception one throws is
-// reported by the application object's exception handler instead of
-// crossing Qt's event loop. The installed handler shows the message in an
-// error box of the interaction object, titled with the application title.
+// The message guard, until the visual layer's own lands on this branch (same
+// names and calls, so the forms switch by their include line): the
+// application object's exception handler shows an error's message in a box
+// titled with the application title through the interaction object, and the
+// wrappers run every handler inside it, so no exception crosses Qt's event
+// loop.
 #pragma once
 
-#include <QObject>
-#include <functional>
+#include <QString>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
 
 #include "classlib/application.h"
 
-// Runs handler; an exception it throws goes to Application().HandleException.
-// Returns false when the handler threw. Never throws.
-bool Guarded(const std::function<void()>& handler);
+// The title of the error boxes: the application object's title, or
+// "Zelvo Maintenance Software" while none is set.
+QString ErrorBoxTitle();
 
-// Connects signal of sender to receiver's handler, run inside the guard.
-// The connection ends when sender or receiver is destroyed.
-template <class Sender, class Signal, class Receiver>
-void ConnectGuarded(Sender* sender, Signal signal, Receiver* receiver,
-                    void (Receiver::*handler)()) {
-  QObject::connect(sender, signal, receiver, [receiver, handler] {
-    Guarded([receiver, handler] { (receiver->*handler)(); });
-  });
-}
-
-// Installs the error box as Application().OnException for its own lifetime
-// and puts back the handler before. The box goes through CurrentInteraction()
-// at the time of the error.
+// Installs the error box as Application().OnException for the life of the
+// object and puts back the handler that was there before.
 class ScopedMessageGuard {
  public:
   ScopedMessageGuard();
@@ -36,3 +30,31 @@ class ScopedMessageGuard {
  private:
   TApplication::TExceptionEvent previous_;
 };
+
+// Runs work; an exception it raises goes to the application object's handler
+// and no further. Answers whether work finished without one.
+template <class Work>
+bool RunGuarded(TObject* Sender, Work&& work) noexcept {
+  try {
+    std::forward<Work>(work)();
+    return true;
+  } catch (...) {
+    Application().HandleException(Sender);
+    return false;
+  }
+}
+
+// A handler for connect() that runs handler inside the guard; handler takes
+// the signal's arguments or none.
+template <class Handler>
+auto Guarded(Handler handler) {
+  return [handler = std::move(handler)](auto&&... args) mutable {
+    RunGuarded(nullptr, [&] {
+      if constexpr (std::is_invocable_v<Handler&, decltype(args)...>) {
+        handler(std::forward<decltype(args)>(args)...);
+      } else {
+        handler();
+      }
+    });
+  };
+}
