@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/guard/message_guard.h"
+#include "ui/guard/message_guard.h"
 #include "app/titles.h"
 #include "ui/picture/picture_box.h"
 #include "ui/widgets/bevel.h"

@@ -16,7 +16,7 @@
 #include "app/forms/main_menu.h"
 #include "app/forms/views.h"
 #include "app/forms/welcome_offset.h"
-#include "app/guard/message_guard.h"
+#include "ui/guard/message_guard.h"
 #include "app/titles.h"
 #include "ui/interaction/interaction.h"
 #include "ui/picture/picture_box.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/forms/background.h"
-#include "app/guard/message_guard.h"
+#include "ui/guard/message_guard.h"
 #include "ui/picture/picture_box.h"
 #include "ui/widgets/align.h"
 #include "ui/widgets/bevel.h"
