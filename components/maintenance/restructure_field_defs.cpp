@@ -18,8 +18,8 @@ void CheckValueText(const std::string& text, const char* what, const std::string
 }  // namespace
 
 void CheckRestructureFieldDef(const TRestructureFieldDef& Def) {
-  CheckFieldSize(Def.DataType, Def.Size);
   CheckStorableType(Def.Name, Def.DataType);
+  CheckFieldSize(Def.DataType, Def.Size);
   if (Def.FieldNo < 0 || Def.FieldNo > 65535)
     DatabaseErrorFmt(maintenance_messages::SFieldNoOutOfRange, {Def.Name, Def.FieldNo});
   CheckValueText(Def.DefaultValue, "default", Def.Name);

@@ -14,9 +14,9 @@ class TRestructureFieldDefs;
 
 class TRestructureFieldDef {
  public:
-  // A free definition. Raises, before anything is kept: "Invalid field size"
-  // (CheckFieldSize), a refusal naming the field for ftFixedChar and
-  // ftWideString, a FieldNo outside 0 to 65535, or a default, minimum,
+  // A free definition. Raises, before anything is kept: a refusal naming
+  // the field for ftFixedChar and ftWideString, "Invalid field size"
+  // (CheckFieldSize), a FieldNo outside 0 to 65535, or a default, minimum,
   // maximum or description text longer than 50 characters.
   TRestructureFieldDef(std::string Name, TFieldType DataType, int Size, bool Required,
                        std::string DefaultValue, std::string MinValue, std::string MaxValue,
