@@ -7,14 +7,14 @@
 #include "classlib/dataset/blob_field.h"
 #include "classlib/dataset/dataset.h"
 #include "classlib/db_consts.h"
-#include "components/dataset/component_texts.h"
+#include "components/messages/component_messages.h"
 #include "engine/data_file.h"
 #include "engine/engine_error.h"
 
 TVarnelBlobStream::TVarnelBlobStream(TBlobField* Field, TBlobStreamMode Mode, TVarnelBlobHost& Host)
     : field_(Field), dataSet_(Field->DataSet()), host_(Host), fieldNo_(static_cast<uint16_t>(Field->FieldNo())) {
   const TDataSetState state = dataSet_->State();
-  if (state == dsFilter) DatabaseErrorFmt(components_texts::SBlobAccess, {field_->DisplayName()});
+  if (state == dsFilter) DatabaseErrorFmt(dbbase::SBlobAccess, {field_->DisplayName()});
   const bool reopen = field_->Modified();  // an earlier stream of this edit left the BLOB open
   if (!reopen && Mode != TBlobStreamMode::bmRead) {
     if (field_->ReadOnly()) DatabaseErrorFmt(dbconsts::SFieldReadOnly, {field_->DisplayName()});

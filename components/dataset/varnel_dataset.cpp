@@ -7,7 +7,7 @@
 #include "classlib/database_error.h"
 #include "classlib/dataset/native_codec.h"
 #include "classlib/db_consts.h"
-#include "components/dataset/component_texts.h"
+#include "components/messages/component_messages.h"
 #include "components/dataset/field_type_map.h"
 #include "engine/engine_error.h"
 #include "engine/scaled_decimal.h"
@@ -38,7 +38,7 @@ TDataFile* TVarnelDataSet::GetLookupCursor(const std::string&, bool) { return nu
 
 void TVarnelDataSet::OpenCursor(bool InfoQuery) {
   handle_ = CreateHandle();
-  if (handle_ == nullptr) DatabaseError(components_texts::SHandleError);
+  if (handle_ == nullptr) DatabaseError(dbbase::SHandleError);
   TDataSet::OpenCursor(InfoQuery);
 }
 
