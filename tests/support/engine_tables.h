@@ -68,6 +68,15 @@ inline TableSpec JournalTableSpec() {
           {KeyDef("", {1}), KeyDef("JDate", {3}, false, true)}};
 }
 
+// Lines of groups: Id auto-increment, Grp integer, Seq integer, Name string
+// 10; the primary index on Id, "ByGrpSeq" on (Grp, Seq), and "ByName", a
+// non-unique, case-insensitive index on Name.
+inline TableSpec LinesTableSpec() {
+  return {{FieldDef(1, "Id", fcInteger, 0, fsAutoInc), FieldDef(2, "Grp", fcInteger), FieldDef(3, "Seq", fcInteger),
+           FieldDef(4, "Name", fcString, 10)},
+          {KeyDef("", {1}), KeyDef("ByGrpSeq", {2, 3}), KeyDef("ByName", {4}, false, true)}};
+}
+
 // Creates the table at path (its ".DAT", ".IDX" and, with BLOB fields, ".BLB").
 inline void CreateEngineTable(const std::string& path, TableSpec spec, bool encrypted = false,
                               const std::string& password = "") {
