@@ -242,3 +242,26 @@ TEST_F(TableTest, NoLookupCursorOnAnExclusiveTable) {
   EXPECT_EQ(lines->GetLookupCursor("Name", true), nullptr);
   EXPECT_EQ(lines->GetLookupCursor("Grp;Seq", false), nullptr);
 }
+
+// --- Passwords -------------------------------------------------------------------------------
+
+TEST_F(TableTest, AnEncryptedTableAsksTheSessionForItsPassword) {
+  testing_support::CreateEngineTable(dir_.Path("secret.DAT"), testing_support::JournalTableSpec(), true, "Kh8-z");
+  int asked = 0;
+  ::Session()->OnPassword = [&](TObject*, bool& Continue) {
+    ++asked;
+    ::Session()->AddPassword("Kh8-z");
+    Continue = true;
+  };
+  TVarnelTable* t = NewTable("secret");
+  t->Open();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(t->RecordCount(), 0);
+  t->Close();
+
+  ::Session()->RemoveAllPasswords();
+  ::Session()->OnPassword = [](TObject*, bool& Continue) { Continue = false; };
+  EXPECT_EQ(EngineCodeOf([&] { t->Open(); }), 10498);
+  EXPECT_FALSE(t->Active());
+  EXPECT_EQ(t->Database(), nullptr);
+}
