@@ -1,11 +1,10 @@
 #include "components/session/database.h"
 
-#include <algorithm>
-
 #include "classlib/database_error.h"
 #include "components/messages/component_messages.h"
 #include "components/session/database_user.h"
 #include "components/session/is_path_name.h"
+#include "components/session/pointer_list.h"
 #include "components/session/session.h"
 #include "components/session/session_list.h"
 #include "components/session/session_unit.h"
@@ -15,6 +14,7 @@ TVarnelDatabase::TVarnelDatabase(TComponent* AOwner) : TComponent(AOwner) {
   TVarnelSession* s = TVarnelSession::FindAutoSession(AOwner);
   if (s == nullptr) s = dynamic_cast<TVarnelSession*>(AOwner);
   if (s == nullptr) s = ::Session();
+  if (s == nullptr) DatabaseError("The default session is gone");
   session_ = s;
   SetSessionName(s->SessionName());
   s->AddDatabase(this);
@@ -134,15 +134,9 @@ void TVarnelDatabase::CloseDataSets() {
   }
 }
 
-void TVarnelDatabase::AddDataSet(TVarnelDatabaseUser* DataSet) {
-  if (std::find(dataSets_.begin(), dataSets_.end(), DataSet) == dataSets_.end())
-    dataSets_.push_back(DataSet);
-}
+void TVarnelDatabase::AddDataSet(TVarnelDatabaseUser* DataSet) { AppendOnce(dataSets_, DataSet); }
 
-void TVarnelDatabase::RemoveDataSet(TVarnelDatabaseUser* DataSet) {
-  auto it = std::find(dataSets_.begin(), dataSets_.end(), DataSet);
-  if (it != dataSets_.end()) dataSets_.erase(it);
-}
+void TVarnelDatabase::RemoveDataSet(TVarnelDatabaseUser* DataSet) { RemoveItem(dataSets_, DataSet); }
 
 // --- Session binding and names ---------------------------------------------------------
 

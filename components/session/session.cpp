@@ -8,6 +8,7 @@
 #include "components/password/password_dialog.h"
 #include "components/session/database.h"
 #include "components/session/database_user.h"
+#include "components/session/pointer_list.h"
 #include "components/session/session_list.h"
 #include "components/session/session_unit.h"
 #include "engine/file_session.h"
@@ -103,19 +104,6 @@ void TVarnelSession::Loaded() {
   TComponent::Loaded();
   if (autoSessionName_) UpdateAutoSessionNames();
   if (streamedActive_) SetActive(true);
-}
-
-void TVarnelSession::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  // A component announced from its base constructor is not built yet; those
-  // find their auto-session themselves (FindAutoSession).
-  if (!autoSessionName_ || Operation != TOperation::opInsert || AComponent == this) return;
-  if (Owner() == nullptr || AComponent->Owner() != Owner()) return;
-  if (auto* user = dynamic_cast<TVarnelDatabaseUser*>(AComponent)) {
-    user->AssignSessionName(sessionName_);
-  } else if (auto* db = dynamic_cast<TVarnelDatabase*>(AComponent)) {
-    db->JoinSession(this);
-  }
 }
 
 TVarnelSession* TVarnelSession::FindAutoSession(TComponent* Owner) {
@@ -252,10 +240,9 @@ void TVarnelSession::Unlock() {
 }
 
 void TVarnelSession::MakeCurrent() {
-  if (handle_ != nullptr)
-    SetEngineSession(handle_);
-  else
-    SetActive(true);
+  // A session started here becomes current too, not only at the next call.
+  if (handle_ == nullptr) SetActive(true);
+  if (handle_ != nullptr) SetEngineSession(handle_);
 }
 
 void TVarnelSession::CheckInactive() const {
@@ -320,15 +307,9 @@ int TVarnelSession::FindSharedHandle(const std::string& DatabaseName) const {
   return 0;
 }
 
-void TVarnelSession::AddDatabase(TVarnelDatabase* Database) {
-  if (std::find(databases_.begin(), databases_.end(), Database) == databases_.end())
-    databases_.push_back(Database);
-}
+void TVarnelSession::AddDatabase(TVarnelDatabase* Database) { AppendOnce(databases_, Database); }
 
-void TVarnelSession::RemoveDatabase(TVarnelDatabase* Database) {
-  auto it = std::find(databases_.begin(), databases_.end(), Database);
-  if (it != databases_.end()) databases_.erase(it);
-}
+void TVarnelSession::RemoveDatabase(TVarnelDatabase* Database) { RemoveItem(databases_, Database); }
 
 // --- Passwords ---------------------------------------------------------------------------
 

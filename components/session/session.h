@@ -80,7 +80,7 @@ class TVarnelSession : public TComponent {
   // prefer TVarnelSessionLock.
   void Lock();
   void Unlock();
-  // Active: its engine session becomes the current one; inactive: starts it.
+  // Starts the session when inactive; its engine session becomes the current one.
   void MakeCurrent();
 
   // The connected database a dataset is to use: a database component of that
@@ -115,13 +115,14 @@ class TVarnelSession : public TComponent {
   // Raises "Cannot perform this operation on an active session." when active.
   void CheckInactive() const;
 
-  // The auto-session of Owner's components, nullptr when none: a component
-  // created on that owner binds to it (databases, database datasets).
+  // The auto-session of Owner's components, nullptr when none. A component
+  // created on that owner binds to it in its constructor (databases; database
+  // datasets take its SessionName); the session's Loaded and its automatic
+  // naming rename every database and dataset of the owner.
   static TVarnelSession* FindAutoSession(TComponent* Owner);
 
  protected:
   void Loaded() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  public:
   void SetName(const std::string& NewName) override;

@@ -4,6 +4,7 @@
 
 #include "classlib/database_error.h"
 #include "components/messages/component_messages.h"
+#include "components/session/pointer_list.h"
 #include "components/session/session.h"
 #include "components/session/session_unit.h"
 #include "platform/win1252.h"
@@ -15,10 +16,7 @@ void TVarnelSessionList::AddSession(TVarnelSession* ASession) {
   list_.push_back(ASession);
 }
 
-void TVarnelSessionList::RemoveSession(TVarnelSession* ASession) {
-  auto it = std::find(list_.begin(), list_.end(), ASession);
-  if (it != list_.end()) list_.erase(it);
-}
+void TVarnelSessionList::RemoveSession(TVarnelSession* ASession) { RemoveItem(list_, ASession); }
 
 void TVarnelSessionList::CloseAll() {
   // Each session leaves the list in its destructor.
