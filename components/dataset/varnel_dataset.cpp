@@ -192,6 +192,7 @@ int TVarnelDataSet::GetRecordCount() {
 
 int TVarnelDataSet::GetRecNo() {
   CheckActive();
+  if (State() == dsBrowse && IsEmpty()) return -1;
   TRecordBuffer b = State() == dsCalcFields ? CalcBuffer() : ActiveBuffer();
   return b == nullptr ? -1 : layout_.RecNo(b);
 }
