@@ -185,6 +185,14 @@ TEST_F(DetailTableTest, ShowsOnlyItsMastersRowsAndFollowsTheMaster) {
   EXPECT_EQ(Column(*detail_, "Grp"), (std::vector<int>{3, 3, 3}));
 }
 
+TEST_F(DetailTableTest, AClosedMasterLiftsTheRange) {
+  master_->Close();
+  EXPECT_EQ(detail_->RecordCount(), 9);
+  EXPECT_EQ(Column(*detail_, "Grp"), (std::vector<int>{1, 1, 1, 2, 2, 2, 3, 3, 3}));
+  master_->Open();
+  EXPECT_EQ(Column(*detail_, "Grp"), (std::vector<int>{2, 2, 2}));
+}
+
 TEST_F(DetailTableTest, AnInsertedRowGetsTheMastersKeyValues) {
   master_->Next();
   detail_->Insert();
