@@ -159,6 +159,9 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
   void SetBufferOffsets(bool ReadSizes);
   // The buffer of the present state (nullptr when none).
   TRecordBuffer GetActiveRecBuf();
+  // The row a callback filter is deciding on (the buffer of filter state);
+  // not owned, nullptr outside the callback.
+  void SetFilterBuffer(TRecordBuffer Buffer) { filterBuffer_ = Buffer; }
 
   void GetIndexInfo();
   // Selects IndexName on the open cursor. An index the table lacks leaves
