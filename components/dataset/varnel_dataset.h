@@ -154,6 +154,8 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
   // One field definition from an engine descriptor: X, X_1, X_2 for repeated
   // names; nothing for a type without framework type.
   void AddFieldDesc(const FieldDescriptor& Desc);
+  // FieldDefs anew from Cursor's logical fields.
+  void ReadFieldDefs(TDataFile& Cursor);
   // The layout from the record size, the calculated-fields size and the
   // bookmark size; with ReadSizes the first and last are read from the cursor.
   void SetBufferOffsets(bool ReadSizes);
