@@ -204,8 +204,8 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
   void* CreateExprFilter(const std::string& Text, TFilterOptions Options);
   // A new, inactive callback filter running OnFilterRecord.
   void* CreateFuncFilter();
-  // Both filters on; when one fails, those switched on here go off again
-  // and the status is raised.
+  // Both filters on (a filter the cursor lost is made anew once). When one
+  // fails, both go off again and the error is raised. Requires: both off.
   void ActivateFilters();
   void DeactivateFilters();
   // Value replaces Filter on the cursor (before the first row, no lookup
