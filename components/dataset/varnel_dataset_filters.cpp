@@ -216,12 +216,23 @@ bool TVarnelDataSet::FindRecord(bool Restart, bool GoForward) {
   {
     // Filters switched on for the search only go off again whatever happens.
     const bool switched = !Filtered();
+    std::vector<uint8_t> from(static_cast<size_t>(std::max<int>(handle_->GetKeyLength(), 1)));
+    if (switched) handle_->GetCurrentKey(from.data());
     if (switched) ActivateFilters();
     UndoGuard deactivation([this] { DeactivateFilters(); });
     if (!switched) deactivation.Dismiss();
     if (GoForward) {
       if (Restart) handle_->First();
-      status = handle_->GetNextRecord(nullptr);
+      std::vector<uint8_t> at(from.size());
+      if (!Restart && switched) handle_->GetCurrentKey(at.data());
+      if (!Restart && switched && handle_->CompareKeys(from.data(), at.data()) != 0) {
+        // The row searched from is hidden: switching the filters on moved
+        // the cursor to the next row shown, which is the one sought.
+        status = handle_->GetCurrentRecord(nullptr, false);
+        if (status != ec::None) status = ec::EndOfFile;
+      } else {
+        status = handle_->GetNextRecord(nullptr);
+      }
     } else {
       if (Restart) handle_->Last();
       status = handle_->GetPriorRecord(nullptr);
