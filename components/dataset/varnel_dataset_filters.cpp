@@ -229,7 +229,7 @@ bool TVarnelDataSet::FindRecord(bool Restart, bool GoForward) {
         // The row searched from is hidden: switching the filters on moved
         // the cursor to the next row shown, which is the one sought.
         status = handle_->GetCurrentRecord(nullptr, false);
-        if (status != ec::None) status = ec::EndOfFile;
+        if (status == ec::RecordNotFound) status = ec::EndOfFile;  // none after it
       } else {
         status = handle_->GetNextRecord(nullptr);
       }
