@@ -220,6 +220,8 @@ TEST_F(TableMaintenance, RepairReportsProgressWithTheTemporaryCursorAsSender) {
   // The sender is a TDataFile the component owns, alive only during the call.
   std::vector<void*> owners;
   table_->OnRepairProgress = [&](void* sender, int32_t, uint16_t) {
+    EXPECT_EQ(table_->DBFlags(), 1 << dbfMaintenance);  // the database held meanwhile
+    EXPECT_EQ(table_->Database(), db_);
     EXPECT_NE(sender, static_cast<void*>(table_));
     owners.push_back(static_cast<TDataFile*>(sender)->Owner());
   };
