@@ -30,9 +30,11 @@ class DatabaseTest : public ComponentsTest {
     ComponentsTest::TearDown();
   }
 
-  // A closed table component for name, owned by the root, with short lock waits.
-  TVarnelTable* NewTable(const std::string& name) {
-    auto* t = new TVarnelTable(root_.get());
+  // A closed table component (a T) for name, owned by the root, with short
+  // lock waits.
+  template <class T = TVarnelTable>
+  T* NewTable(const std::string& name) {
+    auto* t = new T(root_.get());
     t->SetDatabaseName("Brevant");
     t->SetTableName(name);
     t->SetLockRetryCount(1);
