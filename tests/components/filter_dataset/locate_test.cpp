@@ -83,6 +83,23 @@ TEST_F(LocateOnTable, OneCloneServesTheSameFieldsUntilTheFiltersChange) {
   EXPECT_EQ(table_->LookupCursor(), nullptr);
 }
 
+TEST_F(LocateOnTable, ATextLongerThanItsFieldMatchesNoRow) {
+  table_->Open();
+  table_->Insert();
+  table_->FieldByName("Name")->SetAsString("Angelfish of Zelvo 1");  // all 20 characters
+  table_->FieldByName("Category")->SetAsString("Tank");
+  table_->FieldByName("Qty")->SetAsInteger(1);
+  table_->Post();
+  const std::string longer = "Angelfish of Zelvo 1 and more";
+  table_->SetIndexName("ByName");
+  EXPECT_FALSE(table_->Locate("Name", Variant(longer), {loCaseInsensitive}));
+  table_->SetIndexName("");
+  EXPECT_FALSE(table_->Locate("Name", Variant(longer), {loCaseInsensitive}));
+  EXPECT_FALSE(table_->Locate("Category;Qty", Values({Variant("Tank and more"), Variant(1)}), {}));
+  EXPECT_FALSE(table_->Locate("Name", Variant(longer), {}));
+  EXPECT_TRUE(table_->Locate("Name", Variant("angelfish of zelvo 1"), {loCaseInsensitive}));
+}
+
 TEST_F(LocateOnTable, AnExclusiveTableIsSearchedWithoutAClone) {
   table_->SetExclusive(true);
   table_->Open();
