@@ -94,6 +94,18 @@ TEST_F(FilteredTable, FiltersSetBeforeOpenApplyFromTheFirstRow) {
   EXPECT_EQ(Ids(*table_).size(), Rows().size());
 }
 
+TEST_F(FilteredTable, AFaultyTextSetBeforeOpenFailsTheOpenCleanly) {
+  table_->SetFilterText("Nope = 1");
+  EXPECT_THROW(table_->Open(), EDatabaseError);
+  EXPECT_FALSE(table_->Active());
+  EXPECT_EQ(table_->Handle(), nullptr);
+  EXPECT_EQ(table_->Database(), nullptr);
+  table_->SetFilterText("Qty = 5");
+  table_->SetFiltered(true);
+  table_->Open();
+  EXPECT_EQ(Ids(*table_), (std::vector<int>{1, 6}));
+}
+
 TEST_F(FilteredTable, ChangingTheTextMovesToTheFirstRowItShows) {
   table_->Open();
   table_->SetFiltered(true);
