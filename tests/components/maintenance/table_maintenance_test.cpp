@@ -10,7 +10,9 @@
 #include "classlib/dataset/integer_field.h"
 #include "classlib/dataset/string_field.h"
 #include "classlib/db_consts.h"
+#include "components/session/session_tables.h"
 #include "components/table/database_fixture.h"
+#include "engine/file_session.h"
 #include "support/child_process.h"
 
 namespace {
@@ -231,6 +233,27 @@ TEST_F(TableMaintenance, RepairReportsProgressWithTheTemporaryCursorAsSender) {
   ExpectReleased(*table_);
   table_->Open();
   EXPECT_EQ(table_->RecordCount(), 2);
+}
+
+TEST_F(TableMaintenance, RepairAndEmptyAskTheSessionForAnEncryptedTablesPassword) {
+  CreateIdTable(dir_.Path("secret.DAT"), "Zelvo");
+  GetEngineSession()->RemoveAllPasswords();
+  table_->SetTableName("secret.DAT");
+  int asked = 0;
+  ::Session()->OnPassword = [&](TObject* Sender, bool& Continue) {
+    ++asked;
+    static_cast<TVarnelSession*>(Sender)->AddPassword("Zelvo");
+    Continue = true;
+  };
+  table_->RepairTable();
+  EXPECT_EQ(asked, 1);
+  table_->EmptyTable();  // the password is known now
+  EXPECT_EQ(asked, 1);
+  GetEngineSession()->RemoveAllPasswords();
+  ::Session()->OnPassword = [&](TObject*, bool& Continue) { ++asked, Continue = false; };
+  EXPECT_EQ(EngineErrorCodeOf([&] { table_->RepairTable(); }), 10498);
+  EXPECT_EQ(asked, 2);
+  ExpectReleased(*table_);
 }
 
 TEST_F(TableMaintenance, RestructureCarriesValuesByFieldNumber) {
