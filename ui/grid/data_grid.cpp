@@ -13,6 +13,7 @@
 #include "classlib/dataset/field.h"
 #include "ui/guard/message_guard.h"
 #include "ui/grid/data_grid_model.h"
+#include "ui/grid/data_grid_scroll_bar.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ int DefaultChars(TField* field) {
 
 }  // namespace
 
-DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DataGridModel(this)) {
+DataGrid::DataGrid(QWidget* parent)
+    : QTableView(parent),
+      model_(new DataGridModel(this)),
+      scrollBar_(new DataGridScrollBar(model_->Link(), this)) {
   setModel(model_);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -41,9 +45,11 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DataGridMod
   shown.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  shown.color(QPalette::Active, QPalette::HighlightedText));
   setPalette(shown);
+  scrollBar_->setObjectName(QStringLiteral("RowScrollBar"));
   model_->OnReset = [this] {
     if (!widthsSet_) ApplyColumnWidths();
     ShowActiveRow();
+    UpdateScrollBar();
   };
 }
 
@@ -99,7 +105,20 @@ void DataGrid::ShowActiveRow() {
   syncing_ = false;
 }
 
-void DataGrid::UpdateRowCount() { model_->Link().SetBufferCount(VisibleRows()); }
+void DataGrid::UpdateRowCount() {
+  model_->Link().SetBufferCount(VisibleRows());
+  UpdateScrollBar();
+}
+
+void DataGrid::UpdateScrollBar() {
+  scrollBar_->Sync(VisibleRows());
+  // The bar takes its room from the rows' right side, below the frame.
+  const int width = scrollBar_->isHidden() ? 0 : scrollBar_->sizeHint().width();
+  const QMargins margins = viewportMargins();
+  if (margins.right() != width) setViewportMargins(margins.left(), margins.top(), width, margins.bottom());
+  const QRect rows = viewport()->geometry();
+  scrollBar_->setGeometry(rows.right() + 1, rows.top() - margins.top(), width, rows.height() + margins.top());
+}
 
 void DataGrid::MoveBy(int distance) {
   TDataSet* dataSet = model_->Link().DataSet();

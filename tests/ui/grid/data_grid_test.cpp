@@ -9,68 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
+#include <functional>
 
-#include "classlib/component.h"
-#include "classlib/dataset/data_source.h"
-#include "classlib/dataset/field.h"
-#include "platform/format_settings.h"
-#include "support/array_dataset.h"
-#include "support/test_interaction.h"
-#include "ui/grid/data_grid.h"
+#include "ui/grid/grid_fixture.h"
 #include "ui/grid/data_grid_model.h"
-#include "ui/guard/message_guard.h"
-
-namespace {
-
-// A grid of rows "Entry1" .. "EntryN" (Num 1 .. N), sized to show about
-// five rows, on the columns Num and Name.
-struct GridFixture {
-  explicit GridFixture(int rows) {
-    for (int i = 1; i <= rows; ++i) data->AddRow({Variant(i), Variant("Entry" + std::to_string(i))});
-    source->SetDataSet(data);
-    data->Open();
-    grid = new DataGrid(&form);
-    grid->SetColumns({{"Num", "Number", 0}, {"Name", "Entry Name", 200}});
-    grid->SetDataSource(source);
-    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
-    grid->resize(300, grid->horizontalHeader()->sizeHint().height() + 5 * rowHeight + 2 * grid->frameWidth());
-    form.resize(320, 400);
-    form.show();
-    QApplication::processEvents();
-  }
-
-  // The texts of a column, top to bottom, as the grid shows them.
-  std::vector<std::string> Shown(int column) {
-    std::vector<std::string> texts;
-    for (int r = 0; r < grid->model()->rowCount(); ++r) {
-      texts.push_back(grid->model()->index(r, column).data().toString().toStdString());
-    }
-    return texts;
-  }
-  std::string Selected() {
-    return grid->model()->index(grid->currentIndex().row(), 1).data().toString().toStdString();
-  }
-  int Fetches() const {
-    return static_cast<int>(std::count_if(data->Log.begin(), data->Log.end(),
-                                          [](const std::string& e) { return e.rfind("GetRecord", 0) == 0; }));
-  }
-  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(grid, &press);
-  }
-
-  FormatSettingsGuard settings;
-  testing_support::TestInteraction ui;
-  ScopedMessageGuard guard;
-  std::unique_ptr<TComponent> root = std::make_unique<TComponent>(nullptr);
-  TArrayDataSet* data = new TArrayDataSet(root.get(), {{"Num", ftInteger}, {"Name", ftString, 20}});
-  TDataSource* source = new TDataSource(root.get());
-  QWidget form;
-  DataGrid* grid = nullptr;  // owned by form
-};
-
-}  // namespace
 
 TEST(DataGrid, ShowsTheRowsThatFitInTheDatasetsOrderWithTitlesAndWidths) {
   GridFixture fx(3);
