@@ -26,30 +26,27 @@ TFilterConstant Sized(FieldTypeCode type, size_t size) {
 
 [[noreturn]] void OutOfRange() { DatabaseError(dbconsts::SExprRangeError); }
 
+// A 16-bit constant of type, refused outside low..high.
+TFilterConstant Constant16(FieldTypeCode type, const Variant& value, int32_t low, int32_t high) {
+  const int32_t v = IntegerOf(value);
+  if (v < low || v > high) OutOfRange();
+  TFilterConstant c = Sized(type, 2);
+  native::PutU16(c.Bytes.data(), static_cast<uint16_t>(v));
+  return c;
+}
+
 }  // namespace
 
 TFilterConstant EncodeFilterConstant(const TFilterFieldInfo& Field, const Variant& Value) {
   switch (Field.DataType) {
-    case ftSmallint: {
-      const int32_t v = IntegerOf(Value);
-      if (v < -32768 || v > 32767) OutOfRange();
-      TFilterConstant c = Sized(fcSmallInt, 2);
-      native::PutI16(c.Bytes.data(), static_cast<int16_t>(v));
-      return c;
-    }
+    case ftSmallint: return Constant16(fcSmallInt, Value, -32768, 32767);
     case ftInteger:
     case ftAutoInc: {
       TFilterConstant c = Sized(fcInteger, 4);
       native::PutI32(c.Bytes.data(), IntegerOf(Value));
       return c;
     }
-    case ftWord: {
-      const int32_t v = IntegerOf(Value);
-      if (v < 0 || v > 65535) OutOfRange();
-      TFilterConstant c = Sized(fcWord, 2);
-      native::PutU16(c.Bytes.data(), static_cast<uint16_t>(v));
-      return c;
-    }
+    case ftWord: return Constant16(fcWord, Value, 0, 65535);
     case ftFloat:
     case ftCurrency: {
       TFilterConstant c = Sized(fcFloat, 8);

@@ -8,6 +8,7 @@
 #include "components/filter/filter_constant.h"
 #include "components/filter/filter_messages.h"
 #include "engine/expression_node.h"
+#include "sql/query_nodes.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ constexpr size_t kMaxBlobSize = 65535;
 constexpr size_t kMaxTextConstant = 254;  // its size, with the zero, must fit a byte
 
 bool IsComparison(uint32_t op) { return op >= opEqual && op <= opLessEqual; }
-
-uint32_t Mirrored(uint32_t op) {
-  switch (op) {
-    case opGreater: return opLess;
-    case opLess: return opGreater;
-    case opGreaterEqual: return opLessEqual;
-    case opLessEqual: return opGreaterEqual;
-    default: return op;
-  }
-}
 
 void CheckDepth(int depth) {
   if (depth > MaxExpressionDepth) DatabaseErrorFmt(filter_messages::SExprTooDeep, {MaxExpressionDepth});
@@ -133,7 +124,7 @@ uint16_t TFilterExpr::PutCompareNode(const TExprNode* Node, int Depth) {
   if (!left || !right) Incorrect();
   if (right->Kind == enField && left->Kind != enField) {
     std::swap(left, right);
-    op = Mirrored(op);
+    op = MirrorOperator(op);
   }
   if (left->Kind != enField || right->Kind == enOperator) Incorrect();
   const TFilterFieldInfo field = FieldFromNode(left);

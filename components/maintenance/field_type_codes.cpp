@@ -7,6 +7,7 @@
 #include "components/maintenance/maintenance_messages.h"
 
 FieldTypeCode FieldTypeCodeOf(TFieldType DataType) {
+  if (IsBlobType(DataType)) return fcBlob;
   switch (DataType) {
     case ftUnknown: return 0;
     case ftString: return fcString;
@@ -23,13 +24,6 @@ FieldTypeCode FieldTypeCodeOf(TFieldType DataType) {
     case ftBytes: return fcBytes;
     case ftVarBytes: return fcVarBytes;
     case ftAutoInc: return fcInteger;
-    case ftBlob:
-    case ftMemo:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary: return fcBlob;
     case ftCursor: return 17;
     case ftFixedChar:
     case ftWideString: return fcString;
@@ -38,6 +32,7 @@ FieldTypeCode FieldTypeCodeOf(TFieldType DataType) {
     case ftArray: return 21;
     case ftReference: return 22;
     case ftDataSet: return 23;
+    default: return 0;  // the BLOB types are answered above
   }
   return 0;
 }
