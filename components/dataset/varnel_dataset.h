@@ -44,7 +44,7 @@
 #include "components/dataset/key_buffer.h"
 #include "components/dataset/record_layout.h"
 #include "engine/data_file.h"
-#include "engine/varnel_engine_error.h"
+#include "components/messages/varnel_engine_error.h"
 
 class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
  public:
@@ -154,11 +154,16 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
   // One field definition from an engine descriptor: X, X_1, X_2 for repeated
   // names; nothing for a type without framework type.
   void AddFieldDesc(const FieldDescriptor& Desc);
+  // FieldDefs anew from Cursor's logical fields.
+  void ReadFieldDefs(TDataFile& Cursor);
   // The layout from the record size, the calculated-fields size and the
   // bookmark size; with ReadSizes the first and last are read from the cursor.
   void SetBufferOffsets(bool ReadSizes);
   // The buffer of the present state (nullptr when none).
   TRecordBuffer GetActiveRecBuf();
+  // The row a callback filter is deciding on (the buffer of filter state);
+  // not owned, nullptr outside the callback.
+  void SetFilterBuffer(TRecordBuffer Buffer) { filterBuffer_ = Buffer; }
 
   void GetIndexInfo();
   // Selects IndexName on the open cursor. An index the table lacks leaves

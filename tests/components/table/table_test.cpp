@@ -282,3 +282,35 @@ TEST_F(TableComponentTest, AnEncryptedTableAsksTheSessionForItsPassword) {
   EXPECT_FALSE(t->Active());
   EXPECT_EQ(t->Database(), nullptr);
 }
+
+TEST_F(TableComponentTest, AnInMemoryTableOpensFromTheSessionsMemoryFiles) {
+  TDataFile maker;
+  maker.SetInMemory(true);
+  maker.SetExclusive(true);
+  maker.SetFileName(dir_.Path("mem.DAT"));
+  testing_support::TableSpec spec = testing_support::LinesTableSpec();
+  maker.CreateTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
+  TVarnelTable* t = NewTable("mem");
+  t->SetInMemory(true);
+  t->Open();
+  t->Insert();
+  t->FieldByName("Grp")->SetAsInteger(1);
+  t->Post();
+  EXPECT_EQ(t->RecordCount(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("mem.DAT")));
+}
+
+TEST_F(TableComponentTest, AFieldTheEngineCalculatesIgnoresWritesAndFollowsItsExpression) {
+  testing_support::TableSpec spec{{Def(1, "Id", fcInteger), Def(2, "Twice", fcInteger)}, {IndexDef("", {1})}};
+  spec.fields[1].calculated = true;
+  spec.fields[1].expression = "Id * 2";
+  testing_support::CreateEngineTable(dir_.Path("calc.DAT"), spec);
+  TVarnelTable* t = NewTable("calc");
+  t->Open();
+  t->Insert();
+  t->FieldByName("Id")->SetAsInteger(21);
+  t->FieldByName("Twice")->SetAsInteger(5);
+  EXPECT_EQ(t->FieldByName("Twice")->AsInteger(), 42);
+  t->Post();
+  EXPECT_EQ(t->FieldByName("Twice")->AsInteger(), 42);
+}
