@@ -79,8 +79,9 @@ TVarnelQuery::~TVarnelQuery() {
 void TVarnelQuery::SetSQL(const TStringList& Value) {
   if (Value.Text() == sql_.Text()) return;
   Disconnect();
-  TStringListUpdate update(sql_);
-  sql_.Assign(const_cast<TStringList*>(&Value));
+  TStringListUpdate update(sql_);  // one change for all the lines
+  sql_.Clear();
+  for (const std::string& line : Value.Lines()) sql_.Add(line);
 }
 
 void TVarnelQuery::QueryChanged() {
