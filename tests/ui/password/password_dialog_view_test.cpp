@@ -17,6 +17,7 @@
 
 #include "classlib/password_dialog_model.h"
 #include "support/test_interaction.h"
+#include "ui/guard/message_guard.h"
 #include "ui/interaction/modal_result.h"
 #include "ui/password/password_dialog_runner.h"
 #include "ui/password/password_dialog_view.h"
@@ -189,12 +190,13 @@ TEST(PasswordDialogView, CancelEscapeAndCloseAnswerCancelWithoutAdding) {
   }
 }
 
-// A handler's error is shown in a box and leaves the dialog open.
+// A handler's error goes to the message guard's box and leaves the dialog open.
 TEST(PasswordDialogView, AFailingHandlerIsReportedAndTheDialogStays) {
   struct FailingModel : ListModel {
     void OKButtonClick() override { throw std::runtime_error("list is locked"); }
   } model;
   testing_support::TestInteraction ui;
+  ScopedMessageGuard guard;
   PasswordDialogView view(model);
   view.show();
   view.setResult(mrNone);
