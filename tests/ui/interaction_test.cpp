@@ -15,7 +15,9 @@
 #include "support/test_interaction.h"
 #include "ui/interaction/desktop_interaction.h"
 #include "ui/interaction/message_box.h"
+#include "platform/exceptions.h"
 #include "ui/interaction/modal_result.h"
+#include "ui/interaction/pdf_output.h"
 #include "ui/interaction/printable_document.h"
 #include "ui/interaction/scripted_interaction.h"
 #include "ui/widgets/kind_button.h"
@@ -150,6 +152,14 @@ TEST(PrintableDocument, RenderingARangePaintsOnlyThosePages) {
   writer.setPageLayout(document.PageLayout());
   RenderDocument(document, writer, 2, 3);
   EXPECT_EQ(document.painted, (std::vector<int>{1, 2}));
+}
+
+TEST(PdfOutput, WritingIntoAMissingFolderIsAnError) {
+  TempDir folder;
+  NumberedPages document(1);
+  const QString path = QString::fromStdString(folder.Path("missing/out.pdf"));
+  EXPECT_THROW(WriteDocumentPdf(document, path), Exception);
+  EXPECT_TRUE(document.painted.empty());
 }
 
 TEST(Interaction, QuestionsShowADoubledAmpersandAsOneOtherBoxesShowTextAsItStands) {
