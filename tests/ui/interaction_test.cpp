@@ -1,7 +1,6 @@
 // The interaction object: scripted answers, recorded calls, the failure of a
 // call nobody scripted, PDF previews and prints, the desktop's boxes.
 #include <QDialog>
-#include <QFile>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
@@ -15,11 +14,15 @@
 #include "support/test_interaction.h"
 #include "ui/interaction/desktop_interaction.h"
 #include "ui/interaction/message_box.h"
+#include "platform/exceptions.h"
 #include "ui/interaction/modal_result.h"
+#include "ui/interaction/pdf_output.h"
 #include "ui/interaction/printable_document.h"
 #include "ui/interaction/scripted_interaction.h"
+#include "ui/support/pdf_tools.h"
 #include "ui/widgets/kind_button.h"
 
+using testing_support::PdfInfo;
 using testing_support::TempDir;
 using testing_support::TestInteraction;
 using Kind = ScriptedInteraction::CallKind;
@@ -45,14 +48,6 @@ class NumberedPages : public PrintableDocument {
  private:
   int pages_;
 };
-
-int PdfPageCount(const QString& file) {
-  QFile pdf(file);
-  if (!pdf.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray bytes = pdf.readAll();
-  return static_cast<int>(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") +
-                          bytes.count("/Type /Page/") + bytes.count("/Type /Page>"));
-}
 
 ScriptedInteraction Recording(const TempDir& folder, std::vector<QString>* failures) {
   return ScriptedInteraction(QString::fromStdString(folder.path()),
@@ -138,7 +133,7 @@ TEST(ScriptedInteraction, PreviewAndPrintWriteEveryPageAsPdf) {
     const auto calls = ui->CallsOf(kind);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].title, "Numbered Pages");
-    EXPECT_EQ(PdfPageCount(calls[0].file), 3) << calls[0].file.toStdString();
+    EXPECT_EQ(PdfInfo(calls[0].file, "Pages"), "3") << calls[0].file.toStdString();
   }
   EXPECT_EQ(document.painted, (std::vector<int>{0, 1, 2, 0, 1, 2}));
 }
@@ -150,6 +145,14 @@ TEST(PrintableDocument, RenderingARangePaintsOnlyThosePages) {
   writer.setPageLayout(document.PageLayout());
   RenderDocument(document, writer, 2, 3);
   EXPECT_EQ(document.painted, (std::vector<int>{1, 2}));
+}
+
+TEST(PdfOutput, WritingIntoAMissingFolderIsAnError) {
+  TempDir folder;
+  NumberedPages document(1);
+  const QString path = QString::fromStdString(folder.Path("missing/out.pdf"));
+  EXPECT_THROW(WriteDocumentPdf(document, path), Exception);
+  EXPECT_TRUE(document.painted.empty());
 }
 
 TEST(Interaction, QuestionsShowADoubledAmpersandAsOneOtherBoxesShowTextAsItStands) {

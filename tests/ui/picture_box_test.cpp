@@ -10,25 +10,17 @@
 #include "ui/picture/jpeg_encoder.h"
 #include "ui/picture/picture_box.h"
 #include "ui/picture/picture_error.h"
+#include "ui/support/pictures.h"
 
+using testing_support::FilledImage;
 using testing_support::TempDir;
 
-namespace {
-
-QImage Filled(int width, int height, QColor colour) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(colour);
-  return image;
-}
-
-}  // namespace
-
 TEST(PictureBox, UndecodableBytesShowAnEmptyFrameAndPaintWithoutError) {
-  const QByteArray good = EncodeJpeg(Filled(40, 30, Qt::red), 90);
+  const QByteArray good = EncodeJpeg(FilledImage(40, 30, Qt::red), 90);
   for (const QByteArray& bytes : {good.left(good.size() / 2), QByteArray("BMgarbage"),
                                   QByteArray("plain text"), QByteArray()}) {
     PictureBox box;
-    box.SetPicture(Filled(10, 10, Qt::blue));
+    box.SetPicture(FilledImage(10, 10, Qt::blue));
     box.SetFramed(true);
     box.resize(60, 50);
     EXPECT_NO_THROW(box.SetPictureBytes(bytes));
@@ -41,7 +33,7 @@ TEST(PictureBox, ABadFileIsAnErrorNamingItAndTheOldPictureStays) {
   TempDir dir;
   const std::string path = dir.Write("broken.jpg", std::string("\xFF\xD8\xFF\xE0", 4));
   PictureBox box;
-  box.SetPicture(Filled(10, 10, Qt::blue));
+  box.SetPicture(FilledImage(10, 10, Qt::blue));
   try {
     box.LoadFromFile(QString::fromStdString(path));
     FAIL() << "no error";
@@ -53,7 +45,7 @@ TEST(PictureBox, ABadFileIsAnErrorNamingItAndTheOldPictureStays) {
 
 TEST(PictureBox, SizedToItsPictureIncludingTheFrame) {
   TempDir dir;
-  dir.Write("fish.bmp", EncodeBmp24(Filled(240, 200, Qt::green)).toStdString());
+  dir.Write("fish.bmp", EncodeBmp24(FilledImage(240, 200, Qt::green)).toStdString());
   PictureBox box;
   box.SetFramed(true);
   box.SetAutoSize(true);
@@ -76,7 +68,7 @@ TEST(PictureBox, PaintsCentredOrStretched) {
     box.resize(100, 80);
     box.SetCenter(c.center);
     box.SetStretch(c.stretch);
-    box.SetPicture(Filled(20, 20, Qt::red));
+    box.SetPicture(FilledImage(20, 20, Qt::red));
     const QImage shot = box.grab().toImage();
     EXPECT_EQ(shot.pixelColor(c.red), QColor(Qt::red)) << c.center << c.stretch;
     if (c.not_red.x() >= 0) {

@@ -5,7 +5,6 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -15,6 +14,7 @@
 #include <memory>
 
 #include "ui/interaction/modal_result.h"
+#include "ui/support/gestures.h"
 #include "ui/widgets/align.h"
 #include "ui/widgets/form_font.h"
 #include "ui/widgets/header_strip.h"
@@ -26,19 +26,13 @@
 
 namespace {
 
+using testing_support::SendMouse;
+
 QWidget* Docked(QWidget* parent, Align align, int width, int height) {
   auto* child = new QWidget(parent);
   child->resize(width, height);
   SetAlign(child, align);
   return child;
-}
-
-void Mouse(QWidget* target, QEvent::Type type, QPoint local) {
-  const QPointF global = target->mapToGlobal(QPointF(local));
-  QMouseEvent event(type, QPointF(local), global, Qt::LeftButton,
-                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
 }
 
 }  // namespace
@@ -94,16 +88,16 @@ TEST(Splitter, DraggingResizesTheControlBesideItAndTheClientFollows) {
   QWidget* pane = Docked(&parent, Align::Client, 0, 0);
   parent.show();
   ASSERT_EQ(splitter->geometry(), QRect(100, 0, 3, 100));
-  Mouse(splitter, QEvent::MouseButtonPress, QPoint(1, 50));
-  Mouse(splitter, QEvent::MouseMove, QPoint(41, 50));
-  Mouse(splitter, QEvent::MouseButtonRelease, QPoint(41, 50));
+  SendMouse(splitter, QEvent::MouseButtonPress, QPoint(1, 50));
+  SendMouse(splitter, QEvent::MouseMove, QPoint(41, 50));
+  SendMouse(splitter, QEvent::MouseButtonRelease, QPoint(41, 50));
   EXPECT_EQ(grid->width(), 140);
   EXPECT_EQ(pane->geometry(), QRect(143, 0, 157, 100));
   // Never past the smallest size on either side.
-  Mouse(splitter, QEvent::MouseButtonPress, QPoint(1, 50));
-  Mouse(splitter, QEvent::MouseMove, QPoint(-500, 50));
+  SendMouse(splitter, QEvent::MouseButtonPress, QPoint(1, 50));
+  SendMouse(splitter, QEvent::MouseMove, QPoint(-500, 50));
   EXPECT_EQ(grid->width(), 30);
-  Mouse(splitter, QEvent::MouseMove, QPoint(900, 50));
+  SendMouse(splitter, QEvent::MouseMove, QPoint(900, 50));
   EXPECT_EQ(grid->width(), 300 - 3 - 30);
 }
 

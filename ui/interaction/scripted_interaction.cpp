@@ -2,11 +2,11 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QPdfWriter>
 
 #include <utility>
 
 #include "ui/interaction/modal_result.h"
+#include "ui/interaction/pdf_output.h"
 #include "ui/interaction/printable_document.h"
 
 ScriptedInteraction::ScriptedInteraction(QString output_folder, FailureReporter reporter)
@@ -99,10 +99,6 @@ void ScriptedInteraction::Print(PrintableDocument& document) {
 QString ScriptedInteraction::WritePdf(PrintableDocument& document, const char* kind) {
   const QString file =
       output_folder_ + "/" + kind + "-" + QString::number(calls_.size() + 1) + ".pdf";
-  QPdfWriter writer(file);
-  writer.setTitle(document.Title());
-  writer.setCreator(QStringLiteral("Zelvo Care & Maintenance Software"));
-  writer.setPageLayout(document.PageLayout());
-  RenderDocument(document, writer);
+  WriteDocumentPdf(document, file);
   return file;
 }

@@ -65,6 +65,8 @@ class ScriptedInteraction : public Interaction {
     DialogScript script;
     QString expected_name;
   };
+  // Writes document into the next PDF file of kind ("preview", "print") in
+  // the output folder; answers the file's path.
   QString WritePdf(PrintableDocument& document, const char* kind);
 
   QString output_folder_;

@@ -3,12 +3,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <exception>
 
-#include "classlib/application.h"
 #include "classlib/password_dialog_model.h"
 #include "platform/win1252.h"
-#include "ui/interaction/interaction.h"
+#include "ui/guard/message_guard.h"
 #include "ui/interaction/modal_result.h"
 #include "ui/widgets/form_font.h"
 #include "ui/widgets/named.h"
@@ -74,14 +72,7 @@ void PasswordDialogView::Connect() {
 void PasswordDialogView::reject() { done(mrCancel); }
 
 bool PasswordDialogView::Run(const std::function<void()>& handler) {
-  bool ran = false;
-  try {
-    handler();
-    ran = true;
-  } catch (const std::exception& e) {
-    CurrentInteraction().ShowError(QString::fromStdString(Win1252ToUtf8(Application().Title)),
-                                   QString::fromStdString(Win1252ToUtf8(e.what())));
-  }
+  const bool ran = RunGuarded(nullptr, handler);
   ShowModel();
   return ran;
 }

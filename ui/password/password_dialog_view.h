@@ -1,9 +1,10 @@
 // PasswordDialogView: the modal window "Enter password" over a
 // TPasswordDialogModel. The controls carry the component names (GroupBox1,
 // Edit, AddButton, RemoveButton, RemoveAllButton, OKButton, CancelButton);
-// every handler runs on the model and the view then shows the model's state
-// again. OK (the default button, Enter) runs OKButtonClick and closes with
-// mrOk; Cancel, Escape and the close box close with mrCancel.
+// every handler runs on the model inside the message guard and the view then
+// shows the model's state again. OK (the default button, Enter) runs
+// OKButtonClick and closes with mrOk when it succeeds; Cancel, Escape and the
+// close box close with mrCancel.
 //
 // Ownership: the model is not owned and must outlive the view.
 #pragma once
@@ -28,7 +29,8 @@ class PasswordDialogView : public QDialog {
   QGroupBox* BuildPasswordBox();
   void BuildButtons();
   void Connect();
-  // Runs handler on the model; an exception is shown in an error box.
+  // Runs handler on the model inside the message guard (an exception goes
+  // to the application's handler, the error box), then shows the model.
   // Answers whether the handler ran to its end.
   bool Run(const std::function<void()>& handler);
   // Edit text, enabled states and the focus as the model has them.

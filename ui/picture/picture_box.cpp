@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "ui/picture/picture_error.h"
 #include "ui/picture/picture_file.h"
 
 PictureBox::PictureBox(QWidget* parent) : QFrame(parent) { SetTransparent(false); }
@@ -10,15 +9,7 @@ PictureBox::PictureBox(QWidget* parent) : QFrame(parent) { SetTransparent(false)
 void PictureBox::LoadFromFile(const QString& path) { SetPicture(LoadPictureFile(path)); }
 
 void PictureBox::SetPictureBytes(const QByteArray& bytes) {
-  QImage picture;
-  if (!bytes.isEmpty()) {
-    try {
-      picture = DecodePicture(bytes, objectName());
-    } catch (const EPictureError&) {
-      picture = QImage();  // an undecodable field shows as an empty frame
-    }
-  }
-  SetPicture(picture);
+  SetPicture(DecodePictureOrNone(bytes));  // an undecodable field shows as an empty frame
 }
 
 void PictureBox::SetPicture(const QImage& picture) {

@@ -34,6 +34,15 @@ QImage DecodePicture(const QByteArray& bytes, const QString& source) {
   throw UnreadablePicture(source, QStringLiteral("not a JPEG or bitmap picture"));
 }
 
+QImage DecodePictureOrNone(const QByteArray& bytes) {
+  if (bytes.isEmpty()) return {};
+  try {
+    return DecodePicture(bytes, {});
+  } catch (const EPictureError&) {
+    return {};
+  }
+}
+
 QByteArray ReadPictureFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw UnreadablePicture(path, file.errorString());

@@ -9,6 +9,9 @@
 // Decodes the bytes of a JPEG or bitmap picture. Throws EPictureError naming
 // source when they are neither, or cannot be decoded.
 QImage DecodePicture(const QByteArray& bytes, const QString& source);
+// DecodePicture for showing a field's picture: a null image when the bytes
+// are empty or cannot be decoded. Never throws EPictureError.
+QImage DecodePictureOrNone(const QByteArray& bytes);
 
 // The bytes of a file. Throws EPictureError naming path when it cannot be
 // opened or read.

@@ -10,7 +10,6 @@
 #include "classlib/dataset/field.h"
 #include "platform/exceptions.h"
 #include "platform/win1252.h"
-#include "ui/picture/picture_error.h"
 #include "ui/picture/picture_file.h"
 #include "ui/report/text_wrap.h"
 #include "ui/widgets/form_font.h"
@@ -39,11 +38,7 @@ QImage FieldPicture(TDataSet* data, const QString& name) {
   TField* field = FieldOf(data, name);
   if (field->IsNull()) return {};
   const std::string bytes = field->AsString();
-  try {
-    return DecodePicture(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), name);
-  } catch (const EPictureError&) {
-    return {};
-  }
+  return DecodePictureOrNone(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 // How far an element whose design box is box moves down: as far as the

@@ -4,7 +4,7 @@
 
 #include "ui/interaction/interaction.h"
 #include "ui/report/paginator.h"
-#include "ui/report/pdf_output.h"
+#include "ui/interaction/pdf_output.h"
 #include "ui/report/report_painter.h"
 
 Report::Report(ReportLayout layout) : layout_(std::move(layout)) {}

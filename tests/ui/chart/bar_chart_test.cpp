@@ -8,15 +8,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QLegend>
-#include <QMouseEvent>
 #include <QValueAxis>
-#include <memory>
 
-#include "classlib/component.h"
-#include "classlib/dataset/data_source.h"
-#include "support/array_dataset.h"
 #include "support/test_interaction.h"
-#include "ui/report/pdf_tools.h"
+#include "ui/support/gestures.h"
+#include "ui/support/memory_data.h"
+#include "ui/support/pdf_tools.h"
 
 namespace {
 
@@ -25,9 +22,8 @@ using testing_support::PdfText;
 using testing_support::TestInteraction;
 
 // The answer of a grouped count: one row per category.
-struct CountFixture {
-  CountFixture() {
-    source->SetDataSet(data);
+struct CountFixture : testing_support::MemoryData<> {
+  CountFixture() : MemoryData({{"category", ftString, 30}, {"Count Of type1num", ftInteger}}) {
     chart.SetTitle("Journal Entries");
     chart.SetFields("category", "Count Of type1num");
     chart.resize(185, 161);
@@ -42,10 +38,6 @@ struct CountFixture {
     chart.SetDataSource(source);
   }
 
-  std::unique_ptr<TComponent> root = std::make_unique<TComponent>(nullptr);
-  TArrayDataSet* data = new TArrayDataSet(
-      root.get(), {{"category", ftString, 30}, {"Count Of type1num", ftInteger}});
-  TDataSource* source = new TDataSource(root.get());
   BarChart chart;
 };
 
@@ -113,13 +105,7 @@ TEST(BarChart, EmitsClickedOnALeftClick) {
   int clicks = 0;
   QObject::connect(&fx.chart, &BarChart::Clicked, [&clicks] { ++clicks; });
   fx.chart.show();
-  const QPointF at(90, 80);
-  QMouseEvent press(QEvent::MouseButtonPress, at, fx.chart.viewport()->mapToGlobal(at),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, fx.chart.viewport()->mapToGlobal(at),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(fx.chart.viewport(), &press);
-  QApplication::sendEvent(fx.chart.viewport(), &release);
+  testing_support::Click(fx.chart.viewport(), QPointF(90, 80));
   EXPECT_EQ(clicks, 1);
 }
 

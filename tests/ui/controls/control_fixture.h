@@ -9,35 +9,37 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QWidget>
 
-#include <memory>
 #include <string>
 
-#include "classlib/component.h"
-#include "classlib/dataset/data_source.h"
-#include "platform/format_settings.h"
-#include "support/array_dataset.h"
-#include "support/test_interaction.h"
-#include "ui/guard/message_guard.h"
-#include "ui/picture/bmp_writer.h"
+#include "ui/support/gestures.h"
+#include "ui/support/guarded_screen.h"
+#include "ui/support/memory_data.h"
+#include "ui/support/pictures.h"
 
 namespace control_test {
 
-inline QImage SmallPicture(QColor colour) {
-  QImage image(4, 3, QImage::Format_RGB32);
-  image.fill(colour);
-  return image;
-}
+using testing_support::LoseFocus;
+using testing_support::PressKey;
+using testing_support::TypeKeys;
 
-struct ControlFixture {
-  ControlFixture() {
+// The fixture's picture size in colour.
+inline QImage SmallPicture(QColor colour) { return testing_support::FilledImage(4, 3, colour); }
+
+struct ControlFixture : testing_support::GuardedScreen, testing_support::MemoryData<> {
+  ControlFixture()
+      : MemoryData({{"Name", ftString, 10},
+                    {"Category", ftString, 40},
+                    {"When", ftDate},
+                    {"Qty", ftInteger},
+                    {"Done", ftBoolean},
+                    {"Details", ftMemo},
+                    {"Pic", ftGraphic}}) {
     data->AddRow({Variant("Anna"), Variant("Fish Health"), Variant(738945), Variant(10), Variant(1),
                   Variant("first\r\nsecond"), Variant(EncodeBmp24(SmallPicture(Qt::red)).toStdString())});
     data->AddRow({Variant("Bert"), Variant("Research"), Variant(738946), Variant(20), Variant(0), Variant(""),
                   Variant::Null()});
-    source->SetDataSet(data);
     data->Open();
     form.resize(400, 300);
     form.show();
@@ -52,44 +54,7 @@ struct ControlFixture {
     return n;
   }
 
-  FormatSettingsGuard settings;
-  testing_support::TestInteraction ui;
-  ScopedMessageGuard guard;
-  std::unique_ptr<TComponent> root = std::make_unique<TComponent>(nullptr);
-  TArrayDataSet* data = new TArrayDataSet(root.get(), {{"Name", ftString, 10},
-                                                        {"Category", ftString, 40},
-                                                        {"When", ftDate},
-                                                        {"Qty", ftInteger},
-                                                        {"Done", ftBoolean},
-                                                        {"Details", ftMemo},
-                                                        {"Pic", ftGraphic}});
-  TDataSource* source = new TDataSource(root.get());
-  QWidget form;  // declared last: its controls leave the source first
+  QWidget form;  // the last to be built: its controls leave the source first
 };
-
-// Typing: each character (a surrogate pair is one) as a key press.
-inline void TypeKeys(QWidget* target, const QString& text) {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    QString one(text[i]);
-    if (text[i].isHighSurrogate() && i + 1 < text.size()) one += text[++i];
-    const bool newLine = one == QStringLiteral("\n");
-    const int key = newLine ? Qt::Key_Return : 0;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, newLine ? QStringLiteral("\r") : one);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, one);
-    QApplication::sendEvent(target, &release);
-  }
-}
-
-inline void PressKey(QWidget* target, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-}
-
-// The focus leaves target as a Tab key takes it away (reason given).
-inline void LoseFocus(QWidget* target, Qt::FocusReason reason = Qt::TabFocusReason) {
-  QFocusEvent out(QEvent::FocusOut, reason);
-  QApplication::sendEvent(target, &out);
-}
 
 }  // namespace control_test

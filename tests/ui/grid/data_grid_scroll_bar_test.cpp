@@ -1,10 +1,8 @@
 // The grid's vertical scroll bar: it follows the dataset's active row, moves
 // the dataset when used, and is hidden while every row fits.
 #include <QApplication>
-#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -42,11 +40,7 @@ void ClickDownArrow(GridFixture& fx) {
   option.subControls = QStyle::SC_All;
   const QPoint at =
       Bar(fx).style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &Bar(fx)).center();
-  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent click(type, QPointF(at), Bar(fx).mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&Bar(fx), &click);
-  }
+  testing_support::Click(&Bar(fx), at);
 }
 
 }  // namespace
@@ -124,11 +118,7 @@ TEST(DataGridScrollBar, MovesTheDatasetWhenUsed) {
       {"thumb dragged to 50", true, [](GridFixture& fx) { Drag(fx, {20, 35, 50}); }, 50, 50},
       {"scroll here at 70", true, [](GridFixture& fx) { Bar(fx).setValue(70); }, 70, 70},
       {"wheel down two notches over the bar", true,
-       [](GridFixture& fx) {
-         QWheelEvent wheel(QPointF(2, 20), Bar(fx).mapToGlobal(QPointF(2, 20)), QPoint(), QPoint(0, -240),
-                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-         QApplication::sendEvent(&Bar(fx), &wheel);
-       },
+       [](GridFixture& fx) { testing_support::WheelDown(&Bar(fx), QPointF(2, 20), 2); },
        3, 3},
       {"three positions: thumb dragged to the bottom", false, [](GridFixture& fx) { Drag(fx, {1, 2}); }, 100, 2},
       {"three positions: thumb dragged to the middle", false, [](GridFixture& fx) { Drag(fx, {1}); }, 1, 0},

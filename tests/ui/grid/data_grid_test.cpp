@@ -1,10 +1,6 @@
 // The read-only grid: the rows it shows and reads, following the dataset,
 // and moving the dataset when a row is chosen.
-#include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -72,12 +68,7 @@ TEST(DataGrid, ChoosingARowMovesTheDataset) {
        "Entry3"},
       {"mouse click on the fourth row",
        [](GridFixture& fx) {
-         const QPoint at = fx.grid->visualRect(fx.grid->model()->index(3, 1)).center();
-         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-           QMouseEvent click(type, QPointF(at), fx.grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                             type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-           QApplication::sendEvent(fx.grid->viewport(), &click);
-         }
+         testing_support::Click(fx.grid->viewport(), fx.grid->visualRect(fx.grid->model()->index(3, 1)).center());
        },
        "Entry4"},
       {"arrow down", [](GridFixture& fx) { fx.Key(Qt::Key_Down); }, "Entry2"},
@@ -92,11 +83,8 @@ TEST(DataGrid, ChoosingARowMovesTheDataset) {
          fx.Key(Qt::Key_End, Qt::ControlModifier);
          fx.Key(Qt::Key_Up);
        }, "Entry11"},
-      {"wheel down", [](GridFixture& fx) {
-         QWheelEvent wheel(QPointF(5, 5), fx.grid->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -240),
-                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-         QApplication::sendEvent(fx.grid->viewport(), &wheel);
-       }, "Entry3"},
+      {"wheel down", [](GridFixture& fx) { testing_support::WheelDown(fx.grid->viewport(), QPointF(5, 5), 2); },
+       "Entry3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gesture);

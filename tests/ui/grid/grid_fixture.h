@@ -9,23 +9,19 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "classlib/component.h"
-#include "classlib/dataset/data_source.h"
 #include "classlib/dataset/field.h"
 #include "classlib/dataset/native_codec.h"
-#include "platform/format_settings.h"
 #include "support/array_dataset.h"
-#include "support/test_interaction.h"
 #include "ui/grid/data_grid.h"
-#include "ui/guard/message_guard.h"
+#include "ui/support/gestures.h"
+#include "ui/support/guarded_screen.h"
+#include "ui/support/memory_data.h"
 
 // The in-memory dataset, numbering its rows or not, and able to jump to a
 // row number as the engine's dataset does or not (then RecNo cannot be set).
@@ -52,12 +48,12 @@ class GridTestDataSet : public TArrayDataSet {
   }
 };
 
-struct GridFixture {
-  explicit GridFixture(int rows, bool sequenced = true, bool jumps = true) {
+struct GridFixture : testing_support::GuardedScreen, testing_support::MemoryData<GridTestDataSet> {
+  explicit GridFixture(int rows, bool sequenced = true, bool jumps = true)
+      : MemoryData({{"Num", ftInteger}, {"Name", ftString, 20}}) {
     data->Sequenced = sequenced;
     data->Jumps = jumps;
     for (int i = 1; i <= rows; ++i) data->AddRow({Variant(i), Variant("Entry" + std::to_string(i))});
-    source->SetDataSet(data);
     data->Open();
     grid = new DataGrid(&form);
     grid->SetColumns({{"Num", "Number", 0}, {"Name", "Entry Name", 200}});
@@ -87,16 +83,9 @@ struct GridFixture {
                                           [](const std::string& e) { return e.rfind("GetRecord", 0) == 0; }));
   }
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(grid, &press);
+    testing_support::PressKey(grid, key, modifiers);
   }
 
-  FormatSettingsGuard settings;
-  testing_support::TestInteraction ui;
-  ScopedMessageGuard guard;
-  std::unique_ptr<TComponent> root = std::make_unique<TComponent>(nullptr);
-  GridTestDataSet* data = new GridTestDataSet(root.get(), {{"Num", ftInteger}, {"Name", ftString, 20}});
-  TDataSource* source = new TDataSource(root.get());
   QWidget form;
   DataGrid* grid = nullptr;  // owned by form
 };

@@ -1,9 +1,7 @@
 // The password dialog's window: built to its form, showing the model's state
 // after every handler, OK by Enter, Cancel by Escape, run through the
 // interaction object.
-#include <QApplication>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -17,13 +15,17 @@
 
 #include "classlib/password_dialog_model.h"
 #include "support/test_interaction.h"
+#include "ui/guard/message_guard.h"
 #include "ui/interaction/modal_result.h"
 #include "ui/password/password_dialog_runner.h"
 #include "ui/password/password_dialog_view.h"
+#include "ui/support/gestures.h"
 
 namespace {
 
 using Control = TPasswordDialogControl;
+using testing_support::PressKey;
+using testing_support::TypeKeys;
 
 // A model that keeps the dialog's enabled rules over a plain list of
 // passwords and records the handlers run.
@@ -65,17 +67,6 @@ class ListModel : public TPasswordDialogModel {
   std::vector<std::string> passwords;
   std::vector<std::string> calls;
 };
-
-void Key(QWidget* target, int key, const QString& text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(target, &release);
-}
-
-void Type(QLineEdit* edit, const QString& text) {
-  for (QChar c : text) Key(edit, c.toUpper().unicode(), QString(c));
-}
 
 template <class W>
 W* Child(QDialog& dialog, const char* name) {
@@ -126,14 +117,14 @@ TEST(PasswordDialogView, ShowsTheModelsStateAfterEveryHandler) {
   auto* edit = Child<QLineEdit>(view, "Edit");
   auto* add = Child<QPushButton>(view, "AddButton");
   auto* ok = Child<QPushButton>(view, "OKButton");
-  Type(edit, "z");
+  TypeKeys(edit, "z");
   EXPECT_EQ(model.text, "z");
   EXPECT_TRUE(add->isEnabled());
   EXPECT_TRUE(ok->isEnabled());
-  Key(edit, Qt::Key_Backspace);
+  PressKey(edit, Qt::Key_Backspace);
   EXPECT_FALSE(add->isEnabled());
   EXPECT_FALSE(ok->isEnabled());
-  Type(edit, "Zelvo");
+  TypeKeys(edit, "Zelvo");
   add->click();
   EXPECT_EQ(model.passwords, std::vector<std::string>{"Zelvo"});
   EXPECT_EQ(edit->text(), "");  // cleared by the model
@@ -147,8 +138,8 @@ TEST(PasswordDialogView, EnterAddsTheTypedPasswordAndClosesWithOk) {
   ui->ScriptDialog(
       [](QDialog& dialog) {
         auto* edit = dialog.findChild<QLineEdit*>("Edit");
-        Type(edit, "Zelvo");
-        Key(edit, Qt::Key_Return);
+        TypeKeys(edit, "Zelvo");
+        PressKey(edit, Qt::Key_Return);
         return dialog.result();
       },
       "VarnelPasswordDialog");
@@ -163,7 +154,7 @@ TEST(PasswordDialogView, EnterDoesNothingWhileOkIsDisabled) {
   PasswordDialogView view(model);
   view.show();
   view.setResult(mrNone);
-  Key(Child<QLineEdit>(view, "Edit"), Qt::Key_Return);
+  PressKey(Child<QLineEdit>(view, "Edit"), Qt::Key_Return);
   EXPECT_EQ(view.result(), mrNone);
   EXPECT_TRUE(model.calls.empty());
 }
@@ -171,7 +162,7 @@ TEST(PasswordDialogView, EnterDoesNothingWhileOkIsDisabled) {
 TEST(PasswordDialogView, CancelEscapeAndCloseAnswerCancelWithoutAdding) {
   const std::vector<std::function<void(QDialog&)>> ways = {
       [](QDialog& d) { d.findChild<QPushButton*>("CancelButton")->click(); },
-      [](QDialog& d) { Key(d.findChild<QLineEdit*>("Edit"), Qt::Key_Escape); },
+      [](QDialog& d) { PressKey(d.findChild<QLineEdit*>("Edit"), Qt::Key_Escape); },
       [](QDialog& d) { d.close(); },
   };
   for (size_t i = 0; i < ways.size(); ++i) {
@@ -189,16 +180,17 @@ TEST(PasswordDialogView, CancelEscapeAndCloseAnswerCancelWithoutAdding) {
   }
 }
 
-// A handler's error is shown in a box and leaves the dialog open.
+// A handler's error goes to the message guard's box and leaves the dialog open.
 TEST(PasswordDialogView, AFailingHandlerIsReportedAndTheDialogStays) {
   struct FailingModel : ListModel {
     void OKButtonClick() override { throw std::runtime_error("list is locked"); }
   } model;
   testing_support::TestInteraction ui;
+  ScopedMessageGuard guard;
   PasswordDialogView view(model);
   view.show();
   view.setResult(mrNone);
-  Type(Child<QLineEdit>(view, "Edit"), "x");
+  TypeKeys(Child<QLineEdit>(view, "Edit"), "x");
   Child<QPushButton>(view, "OKButton")->click();
   EXPECT_EQ(view.result(), mrNone);
   ASSERT_EQ(ui->CallsOf(ScriptedInteraction::CallKind::Error).size(), 1u);

@@ -4,20 +4,19 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <string>
 
-#include "classlib/component.h"
-#include "classlib/dataset/data_source.h"
 #include "platform/date_time.h"
 #include "platform/format_settings.h"
-#include "support/array_dataset.h"
 #include "ui/report/report_layout.h"
+#include "ui/support/memory_data.h"
 
 namespace testing_support {
 
-struct JournalReportFixture {
-  JournalReportFixture() { source->SetDataSet(data); }
+struct JournalReportFixture : MemoryData<> {
+  JournalReportFixture()
+      : MemoryData({{"JournalDate", ftDate}, {"Category", ftString, 30}, {"JournalName", ftString, 50},
+                    {"Details", ftMemo}, {"Pic", ftGraphic}}) {}
 
   // An entry dated day days after 2026-01-01.
   void AddEntry(int day, const std::string& category, const std::string& title,
@@ -57,11 +56,6 @@ struct JournalReportFixture {
   }
 
   FormatSettingsGuard settings;
-  std::unique_ptr<TComponent> root = std::make_unique<TComponent>(nullptr);
-  TArrayDataSet* data = new TArrayDataSet(
-      root.get(), {{"JournalDate", ftDate}, {"Category", ftString, 30},
-                   {"JournalName", ftString, 50}, {"Details", ftMemo}, {"Pic", ftGraphic}});
-  TDataSource* source = new TDataSource(root.get());
 };
 
 }  // namespace testing_support

@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 
 #include "support/test_interaction.h"
 #include "ui/report/page_image.h"
-#include "ui/report/pdf_tools.h"
 #include "ui/report/report_fixture.h"
+#include "ui/support/pdf_tools.h"
+#include "ui/support/pictures.h"
 
 namespace {
 
+using testing_support::FilledBitmapBytes;
 using testing_support::JournalReportFixture;
 using testing_support::PdfImageCount;
 using testing_support::PdfInfo;
@@ -19,17 +20,7 @@ using testing_support::PdfText;
 using testing_support::TestInteraction;
 using Kind = ScriptedInteraction::CallKind;
 
-std::string BitmapBytes(QColor colour) {
-  QImage image(40, 30, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
-
-// Where each of needles first stands in text, in order; -1 for a missing one.
+// Whether needles stand in text in this order; a missing one is a failure.
 bool InOrder(const QString& text, const QStringList& needles) {
   qsizetype from = 0;
   for (const QString& needle : needles) {
@@ -64,9 +55,9 @@ TEST(ReportPdf, HoldsTheTitleLetterPagesAndTheTextsInRowOrder) {
 
 TEST(ReportPdf, EmbedsEachDecodablePictureAndLeavesACorruptOneEmpty) {
   JournalReportFixture fx;
-  fx.AddEntry(0, "Photo", "Red", "", BitmapBytes(Qt::red));
+  fx.AddEntry(0, "Photo", "Red", "", FilledBitmapBytes(40, 30, Qt::red));
   fx.AddEntry(1, "Photo", "Broken", "", "BM not a bitmap at all");
-  fx.AddEntry(2, "Photo", "Blue", "", BitmapBytes(Qt::blue));
+  fx.AddEntry(2, "Photo", "Blue", "", FilledBitmapBytes(40, 30, Qt::blue));
   fx.data->Open();
   ReportLayout layout = fx.JournalLayout();
   layout.bands[1].AddDataPicture("Pic", QRect(568, 4, 60, 45));

@@ -1,4 +1,4 @@
-#include "ui/report/pdf_output.h"
+#include "ui/interaction/pdf_output.h"
 
 #include <QPdfWriter>
 
