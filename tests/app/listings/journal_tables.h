@@ -1,0 +1,146 @@
+// JournalTables: the journal's four record tables ("type1" .. "type4", the
+// fields and indexes of the program's schema) made with the engine's
+// CreateTable in a folder, and rows written into them. Header-only.
+//
+//   JournalTables tables(folder);          // engine running
+//   tables.AddEntry({"Title", Day(2026, 12, 1), "Purchases", "Notes"});
+#pragma once
+
+#include "support/engine_tables.h"  // the engine before Qt ("slots")
+
+#include <QDate>
+#include <QImage>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "ui/picture/bmp_writer.h"
+
+namespace app_testing {
+
+// The engine's day number of a date (day 1 is 0001-01-01).
+inline int32_t Day(int year, int month, int day) {
+  return static_cast<int32_t>(QDate(year, month, day).toJulianDay() -
+                              QDate(1899, 12, 30).toJulianDay() + 693594);
+}
+
+// A small bitmap file's bytes, filled with colour.
+inline std::string BitmapBytes(QColor colour, QSize size = QSize(24, 20)) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  return EncodeBmp24(image).toStdString();
+}
+
+struct JournalEntry {
+  std::string name;
+  int32_t date = 0;
+  std::string category;
+  std::string details;
+  int32_t number = 1;
+};
+
+struct Activity {
+  std::string name;
+  int32_t date = 0;
+  std::string category;
+  int32_t due = 0;
+  bool done = false;
+  std::string details;
+  int32_t number = 1;
+};
+
+struct Photo {
+  std::string name;
+  int32_t date = 0;
+  std::string details;
+  std::string picture;  // bitmap bytes
+  int32_t number = 1;
+};
+
+struct Link {
+  std::string name;
+  std::string category;
+  std::string url;
+  std::string details;
+  std::string picture;  // bitmap bytes
+  int32_t number = 1;
+};
+
+class JournalTables {
+ public:
+  // Creates the four tables in folder (which must exist).
+  explicit JournalTables(std::string folder) : folder_(std::move(folder)) {
+    using namespace testing_support;
+    CreateEngineTable(Path(1), {{FieldDef(1, "RecordNum", fcInteger, 0, fsAutoInc),
+                                 FieldDef(2, "JournalName", fcString, 250),
+                                 FieldDef(3, "JournalDate", fcDate), FieldDef(4, "Category", fcString, 40),
+                                 FieldDef(5, "Details", fcBlob, 0, fsMemo), FieldDef(6, "Type1Num", fcInteger)},
+                                {KeyDef("", {1}), KeyDef("JDate", {3}, false, true)}});
+    CreateEngineTable(Path(2), {{FieldDef(1, "RecordNum", fcInteger, 0, fsAutoInc),
+                                 FieldDef(2, "ActivityName", fcString, 250),
+                                 FieldDef(3, "ActivityDate", fcDate), FieldDef(4, "Category", fcString, 40),
+                                 FieldDef(5, "DueDate", fcDate), FieldDef(6, "Done", fcBoolean),
+                                 FieldDef(7, "Details", fcBlob, 0, fsMemo), FieldDef(8, "Type2Num", fcInteger)},
+                                {KeyDef("", {1}), KeyDef("ActDate", {3}, false, true)}});
+    CreateEngineTable(Path(3), {{FieldDef(1, "RecordNum", fcInteger, 0, fsAutoInc),
+                                 FieldDef(2, "ResourceName", fcString, 250),
+                                 FieldDef(3, "PhotoDate", fcDate), FieldDef(4, "Category", fcString, 40),
+                                 FieldDef(5, "Details", fcBlob, 0, fsMemo), FieldDef(6, "Type3Num", fcInteger),
+                                 FieldDef(7, "Pic", fcBlob, 0, fsGraphic)},
+                                {KeyDef("", {1}), KeyDef("ResName", {2}, false, true)}});
+    CreateEngineTable(
+        Path(4), {{FieldDef(1, "RecordNum", fcInteger, 0, fsAutoInc), FieldDef(2, "LinkName", fcString, 250),
+                   FieldDef(3, "URL", fcString, 250), FieldDef(4, "ParmURL", fcString, 250),
+                   FieldDef(5, "ParmPrefix", fcString, 30), FieldDef(6, "ParmSuffix", fcString, 30),
+                   FieldDef(7, "URLSuffix", fcString, 60), FieldDef(8, "ParmSeparator", fcString, 20),
+                   FieldDef(9, "IsDefaultStock", fcBoolean), FieldDef(10, "Type4Num", fcInteger),
+                   FieldDef(11, "pic", fcBlob, 0, fsGraphic), FieldDef(12, "Category", fcString, 40),
+                   FieldDef(13, "Details", fcBlob, 0, fsMemo)},
+                  {KeyDef("", {1}), KeyDef("Name", {2}, false, true)}});
+  }
+
+  // The data file of table kind (1 .. 4).
+  std::string Path(int kind) const { return folder_ + "/type" + std::to_string(kind) + ".DAT"; }
+
+  void AddEntry(const JournalEntry& e) const {
+    Insert(1, 
+        {{2, e.name}, {3, e.date}, {4, e.category}, {5, e.details}, {6, e.number}});
+  }
+  void AddActivity(const Activity& a) const {
+    Insert(2, {{2, a.name},
+                                                 {3, a.date},
+                                                 {4, a.category},
+                                                 {5, a.due},
+                                                 {6, a.done ? 1 : 0},
+                                                 {7, a.details},
+                                                 {8, a.number}});
+  }
+  void AddPhoto(const Photo& p) const {
+    Insert(3, 
+        {{2, p.name}, {3, p.date}, {5, p.details}, {6, p.number}, {7, p.picture}});
+  }
+  void AddLink(const Link& l) const {
+    Insert(4, {{2, l.name},
+                                                 {3, l.url},
+                                                 {10, l.number},
+                                                 {11, l.picture},
+                                                 {12, l.category},
+                                                 {13, l.details}});
+  }
+
+ private:
+  using Values = std::map<uint16_t, testing_support::EngineRows::Value>;
+  // Inserts values into table kind; empty texts stay unset (Null).
+  void Insert(int kind, Values values) const {
+    std::erase_if(values, [](const auto& item) {
+      const auto* text = std::get_if<std::string>(&item.second);
+      return text != nullptr && text->empty();
+    });
+    testing_support::EngineRows(Path(kind)).Insert(values);
+  }
+
+  std::string folder_;
+};
+
+}  // namespace app_testing
