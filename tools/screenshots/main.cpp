@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "tools/pictures/picture_catalogue.h"
+#include "tools/screenshots/journal_windows.h"
 #include "tools/screenshots/picture_sheet.h"
 #include "tools/screenshots/screenshot.h"
 #include "tools/screenshots/widget_demo.h"
@@ -25,7 +26,7 @@ QStringList NamesOf(const std::vector<PictureFile>& files) {
   return names;
 }
 
-void SaveAll(const QString& out, const QString& pics) {
+void SaveAll(const QString& out, const QString& pics, const ScriptedInteraction& interaction) {
   PictureSheet sheet(pics, NamesOf(PicsFolderFiles()), 4);
   SaveScreenshot(sheet, out + "/pictures.png");
 
@@ -38,6 +39,8 @@ void SaveAll(const QString& out, const QString& pics) {
 
   WidgetDemo demo(pics);
   SaveScreenshot(demo, out + "/widgets.png");
+
+  SaveJournalWindows(out, pics, interaction);
 }
 
 }  // namespace
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
   });
   ScopedInteraction installed(interaction);
   try {
-    SaveAll(out, QString::fromLocal8Bit(argv[2]));
+    SaveAll(out, QString::fromLocal8Bit(argv[2]), interaction);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "zelvo_screenshots: %s\n", error.what());
     return 1;
