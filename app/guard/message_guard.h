@@ -1,7 +1,6 @@
 // The message guard: handlers run inside it, and an exception one throws is
 // reported by the application object's exception handler instead of
-// crossing Qt's event loop. The installed handler shows the message in an
-// error box of the interaction object, titled with the application title.
+// crossing Qt's event loop.
 #pragma once
 
 #include <QObject>
@@ -23,16 +22,5 @@ void ConnectGuarded(Sender* sender, Signal signal, Receiver* receiver,
   });
 }
 
-// Installs the error box as Application().OnException for its own lifetime
-// and puts back the handler before. The box goes through CurrentInteraction()
-// at the time of the error.
-class ScopedMessageGuard {
- public:
-  ScopedMessageGuard();
-  ~ScopedMessageGuard();
-  ScopedMessageGuard(const ScopedMessageGuard&) = delete;
-  ScopedMessageGuard& operator=(const ScopedMessageGuard&) = delete;
-
- private:
-  TApplication::TExceptionEvent previous_;
-};
+// The error box itself (ScopedMessageGuard, InstallMessageGuard) is the
+// visual layer's: ui/guard/message_guard.h.

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "app/guard/message_guard.h"
+#include "ui/guard/message_guard.h"
 #include "app/titles.h"
 #include "classlib/application.h"
 #include "journal_folder.h"

@@ -10,7 +10,7 @@
 #include "app/forms/about_form.h"
 #include "app/forms/main_form.h"
 #include "app/forms/splash_form.h"
-#include "app/guard/message_guard.h"
+#include "ui/guard/message_guard.h"
 #include "app/titles.h"
 #include "classlib/application.h"
 #include "tools/screenshots/screenshot.h"
