@@ -12,6 +12,7 @@
 namespace {
 
 constexpr size_t kNameMax = 30;
+constexpr size_t kDescriptionMax = 50;
 
 }  // namespace
 
@@ -46,7 +47,7 @@ FieldDescriptor EncodeRestructureFieldDesc(const TRestructureFieldDef& Definitio
   d.defaultValue = Definition.DefaultValue;
   d.minimum = Definition.MinValue;
   d.maximum = Definition.MaxValue;
-  d.description = Definition.Description;
+  d.description = Definition.Description.substr(0, kDescriptionMax);
   return d;
 }
 

@@ -24,8 +24,8 @@ class TRestructureFieldDefs;
 FieldDescriptor EncodeFieldDesc(const std::string& Name, TFieldType DataType, int Size);
 
 // As EncodeFieldDesc, plus field number (Definition.FieldNo), required flag,
-// default, minimum and maximum texts and description. Raises what
-// CheckRestructureFieldDef raises.
+// default, minimum and maximum texts and the description (cut to 50).
+// Raises what CheckRestructureFieldDef raises.
 FieldDescriptor EncodeRestructureFieldDesc(const TRestructureFieldDef& Definition);
 
 // The number of the field named Name in the definition being encoded;

@@ -25,7 +25,6 @@ void CheckRestructureFieldDef(const TRestructureFieldDef& Def) {
   CheckValueText(Def.DefaultValue, "default", Def.Name);
   CheckValueText(Def.MinValue, "minimum", Def.Name);
   CheckValueText(Def.MaxValue, "maximum", Def.Name);
-  CheckValueText(Def.Description, "description", Def.Name);
 }
 
 TRestructureFieldDef::TRestructureFieldDef(std::string Name, TFieldType DataType, int Size,

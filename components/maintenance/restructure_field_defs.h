@@ -16,8 +16,8 @@ class TRestructureFieldDef {
  public:
   // A free definition. Raises, before anything is kept: a refusal naming
   // the field for ftFixedChar and ftWideString, "Invalid field size"
-  // (CheckFieldSize), a FieldNo outside 0 to 65535, or a default, minimum,
-  // maximum or description text longer than 50 characters.
+  // (CheckFieldSize), a FieldNo outside 0 to 65535, or a default, minimum or
+  // maximum text longer than 50 characters (cutting would change the rule).
   TRestructureFieldDef(std::string Name, TFieldType DataType, int Size, bool Required,
                        std::string DefaultValue, std::string MinValue, std::string MaxValue,
                        std::string Description, int FieldNo);
