@@ -62,9 +62,12 @@ void TVarnelDataSet::InternalOpen() {
   AllocKeyBuffers();
   handle_->First();
   PrepareCursor();
+  OpenFilters();
 }
 
 void TVarnelDataSet::InternalClose() {
+  exprFilter_ = nullptr;  // the filters die with the cursor
+  funcFilter_ = nullptr;
   FreeKeyBuffers();
   BindFields(false);
   if (DefaultFields()) DestroyFields();
@@ -138,9 +141,9 @@ int TVarnelDataSet::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark
   static constexpr int kEmptyOrder[2][2] = {{2, -1}, {1, 0}};
   const int fixed = kEmptyOrder[Bookmark1.Empty()][Bookmark2.Empty()];
   if (fixed != 2) return fixed;
+  if (handle_ == nullptr) return 0;
   CheckBookmarkSize(Bookmark1);
   CheckBookmarkSize(Bookmark2);
-  if (handle_ == nullptr) return 0;
   const int32_t c = handle_->CompareKeys(Bookmark1.Data(), Bookmark2.Data());
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
@@ -192,6 +195,7 @@ int TVarnelDataSet::GetRecordCount() {
 
 int TVarnelDataSet::GetRecNo() {
   CheckActive();
+  if (State() == dsBrowse && IsEmpty()) return -1;
   TRecordBuffer b = State() == dsCalcFields ? CalcBuffer() : ActiveBuffer();
   return b == nullptr ? -1 : layout_.RecNo(b);
 }

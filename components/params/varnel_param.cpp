@@ -53,7 +53,11 @@ void TVarnelParam::Assign(TPersistent* Source) {
 
 void TVarnelParam::AssignTo(TPersistent* Dest) {
   if (auto* field = dynamic_cast<TField*>(Dest)) {
-    field->SetValue(value_);
+    // A null parameter's value is the integer 0; the field stays null.
+    if (isNull_)
+      field->Clear();
+    else
+      field->SetValue(value_);
     return;
   }
   TPersistent::AssignTo(Dest);

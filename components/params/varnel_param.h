@@ -94,7 +94,7 @@ class TVarnelParam : public TPersistent {
   static int FixedDataSize(TFieldType Type);
 
  protected:
-  // A TField destination takes the value.
+  // A TField destination takes the value (a null parameter clears it).
   void AssignTo(TPersistent* Dest) override;
 
  private:

@@ -38,7 +38,7 @@ TEST_F(JournalDataSetTest, FieldDefinitionsFollowTheEngineTypeTable) {
   };
   for (const TypeCase& c : cases) {
     data_->FieldDefs().Clear();
-    FieldDescriptor d = testing_support::FieldDef(7, "F", c.type, c.size, c.subtype);
+    FieldDescriptor d = Def(7, "F", c.type, c.size, c.subtype);
     d.declaredDecimals = c.decimals;
     d.required = true;
     data_->AddFieldDesc(d);
@@ -56,7 +56,7 @@ TEST_F(JournalDataSetTest, FieldDefinitionsFollowTheEngineTypeTable) {
 }
 
 TEST_F(JournalDataSetTest, RepeatedFieldNamesGetACounter) {
-  for (uint16_t n = 1; n <= 3; ++n) data_->AddFieldDesc(testing_support::FieldDef(n, "X", fcInteger));
+  for (uint16_t n = 1; n <= 3; ++n) data_->AddFieldDesc(Def(n, "X", fcInteger));
   ASSERT_EQ(data_->FieldDefs().Count(), 3);
   EXPECT_EQ(data_->FieldDefs().Items(0)->Name, "X");
   EXPECT_EQ(data_->FieldDefs().Items(1)->Name, "X_1");
@@ -168,12 +168,12 @@ TEST_F(JournalDataSetTest, EditAndDeleteOfARowDeletedElsewhereRaise8710AndTouchN
     other.Table().GotoPosition(3);
     other.Table().DeleteRecord();
   }
-  const EVarnelEngineError onEdit = EngineErrorOf([&] { data_->Edit(); });
+  const EVarnelEngineError onEdit = CatchEngineError([&] { data_->Edit(); });
   EXPECT_EQ(onEdit.ErrorCode(), 8710);
   EXPECT_NE(onEdit.Message.find("type1.DAT"), std::string::npos) << onEdit.Message;
   EXPECT_EQ(data_->State(), dsBrowse);
   EXPECT_TRUE(data_->Handle()->LockedRecords().empty());
-  EXPECT_EQ(EngineErrorOf([&] { data_->Delete(); }).ErrorCode(), 8710);
+  EXPECT_EQ(CatchEngineError([&] { data_->Delete(); }).ErrorCode(), 8710);
   EXPECT_FALSE(data_->BookmarkValid(stale));
 
   data_->Refresh();
@@ -199,7 +199,7 @@ TEST_F(JournalDataSetTest, EditOfARowReKeyedElsewhereRaises8710) {
     other.Table().SetFieldValue(true, 3, record.data(), day, false);
     other.Table().ModifyRecord(record.data(), true);
   }
-  EXPECT_EQ(EngineErrorOf([&] { data_->Edit(); }).ErrorCode(), 8710);
+  EXPECT_EQ(CatchEngineError([&] { data_->Edit(); }).ErrorCode(), 8710);
   EXPECT_TRUE(data_->Handle()->LockedRecords().empty());
 }
 
@@ -210,7 +210,7 @@ TEST_F(JournalDataSetTest, EditOfARowLockedElsewhereRaisesTheLockError) {
   ASSERT_EQ(other.Table().GetCurrentRecord(record.data(), true), 0);
   data_->Open();
   GoToRow(*data_, 2);
-  const EVarnelEngineError e = EngineErrorOf([&] { data_->Edit(); });
+  const EVarnelEngineError e = CatchEngineError([&] { data_->Edit(); });
   EXPECT_EQ(e.Message.rfind("Varnel Engine Error # 10258 ", 0), 0u) << e.Message;
   EXPECT_EQ(data_->State(), dsBrowse);
   other.Table().UnlockRecord(0);
@@ -223,13 +223,13 @@ TEST_F(JournalDataSetTest, EditOfARowLockedElsewhereRaisesTheLockError) {
 
 TEST(LargeRecordDataSet, ARecordOf65000BytesWithALongKeyOpensAndNavigates) {
   FormatSettingsGuard settings;
-  testing_support::EngineRunning engine;
+  EngineRunning engine;
   testing_support::TempDir dir;
   testing_support::TableSpec spec;
   for (uint16_t n = 1; n <= 258; ++n) {
-    spec.fields.push_back(testing_support::FieldDef(n, "S" + std::to_string(n), fcString, 250));
+    spec.fields.push_back(Def(n, "S" + std::to_string(n), fcString, 250));
   }
-  spec.indexes = {testing_support::KeyDef("", {1, 2, 3, 4}), testing_support::KeyDef("Back", {258, 257, 256, 255}, false)};
+  spec.indexes = {IndexDef("", {1, 2, 3, 4}), IndexDef("Back", {258, 257, 256, 255}, false)};
   const std::string path = dir.Path("big.DAT");
   testing_support::CreateEngineTable(path, spec);
   {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "classlib/dataset/index_def.h"
+#include "components/filter/locate_filter.h"
 #include "components/maintenance/maintenance_calls.h"
 #include "engine/file_session.h"
 #include "engine/scaled_decimal.h"
@@ -75,7 +76,9 @@ class FilterOnTable : public ::testing::Test {
 
   // The ids the cursor shows under the compiled filter, in order.
   std::vector<int32_t> Passing(const std::string& text, TFilterOptions options) {
-    const std::vector<uint8_t> blob = Compile(fields_, text, options);
+    return PassingBlob(Compile(fields_, text, options));
+  }
+  std::vector<int32_t> PassingBlob(const std::vector<uint8_t>& blob) {
     void* handle = nullptr;
     EXPECT_EQ(table_.AddFilter(nullptr, blob.data(), blob.size(), nullptr, false, nullptr, false, handle), 0);
     EXPECT_EQ(table_.ActivateFilter(handle), 0);
@@ -142,6 +145,28 @@ TEST_F(FilterOnTable, EachConditionShowsTheRowsItSelectsByHand) {
     for (const Row& row : kRows)
       if (c.select(row)) expected.push_back(row.id);
     EXPECT_EQ(Passing(c.text, c.options), expected);
+  }
+}
+
+TEST_F(FilterOnTable, LocateConditionsMatchEveryFieldWithTheLastAsAPrefixWhenPartial) {
+  TFieldDefsFilterFields fields(fields_.Defs());
+  const struct {
+    std::vector<std::string> names;
+    Variant values;
+    bool caseInsensitive, partial;
+    std::vector<int32_t> ids;
+  } cases[] = {
+      {{"Name"}, Variant("Sm"), false, false, {6}},
+      {{"Name"}, Variant("Sm"), false, true, {1, 6}},
+      {{"Name"}, Variant("sm"), true, true, {1, 2, 6}},
+      {{"Name"}, Variant("sm"), false, true, {2}},
+      {{"Qty", "Name"}, Variant(std::vector<Variant>{Variant(7), Variant("SMELT")}), true, false, {2}},
+      {{"Qty", "Name"}, Variant(std::vector<Variant>{Variant(3), Variant("smelt")}), true, false, {}},
+      {{"Qty"}, Variant::Null(), false, false, {3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.names.back() << " case " << c.caseInsensitive << " partial " << c.partial);
+    EXPECT_EQ(PassingBlob(LocateFilterBlob(fields, c.names, c.values, c.caseInsensitive, c.partial)), c.ids);
   }
 }
 

@@ -42,4 +42,20 @@ TEST(ParamAssignField, TakesTypeValueAndNameAndALongMemoBecomesAString) {
   EXPECT_TRUE(p.Bound());
 }
 
+TEST(ParamAssignField, ANullParameterLeavesTheFieldNullNotZero) {
+  auto root = std::make_unique<TComponent>(nullptr);
+  auto* data = new TArrayDataSet(root.get(), {{"Qty", ftInteger}});
+  data->AddRow({Variant(5)});
+  data->Open();
+  data->Edit();
+  TField* qty = data->FieldByName("Qty");
+  TVarnelParam p;
+  p.SetAsInteger(8);
+  qty->Assign(&p);
+  EXPECT_EQ(qty->AsInteger(), 8);
+  p.Clear();
+  qty->Assign(&p);
+  EXPECT_TRUE(qty->IsNull());
+}
+
 }  // namespace

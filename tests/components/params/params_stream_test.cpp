@@ -7,6 +7,7 @@
 
 #include "classlib/memory_stream.h"
 #include "components/params/varnel_params.h"
+#include "platform/date_time.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -143,6 +144,24 @@ TEST(ParamsStream, CorruptStreamsAreRefusedKeepingTheParametersReadSoFar) {
       EXPECT_EQ(params.At(0)->AsInteger(), 5);
     }
   }
+}
+
+TEST(ParamsStream, AStreamCutAtAnyByteIsRefused) {
+  TVarnelParams params;
+  params.CreateParam(ftUnknown, "Name", ptUnknown)->SetAsString("Zelvo");
+  params.CreateParam(ftUnknown, "Day", ptUnknown)->SetAsDate(EncodeDate(2000, 1, 2));
+  params.CreateParam(ftUnknown, "Price", ptUnknown)->SetAsBCD(12345);
+  params.CreateParam(ftInteger, "Unset", ptUnknown);
+  const Bytes whole = Write(params);
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    TVarnelParams back;
+    EXPECT_EQ(ReadError(back, Bytes(whole.begin(), whole.begin() + static_cast<long>(cut))),
+              "Unable to load bind parameters");
+  }
+  TVarnelParams back;
+  Read(back, whole);
+  EXPECT_TRUE(back.IsEqual(params));
 }
 
 TEST(ParamsStream, DataIsWrittenWhenNotEmptyOrWhenItDiffersFromTheAncestor) {
