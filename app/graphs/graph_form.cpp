@@ -5,7 +5,9 @@
 #include <QShowEvent>
 #include <memory>
 
+#include "app/data/datamodule.h"
 #include "app/graphs/generic_graph_form.h"
+#include "app/listings/run_statement.h"
 #include "classlib/dataset/data_source.h"
 #include "ui/chart/bar_chart.h"
 #include "ui/guard/message_guard.h"
@@ -29,8 +31,14 @@ constexpr std::array<int, kGraphCount> kPanelLeft = {24, 216, 408};
 
 }  // namespace
 
-TGraphForm::TGraphForm(QWidget* owner, GraphQueries queries)
-    : QDialog(owner), queries_(std::move(queries)) {
+GraphQueries DataModuleGraphQueries() {
+  return {Datamodule1->Type1GraphQuery, Datamodule1->Type2GraphQuery, Datamodule1->Type4GraphQuery};
+}
+
+TGraphForm::TGraphForm(QWidget* owner) : TGraphForm(owner, DataModuleGraphQueries()) {}
+
+TGraphForm::TGraphForm(QWidget* owner, const GraphQueries& queries)
+    : QDialog(owner), queries_(queries) {
   setObjectName(QStringLiteral("GraphForm"));
   setWindowTitle(QStringLiteral("View/Print Graphs"));
   setFont(DefaultFormFont());
@@ -49,7 +57,7 @@ void TGraphForm::BuildCharts() {
   for (int n = 1; n <= kGraphCount; ++n) {
     const size_t i = static_cast<size_t>(n - 1);
     sources_[i] = std::make_unique<TDataSource>(nullptr);
-    sources_[i]->SetDataSet(queries_[i].dataSet);
+    sources_[i]->SetDataSet(QueryDataSet(queries_[i]));
     auto* panel = Placed(new QFrame(this), QStringLiteral("Panel%1").arg(n), kPanelLeft[i],
                          kPanelTop, kPanelWidth, kPanelHeight);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -66,7 +74,7 @@ void TGraphForm::BuildCharts() {
 
 void TGraphForm::PrepareData() {
   for (int n = 1; n <= kGraphCount; ++n) {
-    RunStatement(queries_[static_cast<size_t>(n - 1)], GraphOf(n).sql);
+    RunStatement(*queries_[static_cast<size_t>(n - 1)], GraphOf(n).sql);
   }
 }
 

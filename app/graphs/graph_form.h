@@ -20,19 +20,26 @@
 #include <memory>
 
 #include "app/graphs/category_graphs.h"
-#include "app/listings/statement_query.h"
 
 class BarChart;
 class TDataSource;
+class TVarnelQuery;
 
 // The graph queries of journal entries, activities and links, in this order.
-using GraphQueries = std::array<StatementQuery, kGraphCount>;
+using GraphQueries = std::array<TVarnelQuery*, kGraphCount>;
+
+// The data module's graph queries (Type1GraphQuery, Type2GraphQuery,
+// Type4GraphQuery). Requires: the data module exists.
+GraphQueries DataModuleGraphQueries();
 
 class TGraphForm : public QDialog {
  public:
-  // A window of 627 x 337 client pixels, centred on the screen. owner (may
-  // be null) owns it in Qt's sense; the creator frees it when it closes.
-  TGraphForm(QWidget* owner, GraphQueries queries);
+  // A window of 627 x 337 client pixels, centred on the screen, charting
+  // the data module's graph queries. owner (may be null) owns it in Qt's
+  // sense; the creator frees it when it closes.
+  explicit TGraphForm(QWidget* owner);
+  // The same on other queries.
+  TGraphForm(QWidget* owner, const GraphQueries& queries);
   ~TGraphForm() override;
 
   // Runs the three graph statements, in order (the charts follow their

@@ -3,7 +3,9 @@
 #include <QPushButton>
 #include <memory>
 
+#include "app/data/datamodule.h"
 #include "app/listings/generic_report_form.h"
+#include "app/listings/run_statement.h"
 #include "classlib/dataset/dataset.h"
 #include "ui/guard/message_guard.h"
 #include "ui/report/report.h"
@@ -42,8 +44,15 @@ class CloseAtEnd {
 
 }  // namespace
 
-TReportForm::TReportForm(QWidget* owner, ReportQueries queries)
-    : QDialog(owner), queries_(std::move(queries)) {
+ReportQueries DataModuleReportQueries() {
+  return {Datamodule1->Type1ReportQuery, Datamodule1->Type2ReportQuery,
+          Datamodule1->Type3ReportQuery, Datamodule1->Type4ReportQuery};
+}
+
+TReportForm::TReportForm(QWidget* owner) : TReportForm(owner, DataModuleReportQueries()) {}
+
+TReportForm::TReportForm(QWidget* owner, const ReportQueries& queries)
+    : QDialog(owner), queries_(queries) {
   setObjectName(QStringLiteral("ReportForm"));
   setWindowTitle(QStringLiteral("View/Print Reports"));
   setFont(DefaultFormFont());
@@ -70,12 +79,12 @@ void TReportForm::BuildButtons() {
 
 void TReportForm::GenReport(int n) {
   std::array<TDataSet*, kReportQueryCount> datasets{};
-  for (size_t i = 0; i < datasets.size(); ++i) datasets[i] = queries_[i].dataSet;
+  for (size_t i = 0; i < datasets.size(); ++i) datasets[i] = QueryDataSet(queries_[i]);
   // The layouts go at the end, whatever happens.
   std::unique_ptr<TGenericReportForm> layouts(new TGenericReportForm(this, datasets));
   const Listing& listing = ListingOf(n);
-  const StatementQuery& query = queries_[static_cast<size_t>(listing.query)];
-  RunStatement(query, listing.sql);
-  CloseAtEnd close(query.dataSet);
+  TVarnelQuery* query = queries_[static_cast<size_t>(listing.query)];
+  RunStatement(*query, listing.sql);
+  CloseAtEnd close(QueryDataSet(query));
   layouts->Rep(n).Preview();
 }

@@ -13,16 +13,24 @@
 #include <array>
 
 #include "app/listings/listings.h"
-#include "app/listings/statement_query.h"
+
+class TVarnelQuery;
 
 // The report queries, in the order of ReportQuery.
-using ReportQueries = std::array<StatementQuery, kReportQueryCount>;
+using ReportQueries = std::array<TVarnelQuery*, kReportQueryCount>;
+
+// The data module's report queries (Type1ReportQuery .. Type4ReportQuery).
+// Requires: the data module exists.
+ReportQueries DataModuleReportQueries();
 
 class TReportForm : public QDialog {
  public:
-  // A window of 261 x 313 client pixels, centred on the screen. owner (may
-  // be null) owns it in Qt's sense; the creator frees it when it closes.
-  TReportForm(QWidget* owner, ReportQueries queries);
+  // A window of 261 x 313 client pixels, centred on the screen, running
+  // the data module's report queries. owner (may be null) owns it in Qt's
+  // sense; the creator frees it when it closes.
+  explicit TReportForm(QWidget* owner);
+  // The same on other queries.
+  TReportForm(QWidget* owner, const ReportQueries& queries);
 
   // Listing n: creates the layouts' form (owned by this window), runs the
   // listing's statement, previews its layout and, once the preview has

@@ -122,7 +122,6 @@ TEST_F(GraphFormTest, ClosingTheEnlargedViewRunsTheStatementsAgain) {
   AddEntry("Purchases");
   TGraphForm form(nullptr, Graphs());
   form.show();
-  const int runs = GraphQuery(1).Runs();
   ui_->ScriptDialog(
       [this](QDialog&) {
         AddEntry("Purchases");
@@ -130,7 +129,6 @@ TEST_F(GraphFormTest, ClosingTheEnlargedViewRunsTheStatementsAgain) {
       },
       "GenericGraphForm");
   form.Graph(1);
-  EXPECT_EQ(GraphQuery(1).Runs(), runs + 1);
   EXPECT_EQ(Values(*form.Chart(1)), std::vector<double>{2});
 }
 
@@ -160,16 +158,15 @@ TEST_F(GraphFormTest, AFailingStatementEmptiesItsChartAndRunsNoLaterOne) {
   AddLink("Research");
   TGraphForm form(nullptr, Graphs());
   form.show();
-  const int link_runs = GraphQuery(3).Runs();
   GraphQuery(2).Close();  // its statement lets go of the table
   {
     ExclusiveHolder other(Tables().Path(2));
+    AddLink("Research");  // unseen unless the links' statement runs again
     EXPECT_THROW(form.PrepareData(), std::exception);
   }
   EXPECT_EQ(Values(*form.Chart(1)), std::vector<double>{1});
   EXPECT_TRUE(Values(*form.Chart(2)).empty());
   EXPECT_FALSE(GraphQuery(2).Active());
-  EXPECT_EQ(GraphQuery(3).Runs(), link_runs);
   EXPECT_EQ(Values(*form.Chart(3)), std::vector<double>{1});  // what its query held
 }
 

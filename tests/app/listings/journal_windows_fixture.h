@@ -2,7 +2,7 @@
 // forms' fixture (a fresh journal folder as the current directory, the
 // scripted interaction, the message guard), the data-access components
 // started with the default session active, the four record tables in
-// "data", the database "Brevant" on it, and the report and graph queries.
+// "data", the database "Brevant" on it, and the report and graph queries (query components of their own).
 // Header-only.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include "components/session/database.h"
 #include "components/session/session.h"
 #include "components/session/session_unit.h"
-#include "engine_query.h"
+#include "components/query/varnel_query.h"
 #include "journal_tables.h"
 #include "platform/format_settings.h"
 
@@ -39,8 +39,8 @@ class JournalWindowsTest : public FormsTest {
     auto* database = new TVarnelDatabase(root_.get());
     database->SetDatabaseName("Brevant");
     database->SetDirectory("data");
-    for (auto& query : report_queries_) query = new EngineQuery(root_.get(), "Brevant");
-    for (auto& query : graph_queries_) query = new EngineQuery(root_.get(), "Brevant");
+    for (auto& query : report_queries_) query = NewQuery();
+    for (auto& query : graph_queries_) query = NewQuery();
   }
   ~JournalWindowsTest() override {
     root_.reset();
@@ -50,18 +50,10 @@ class JournalWindowsTest : public FormsTest {
   std::string DataFolder() const { return folder_.path().toStdString() + "/data"; }
   const JournalTables& Tables() const { return *tables_; }
 
-  ReportQueries Reports() {
-    ReportQueries queries;
-    for (size_t i = 0; i < queries.size(); ++i) queries[i] = report_queries_[i]->Query();
-    return queries;
-  }
-  GraphQueries Graphs() {
-    GraphQueries queries;
-    for (size_t i = 0; i < queries.size(); ++i) queries[i] = graph_queries_[i]->Query();
-    return queries;
-  }
-  EngineQuery& ReportQueryOf(ReportQuery query) { return *report_queries_[static_cast<size_t>(query)]; }
-  EngineQuery& GraphQuery(int n) { return *graph_queries_[static_cast<size_t>(n - 1)]; }
+  const ReportQueries& Reports() const { return report_queries_; }
+  const GraphQueries& Graphs() const { return graph_queries_; }
+  TVarnelQuery& ReportQueryOf(ReportQuery query) { return *report_queries_[static_cast<size_t>(query)]; }
+  TVarnelQuery& GraphQuery(int n) { return *graph_queries_[static_cast<size_t>(n - 1)]; }
 
   // The SQL engine's result tables left in the current directory.
   QStringList ResultTables() const {
@@ -75,8 +67,17 @@ class JournalWindowsTest : public FormsTest {
  private:
   std::unique_ptr<JournalTables> tables_;
   std::unique_ptr<TComponent> root_ = std::make_unique<TComponent>(nullptr);
-  std::array<EngineQuery*, kReportQueryCount> report_queries_{};  // owned by root_
-  std::array<EngineQuery*, kGraphCount> graph_queries_{};         // owned by root_
+  // A query on "Brevant" that gives up at once on a locked table.
+  TVarnelQuery* NewQuery() {
+    auto* query = new TVarnelQuery(root_.get());
+    query->SetDatabaseName("Brevant");
+    query->SetLockRetryCount(1);
+    query->SetLockWaitTime(1);
+    return query;
+  }
+
+  ReportQueries report_queries_{};  // owned by root_
+  GraphQueries graph_queries_{};    // owned by root_
 };
 
 // Holds a table's data file open exclusively, as another program would.

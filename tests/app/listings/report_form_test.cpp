@@ -131,7 +131,6 @@ TEST_F(ReportFormTest, PressingAListingTwiceShowsARowAddedBetweenAndLeavesNoResu
   EXPECT_TRUE(ResultTables().isEmpty()) << ResultTables().join(' ').toStdString();
   Tables().AddEntry({"Fed the fish", Day(2026, 12, 10), "Feeding", "Flakes.", 3});
   EXPECT_TRUE(PdfText(Press(form, 1)).contains("Fed the fish"));
-  EXPECT_EQ(ReportQueryOf(ReportQuery::Type1).Runs(), 2);
   EXPECT_FALSE(ReportQueryOf(ReportQuery::Type1).Active());
   EXPECT_TRUE(ResultTables().isEmpty()) << ResultTables().join(' ').toStdString();
 }
