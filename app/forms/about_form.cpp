@@ -67,5 +67,5 @@ void TAboutForm::FormActivate() {
 
 void TAboutForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) Guarded([this] { FormActivate(); });
+  if (!event->spontaneous()) RunGuarded(nullptr, [this] { FormActivate(); });
 }

@@ -190,16 +190,18 @@ void TMainForm::BuildNotebook() {
 }
 
 void TMainForm::ConnectHandlers() {
-  ConnectGuarded(exit_but_, &QPushButton::clicked, this, &TMainForm::ExitButClick);
-  const QMenuBar* bar = menuBar();
-  ConnectGuarded(MenuItem(bar, QStringLiteral("ExitMenuBut")), &QAction::triggered, this,
-                 &TMainForm::ExitMenuButClick);
-  ConnectGuarded(MenuItem(bar, QStringLiteral("UserGuide1")), &QAction::triggered, this,
-                 &TMainForm::UserGuide1Click);
-  ConnectGuarded(MenuItem(bar, QStringLiteral("TechnicalSupport1")), &QAction::triggered, this,
-                 &TMainForm::TechnicalSupport1Click);
-  ConnectGuarded(MenuItem(bar, QStringLiteral("About1")), &QAction::triggered, this,
-                 &TMainForm::About1Click);
+  connect(exit_but_, &QPushButton::clicked, this, Guarded([this] { ExitButClick(); }));
+  struct Item {
+    const char* name;
+    void (TMainForm::*handler)();
+  };
+  for (const Item& item : {Item{"ExitMenuBut", &TMainForm::ExitMenuButClick},
+                           Item{"UserGuide1", &TMainForm::UserGuide1Click},
+                           Item{"TechnicalSupport1", &TMainForm::TechnicalSupport1Click},
+                           Item{"About1", &TMainForm::About1Click}}) {
+    connect(MenuItem(menuBar(), QString::fromLatin1(item.name)), &QAction::triggered, this,
+            Guarded([this, handler = item.handler] { (this->*handler)(); }));
+  }
 }
 
 void TMainForm::SetCloseHook(CloseHook hook) { close_hook_ = std::move(hook); }
@@ -281,18 +283,18 @@ QWidget* TMainForm::ViewPage(int view) const { return function_pad_->widget(view
 
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  Guarded([this] { FormActivate(); });
+  RunGuarded(nullptr, [this] { FormActivate(); });
 }
 
 void TMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    Guarded([this] { FormActivate(); });
+    RunGuarded(nullptr, [this] { FormActivate(); });
   }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (Guarded([this] { FormClose(); })) {
+  if (RunGuarded(nullptr, [this] { FormClose(); })) {
     event->accept();
   } else {
     event->ignore();

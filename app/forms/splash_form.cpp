@@ -61,5 +61,5 @@ void TSplashForm::SetPauseMilliseconds(int milliseconds) {
 
 void TSplashForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!event->spontaneous()) Guarded([this] { FormActivate(); });
+  if (!event->spontaneous()) RunGuarded(nullptr, [this] { FormActivate(); });
 }
