@@ -1,13 +1,7 @@
-// DeleteSampleData: through the live utility query when the build has the
-// query component, else by walking each table.
 #include <string>
 
 #include "app/data/datamodule.h"
 #include "app/samples/sample_data.h"
-#include "classlib/dataset/field.h"
-#include "components/table/varnel_table.h"
-
-#if __has_include("components/query/varnel_query.h")
 #include "components/query/varnel_query.h"
 
 void DeleteSampleData() {
@@ -26,24 +20,3 @@ void DeleteSampleData() {
     while (!query.Eof()) query.Delete();
   }
 }
-
-#else
-
-void DeleteSampleData() {
-  TDatamodule1& dm = *Datamodule1;
-  int kind = 0;
-  for (TVarnelTable* table : {dm.Type1Table, dm.Type2Table, dm.Type3Table, dm.Type4Table}) {
-    const std::string numberField = "Type" + std::to_string(++kind) + "Num";
-    table->First();
-    while (!table->Eof()) {
-      TField* number = table->FieldByName(numberField);
-      if (!number->IsNull() && number->AsInteger() < 1000) {
-        table->Delete();
-      } else {
-        table->Next();
-      }
-    }
-  }
-}
-
-#endif

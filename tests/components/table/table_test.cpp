@@ -282,3 +282,20 @@ TEST_F(TableComponentTest, AnEncryptedTableAsksTheSessionForItsPassword) {
   EXPECT_FALSE(t->Active());
   EXPECT_EQ(t->Database(), nullptr);
 }
+
+TEST_F(TableComponentTest, AnInMemoryTableOpensFromTheSessionsMemoryFiles) {
+  TDataFile maker;
+  maker.SetInMemory(true);
+  maker.SetExclusive(true);
+  maker.SetFileName(dir_.Path("mem.DAT"));
+  testing_support::TableSpec spec = testing_support::LinesTableSpec();
+  maker.CreateTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
+  TVarnelTable* t = NewTable("mem");
+  t->SetInMemory(true);
+  t->Open();
+  t->Insert();
+  t->FieldByName("Grp")->SetAsInteger(1);
+  t->Post();
+  EXPECT_EQ(t->RecordCount(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("mem.DAT")));
+}
