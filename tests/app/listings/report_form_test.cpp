@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include <string>
 #include <vector>
 
 #include "app/listings/listing_layouts.h"
 #include "classlib/dataset/dataset.h"
+#include "text_order.h"
 #include "ui/report/pdf_tools.h"
 
 namespace app_testing {
@@ -51,17 +51,6 @@ class ReportFormTest : public JournalWindowsTest {
     form.findChild<QPushButton*>(ListingOf(n).button)->click();
     const auto previews = CallsOf(Kind::Preview);
     return previews.size() > before ? previews.back().file : QString();
-  }
-
-  // Whether the texts appear in text in this order.
-  static bool InOrder(const QString& text, const std::vector<QString>& texts) {
-    qsizetype at = 0;
-    for (const QString& t : texts) {
-      at = text.indexOf(t, at);
-      if (at < 0) return false;
-      at += t.size();
-    }
-    return true;
   }
 };
 
