@@ -16,6 +16,9 @@ const ReportFont kCaptionFont{QStringLiteral("Times New Roman"), 13, true};
 const ReportFont kProgramFont{QStringLiteral("Times New Roman"), 16, true};
 const ReportFont kHeadingFont{QStringLiteral("Times New Roman"), 19, true};
 const ReportFont kFooterFont{QStringLiteral("Times New Roman"), 11, false};
+// A four-digit year reaches the next caption in the report font: the
+// activities' dates, 53 pixels wide, print a pixel smaller.
+const ReportFont kActivityDateFont{QStringLiteral("Times New Roman"), 12, false};
 
 struct ListingDesign {
   const char* title;    // the print job's and the preview's name
@@ -42,9 +45,9 @@ void JournalDetail(ReportBand& band) {
 
 void ActivityDetail(ReportBand& band) {
   Caption(band, "Date:", 8, 17);
-  band.AddDataText(QStringLiteral("ActivityDate"), 68, 18, 53);
+  band.AddDataText(QStringLiteral("ActivityDate"), 68, 18, 53, false, kActivityDateFont);
   Caption(band, "Due:", 127, 17);
-  band.AddDataText(QStringLiteral("DueDate"), 156, 18, 53);
+  band.AddDataText(QStringLiteral("DueDate"), 156, 18, 53, false, kActivityDateFont);
   Caption(band, "Category:", 8, 37);
   band.AddDataText(QStringLiteral("Category"), 68, 37, 141);
   Caption(band, "Title:", 216, 19);
