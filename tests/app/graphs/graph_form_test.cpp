@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBarSet>
+#include <QChart>
 #include <QEvent>
 
 #include <string>
@@ -79,6 +80,22 @@ TEST_F(GraphFormTest, AnEntryWithoutCategoryIsABarWithAnEmptyLabel) {
   EXPECT_EQ(Values(*form.Chart(1)), (std::vector<double>{1, 1}));
 }
 
+TEST_F(GraphFormTest, AFortyCharacterCategoryKeepsTheSmallChartInsideItsPanel) {
+  const std::string category = "Water Quality Tests and Their Treatments";
+  ASSERT_EQ(category.size(), 40u);
+  AddEntry(category);
+  AddEntry("Purchases");
+  TGraphForm form(nullptr, Graphs());
+  form.show();
+  QApplication::processEvents();
+  BarChart& chart = *form.Chart(1);
+  EXPECT_EQ(Labels(chart), (QStringList{"Purchases", QString::fromStdString(category)}));
+  EXPECT_TRUE(chart.parentWidget()->rect().contains(chart.geometry())) << chart.width();
+  EXPECT_EQ(form.width(), 627);
+  EXPECT_GT(chart.chart()->plotArea().width(), 40);
+  EXPECT_GT(chart.chart()->plotArea().height(), 40);
+}
+
 TEST_F(GraphFormTest, AnEntryAddedShowsInTheWindowOpenedAgainAndTheQueriesStayOpenBetween) {
   AddEntry("Purchases");
   {
@@ -135,7 +152,7 @@ TEST_F(GraphFormTest, ClosingTheEnlargedViewRunsTheStatementsAgain) {
 // A failing statement is shown once per showing: the window activated again
 // when the box closes does not run it again.
 TEST_F(GraphFormTest, AFailingStatementShowsOneBoxPerShowingNotOnePerActivation) {
-  ExclusiveHolder other(Tables().Path(1));
+  HeldByAnotherProcess other(Tables().Path(1));
   TGraphForm form(nullptr, Graphs());
   form.show();
   ASSERT_EQ(Errors().size(), 1u);
@@ -160,7 +177,7 @@ TEST_F(GraphFormTest, AFailingStatementEmptiesItsChartAndRunsNoLaterOne) {
   form.show();
   GraphQuery(2).Close();  // its statement lets go of the table
   {
-    ExclusiveHolder other(Tables().Path(2));
+    HeldByAnotherProcess other(Tables().Path(2));
     AddLink("Research");  // unseen unless the links' statement runs again
     EXPECT_THROW(form.PrepareData(), std::exception);
   }

@@ -13,6 +13,7 @@
 #include "components/query/varnel_query.h"
 #include "journal_tables.h"
 #include "platform/format_settings.h"
+#include "support/child_process.h"
 
 #include <QDir>
 #include <QStringList>
@@ -20,6 +21,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "../forms_fixture.h"
@@ -80,20 +82,32 @@ class JournalWindowsTest : public FormsTest {
   GraphQueries graph_queries_{};    // owned by root_
 };
 
-// Holds a table's data file open exclusively, as another program would.
-class ExclusiveHolder {
+// Another process holding a table's data file open exclusively for the life
+// of the object. The child touches the engine only.
+class HeldByAnotherProcess {
  public:
-  explicit ExclusiveHolder(const std::string& path) {
-    table_.SetExclusive(true);
-    table_.SetFileName(path);
-    table_.Open();
+  explicit HeldByAnotherProcess(const std::string& path)
+      : child_([path](testing_support::ChildProcess::Channel& channel) {
+          TDataFile table;
+          table.SetExclusive(true);
+          table.SetFileName(path);
+          table.Open();
+          channel.Send('r');
+          channel.Receive();
+          table.Close();
+          return 0;
+        }) {
+    if (child_.Receive() != 'r') throw std::runtime_error("the other process could not open " + path);
   }
-  ~ExclusiveHolder() { table_.Close(); }
-  ExclusiveHolder(const ExclusiveHolder&) = delete;
-  ExclusiveHolder& operator=(const ExclusiveHolder&) = delete;
+  ~HeldByAnotherProcess() {
+    child_.Send('q');
+    child_.Wait();
+  }
+  HeldByAnotherProcess(const HeldByAnotherProcess&) = delete;
+  HeldByAnotherProcess& operator=(const HeldByAnotherProcess&) = delete;
 
  private:
-  TDataFile table_;
+  testing_support::ChildProcess child_;
 };
 
 }  // namespace app_testing

@@ -133,11 +133,21 @@ TEST_F(ReportFormTest, AnEmptyTableGivesTheTitleAndTheFooterOnly) {
   EXPECT_FALSE(text.contains("Date:"));
 }
 
+TEST_F(ReportFormTest, APictureOfCorruptBytesPrintsAnEmptyFrame) {
+  Tables().AddPhoto({"Damaged Sample", Day(1999, 11, 20), "Its picture is unreadable.", "BM not a bitmap", 1});
+  TReportForm form(nullptr, Reports());
+  const QString pdf = Press(form, 4);
+  ASSERT_FALSE(pdf.isEmpty());
+  EXPECT_TRUE(PdfText(pdf).contains("Damaged Sample"));
+  EXPECT_EQ(PdfImageCount(pdf), 0);
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ReportFormTest, AnErrorWhileTheQueryOpensShowsOneBoxAndLeavesTheQueryClosed) {
   AddSamples();
   TReportForm form(nullptr, Reports());
   {
-    ExclusiveHolder other(Tables().Path(2));
+    HeldByAnotherProcess other(Tables().Path(2));
     EXPECT_TRUE(Press(form, 2).isEmpty());
   }
   ASSERT_EQ(Errors().size(), 1u);
