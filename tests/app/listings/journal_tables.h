@@ -1,12 +1,14 @@
 // JournalTables: the journal's four record tables ("type1" .. "type4", the
-// fields and indexes of the program's schema) made with the engine's
-// CreateTable in a folder, and rows written into them. Header-only.
+// fields and indexes of the program's schema), empty, made with the
+// engine's CreateTable in a folder, and rows written into them. Header-only.
 //
 //   JournalTables tables(folder);          // engine running
 //   tables.AddEntry({"Title", Day(2026, 12, 1), "Purchases", "Notes"});
 #pragma once
 
-#include "support/engine_tables.h"  // the engine before Qt ("slots")
+// The engine before Qt ("slots"); the table shapes are the query tests'.
+#include "components/query/query_fixture.h"
+#include "support/engine_tables.h"
 
 #include <QDate>
 #include <QImage>
@@ -71,33 +73,11 @@ class JournalTables {
  public:
   // Creates the four tables in folder (which must exist).
   explicit JournalTables(std::string folder) : folder_(std::move(folder)) {
-    using namespace testing_support;
-    CreateEngineTable(Path(1), {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc),
-                                 Def(2, "JournalName", fcString, 250),
-                                 Def(3, "JournalDate", fcDate), Def(4, "Category", fcString, 40),
-                                 Def(5, "Details", fcBlob, 0, fsMemo), Def(6, "Type1Num", fcInteger)},
-                                {IndexDef("", {1}), IndexDef("JDate", {3}, false, true)}});
-    CreateEngineTable(Path(2), {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc),
-                                 Def(2, "ActivityName", fcString, 250),
-                                 Def(3, "ActivityDate", fcDate), Def(4, "Category", fcString, 40),
-                                 Def(5, "DueDate", fcDate), Def(6, "Done", fcBoolean),
-                                 Def(7, "Details", fcBlob, 0, fsMemo), Def(8, "Type2Num", fcInteger)},
-                                {IndexDef("", {1}), IndexDef("ActDate", {3}, false, true)}});
-    CreateEngineTable(Path(3), {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc),
-                                 Def(2, "ResourceName", fcString, 250),
-                                 Def(3, "PhotoDate", fcDate), Def(4, "Category", fcString, 40),
-                                 Def(5, "Details", fcBlob, 0, fsMemo), Def(6, "Type3Num", fcInteger),
-                                 Def(7, "Pic", fcBlob, 0, fsGraphic)},
-                                {IndexDef("", {1}), IndexDef("ResName", {2}, false, true)}});
-    CreateEngineTable(
-        Path(4), {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "LinkName", fcString, 250),
-                   Def(3, "URL", fcString, 250), Def(4, "ParmURL", fcString, 250),
-                   Def(5, "ParmPrefix", fcString, 30), Def(6, "ParmSuffix", fcString, 30),
-                   Def(7, "URLSuffix", fcString, 60), Def(8, "ParmSeparator", fcString, 20),
-                   Def(9, "IsDefaultStock", fcBoolean), Def(10, "Type4Num", fcInteger),
-                   Def(11, "pic", fcBlob, 0, fsGraphic), Def(12, "Category", fcString, 40),
-                   Def(13, "Details", fcBlob, 0, fsMemo)},
-                  {IndexDef("", {1}), IndexDef("Name", {2}, false, true)}});
+    using testing_support::CreateEngineTable;
+    CreateEngineTable(Path(1), query_test::Type1Spec());
+    CreateEngineTable(Path(2), query_test::Type2Spec());
+    CreateEngineTable(Path(3), query_test::Type3Spec());
+    CreateEngineTable(Path(4), query_test::Type4Spec());
   }
 
   // The data file of table kind (1 .. 4).
