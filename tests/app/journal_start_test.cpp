@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "app/samples/sample_rows.h"
+#include "engine/data_file.h"
+#include "support/child_process.h"
 #include "platform/conversions.h"
 #include "ui/guard/last_resort.h"
 
@@ -189,6 +191,29 @@ TEST_F(JournalStart, SigtermClosesTheMainWindowAsItsCloseBoxDoesPostingThePendin
             0);
   EXPECT_TRUE(closed);
   EXPECT_EQ(Rows("type1.dat").at(0).at("JournalName"), "Edited before the signal");
+}
+
+TEST_F(JournalStart, ASecondInstanceShowsOneEngineErrorBoxBecauseTheFirstHoldsTheTablesAndGoesOn) {
+  ASSERT_EQ(Run(), 0);
+  const std::string held = folder_.Path("data/type1.dat");
+  testing_support::ChildProcess first([&](testing_support::ChildProcess::Channel& channel) {
+    TDataFile table;  // the first instance's open journal table
+    table.SetFileName(held);
+    table.OpenTable();
+    channel.Send('r');
+    channel.Receive();
+    table.CloseTable();
+    return 0;
+  });
+  ASSERT_EQ(first.Receive(), 'r');
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(shown_);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].title.toStdString(), kApplicationTitle);
+  EXPECT_TRUE(Errors()[0].text.contains(QStringLiteral("11013"))) << Errors()[0].text.toStdString();
+  first.Send('q');
+  EXPECT_EQ(first.Wait(), 0);
 }
 
 TEST_F(JournalStart, ADataFolderThatIsAFileGivesOneBoxThenAnApplicationError) {
