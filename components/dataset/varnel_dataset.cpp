@@ -77,10 +77,12 @@ void TVarnelDataSet::InternalClose() {
   caseInsIndex_ = false;
 }
 
-void TVarnelDataSet::InternalInitFieldDefs() {
+void TVarnelDataSet::InternalInitFieldDefs() { ReadFieldDefs(*handle_); }
+
+void TVarnelDataSet::ReadFieldDefs(TDataFile& Cursor) {
   FieldDefs().Clear();
-  const int count = handle_->GetLogicalFieldCount();
-  for (int i = 1; i <= count; ++i) AddFieldDesc(handle_->GetFieldDesc(true, static_cast<uint16_t>(i)));
+  const int count = Cursor.GetLogicalFieldCount();
+  for (int i = 1; i <= count; ++i) AddFieldDesc(Cursor.GetFieldDesc(true, static_cast<uint16_t>(i)));
 }
 
 void TVarnelDataSet::AddFieldDesc(const FieldDescriptor& Desc) {

@@ -174,11 +174,16 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
   // One field definition from an engine descriptor: X, X_1, X_2 for repeated
   // names; nothing for a type without framework type.
   void AddFieldDesc(const FieldDescriptor& Desc);
+  // FieldDefs anew from Cursor's logical fields.
+  void ReadFieldDefs(TDataFile& Cursor);
   // The layout from the record size, the calculated-fields size and the
   // bookmark size; with ReadSizes the first and last are read from the cursor.
   void SetBufferOffsets(bool ReadSizes);
   // The buffer of the present state (nullptr when none).
   TRecordBuffer GetActiveRecBuf();
+  // The row a callback filter is deciding on (the buffer of filter state);
+  // not owned, nullptr outside the callback.
+  void SetFilterBuffer(TRecordBuffer Buffer) { filterBuffer_ = Buffer; }
 
   void GetIndexInfo();
   // Selects IndexName on the open cursor. An index the table lacks leaves

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "classlib/dataset/field.h"
+#include "classlib/dataset/integer_field.h"
 #include "dataset_fixture.h"
 
 using testing_support::EngineRows;
@@ -88,6 +89,31 @@ TEST_F(JournalDataSetTest, RecNoIsTheSequenceNumberAndMinusOneForANewRow) {
   data_->Insert();
   EXPECT_EQ(data_->RecNo(), -1);
   data_->Cancel();
+}
+
+TEST_F(JournalDataSetTest, CalculatedFieldsLiveBehindTheRecordImage) {
+  auto* number = new TAutoIncField(root_.get());
+  number->SetFieldName("JNum");
+  number->SetDataSet(data_);
+  auto* rating = new TIntegerField(root_.get());
+  rating->SetFieldName("Rating");
+  rating->SetDataSet(data_);
+  auto* twice = new TIntegerField(root_.get());
+  twice->SetFieldName("Twice");
+  twice->SetFieldKind(fkCalculated);
+  twice->SetDataSet(data_);
+  data_->OnCalcFields = [&](TDataSet*) { twice->SetAsInteger(rating->AsInteger() * 2); };
+  data_->Open();
+  EXPECT_EQ(data_->Layout().RecInfoOfs, data_->Layout().RecordSize + data_->CalcFieldsSize());
+  std::vector<int> values;
+  for (data_->First(); !data_->Eof(); data_->Next()) values.push_back(twice->AsInteger());
+  EXPECT_EQ(values, (std::vector<int>{20, 40, 60, 80}));
+  data_->Last();
+  EXPECT_EQ(data_->RecNo(), 4);
+  data_->Edit();
+  rating->SetAsInteger(7);
+  data_->Post();
+  EXPECT_EQ(twice->AsInteger(), 14);
 }
 
 // --- Writing ---------------------------------------------------------------------------

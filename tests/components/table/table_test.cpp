@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "classlib/dataset/data_source.h"
@@ -43,6 +44,7 @@ TEST_F(TableComponentTest, OpensItsTableInTheDatabaseDirectoryAndHoldsTheDatabas
 
 struct OpenErrorCase {
   const char* name;
+  const char* table;
   std::function<void(TVarnelTable&)> arrange;
   int code;             // engine error, or 0 for the message
   const char* message;  // database error
@@ -51,20 +53,27 @@ struct OpenErrorCase {
 TEST_F(TableComponentTest, AFailedOpenLeavesTheTableClosedWithNoCursorAndNoDatabase) {
   TDataFile holder;  // keeps type1 exclusive for one case
   const OpenErrorCase cases[] = {
-      {"empty name", [](TVarnelTable& t) { t.SetTableName(""); }, 0, "Missing table name."},
-      {"missing file", [](TVarnelTable& t) { t.SetTableName("nothere"); }, 11010, nullptr},
-      {"unknown index", [](TVarnelTable& t) { t.SetIndexName("Nope"); }, 10022, nullptr},
-      {"table in use",
+      {"empty name", "type1.dat", [](TVarnelTable& t) { t.SetTableName(""); }, 0, "Missing table name."},
+      {"missing file", "type1.dat", [](TVarnelTable& t) { t.SetTableName("nothere"); }, 11010, nullptr},
+      {"unknown index", "type1.dat", [](TVarnelTable& t) { t.SetIndexName("Nope"); }, 10022, nullptr},
+      {"table in use", "type1.dat",
        [&](TVarnelTable&) {
          holder.SetExclusive(true);
          holder.SetFileName(dir_.Path("type1.DAT"));
          holder.OpenTable();
        },
        11013, nullptr},
+      {"wrong version", "lines",
+       [&](TVarnelTable&) {
+         std::fstream idx(dir_.Path("lines.IDX"), std::ios::in | std::ios::out | std::ios::binary);
+         idx.seekp(8);
+         idx.put('\x02');
+       },
+       12035, nullptr},
   };
   for (const OpenErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TVarnelTable* t = NewTable("type1.dat");
+    TVarnelTable* t = NewTable(c.table);
     c.arrange(*t);
     if (c.code != 0) {
       EXPECT_EQ(EngineCodeOf([&] { t->Open(); }), c.code);
@@ -272,4 +281,21 @@ TEST_F(TableComponentTest, AnEncryptedTableAsksTheSessionForItsPassword) {
   EXPECT_EQ(EngineCodeOf([&] { t->Open(); }), 10498);
   EXPECT_FALSE(t->Active());
   EXPECT_EQ(t->Database(), nullptr);
+}
+
+TEST_F(TableComponentTest, AnInMemoryTableOpensFromTheSessionsMemoryFiles) {
+  TDataFile maker;
+  maker.SetInMemory(true);
+  maker.SetExclusive(true);
+  maker.SetFileName(dir_.Path("mem.DAT"));
+  testing_support::TableSpec spec = testing_support::LinesTableSpec();
+  maker.CreateTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
+  TVarnelTable* t = NewTable("mem");
+  t->SetInMemory(true);
+  t->Open();
+  t->Insert();
+  t->FieldByName("Grp")->SetAsInteger(1);
+  t->Post();
+  EXPECT_EQ(t->RecordCount(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("mem.DAT")));
 }
