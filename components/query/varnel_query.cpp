@@ -7,7 +7,7 @@
 #include "classlib/stream.h"
 #include "components/messages/component_messages.h"
 #include "components/messages/varnel_engine_error.h"
-#include "components/query/param_binding.h"
+#include "components/params/param_record.h"
 #include "components/query/param_markers.h"
 #include "components/session/database.h"
 #include "components/session/session.h"

@@ -43,42 +43,40 @@
 
 namespace query_test {
 
-using testing_support::FieldDef;
-using testing_support::KeyDef;
 using testing_support::TableSpec;
 
 inline int32_t Day(int d) { return DateTimeToTimeStamp(EncodeDate(2024, 1, d)).Date; }
 
 // The record tables of the journal, field for field.
 inline TableSpec Type1Spec() {
-  return {{FieldDef(1, "RecordNum", fcInteger, 0, fsAutoInc), FieldDef(2, "JournalName", fcString, 250),
-           FieldDef(3, "JournalDate", fcDate), FieldDef(4, "Category", fcString, 40),
-           FieldDef(5, "Details", fcBlob, 0, fsMemo), FieldDef(6, "Type1Num", fcInteger)},
-          {KeyDef("", {1}), KeyDef("JDate", {3}, false, true)}};
+  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "JournalName", fcString, 250),
+           Def(3, "JournalDate", fcDate), Def(4, "Category", fcString, 40),
+           Def(5, "Details", fcBlob, 0, fsMemo), Def(6, "Type1Num", fcInteger)},
+          {IndexDef("", {1}), IndexDef("JDate", {3}, false, true)}};
 }
 inline TableSpec Type2Spec() {
-  return {{FieldDef(1, "RecordNum", fcInteger, 0, fsAutoInc), FieldDef(2, "ActivityName", fcString, 250),
-           FieldDef(3, "ActivityDate", fcDate), FieldDef(4, "Category", fcString, 40),
-           FieldDef(5, "DueDate", fcDate), FieldDef(6, "Done", fcBoolean),
-           FieldDef(7, "Details", fcBlob, 0, fsMemo), FieldDef(8, "Type2Num", fcInteger)},
-          {KeyDef("", {1}), KeyDef("ActDate", {3}, false, true)}};
+  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "ActivityName", fcString, 250),
+           Def(3, "ActivityDate", fcDate), Def(4, "Category", fcString, 40),
+           Def(5, "DueDate", fcDate), Def(6, "Done", fcBoolean),
+           Def(7, "Details", fcBlob, 0, fsMemo), Def(8, "Type2Num", fcInteger)},
+          {IndexDef("", {1}), IndexDef("ActDate", {3}, false, true)}};
 }
 inline TableSpec Type3Spec() {
-  return {{FieldDef(1, "RecordNum", fcInteger, 0, fsAutoInc), FieldDef(2, "ResourceName", fcString, 250),
-           FieldDef(3, "PhotoDate", fcDate), FieldDef(4, "Category", fcString, 40),
-           FieldDef(5, "Details", fcBlob, 0, fsMemo), FieldDef(6, "Type3Num", fcInteger),
-           FieldDef(7, "Pic", fcBlob, 0, fsGraphic)},
-          {KeyDef("", {1}), KeyDef("ResName", {2}, false, true)}};
+  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "ResourceName", fcString, 250),
+           Def(3, "PhotoDate", fcDate), Def(4, "Category", fcString, 40),
+           Def(5, "Details", fcBlob, 0, fsMemo), Def(6, "Type3Num", fcInteger),
+           Def(7, "Pic", fcBlob, 0, fsGraphic)},
+          {IndexDef("", {1}), IndexDef("ResName", {2}, false, true)}};
 }
 inline TableSpec Type4Spec() {
-  return {{FieldDef(1, "RecordNum", fcInteger, 0, fsAutoInc), FieldDef(2, "LinkName", fcString, 250),
-           FieldDef(3, "URL", fcString, 250), FieldDef(4, "ParmURL", fcString, 250),
-           FieldDef(5, "ParmPrefix", fcString, 30), FieldDef(6, "ParmSuffix", fcString, 30),
-           FieldDef(7, "URLSuffix", fcString, 60), FieldDef(8, "ParmSeparator", fcString, 20),
-           FieldDef(9, "IsDefaultStock", fcBoolean), FieldDef(10, "Type4Num", fcInteger),
-           FieldDef(11, "pic", fcBlob, 0, fsGraphic), FieldDef(12, "Category", fcString, 40),
-           FieldDef(13, "Details", fcBlob, 0, fsMemo)},
-          {KeyDef("", {1}), KeyDef("Name", {2}, false, true)}};
+  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "LinkName", fcString, 250),
+           Def(3, "URL", fcString, 250), Def(4, "ParmURL", fcString, 250),
+           Def(5, "ParmPrefix", fcString, 30), Def(6, "ParmSuffix", fcString, 30),
+           Def(7, "URLSuffix", fcString, 60), Def(8, "ParmSeparator", fcString, 20),
+           Def(9, "IsDefaultStock", fcBoolean), Def(10, "Type4Num", fcInteger),
+           Def(11, "pic", fcBlob, 0, fsGraphic), Def(12, "Category", fcString, 40),
+           Def(13, "Details", fcBlob, 0, fsMemo)},
+          {IndexDef("", {1}), IndexDef("Name", {2}, false, true)}};
 }
 
 // Writes the four tables of the header comment into folder.

@@ -22,8 +22,8 @@ class QueryParamsTest : public QueryTest {
 TEST_F(QueryParamsTest, EachBindableTypeSelectsTheRowsOfTheValueWrittenIntoTheText) {
   {
     testing_support::CreateEngineTable(DataDir() + "/clock.DAT",
-                                       {{FieldDef(1, "Id", fcInteger, 0, fsAutoInc), FieldDef(2, "At", fcTime)},
-                                        {KeyDef("", {1})}});
+                                       {{Def(1, "Id", fcInteger, 0, fsAutoInc), Def(2, "At", fcTime)},
+                                        {IndexDef("", {1})}});
     testing_support::EngineRows rows(DataDir() + "/clock.DAT");
     for (int h : {8, 10, 12}) rows.Insert({{2, h * 3600000}});
   }
@@ -102,7 +102,7 @@ TEST_F(QueryParamsTest, StringsUpTo254CharactersBindAndLongerOnesAreRefusedByNam
   EXPECT_EQ(q->RecordCount(), 5);
   q->Close();
   q->ParamByName("text")->SetAsString(std::string(255, 'x'));
-  EXPECT_EQ(OpenError(*q), "Parameter 'text', cannot bind a value larger than 255 bytes");
+  EXPECT_EQ(OpenError(*q), "Parameter 'text' has a value of more than 254 characters");
   EXPECT_FALSE(q->Active());
   EXPECT_EQ(q->Database(), nullptr);
 }
@@ -114,7 +114,7 @@ TEST_F(QueryParamsTest, ValuesAbove65535BytesTogetherAreRefusedNamingTheOneThatP
   ASSERT_EQ(q->ParamCount(), 260);
   for (int i = 0; i < 260; ++i) q->Params().At(i)->SetAsString(std::string(254, 'x'));
   // 255 parameters of 257 bytes fill 65280 bytes; the 256th passes 65535.
-  EXPECT_EQ(OpenError(*q), "Parameter 'p255', the values of one statement cannot exceed 65535 bytes together");
+  EXPECT_EQ(OpenError(*q), "Parameter 'p255' makes the values of the statement larger than 65535 bytes");
   EXPECT_FALSE(q->Active());
 }
 
@@ -129,7 +129,7 @@ TEST_F(QueryParamsTest, MoreThan1024ParametersAreRefused) {
   TVarnelQuery* most = inList(1024);
   most->Open();
   EXPECT_EQ(Column(*most, "Type1Num"), "1|2|1000|1001|3");
-  EXPECT_EQ(OpenError(*inList(1025)), "Parameter 'p1024', a statement cannot bind more than 1024 parameters");
+  EXPECT_EQ(OpenError(*inList(1025)), "Parameter 'p1024' is beyond the 1024 parameters a statement takes");
 }
 
 TEST_F(QueryParamsTest, ANullParameterBindsAsNull) {
