@@ -197,9 +197,11 @@ void TVarnelDataSet::SetOnFilterRecord(const TFilterRecordEvent& Value) {
   }
   CheckBrowseMode();
   const bool changed = static_cast<bool>(Value) != static_cast<bool>(OnFilterRecord());
-  // Stored first: a filter switched on judges every row at once.
+  // Made first (a refused filter changes nothing); the event stored before
+  // the switch, as a filter switched on judges every row at once.
+  void* filter = changed && Value ? CreateFuncFilter() : nullptr;
   TDataSet::SetOnFilterRecord(Value);
-  if (changed) SetFilterHandle(funcFilter_, Value ? CreateFuncFilter() : nullptr);
+  if (changed) SetFilterHandle(funcFilter_, filter);
   if (Filtered()) First();
 }
 

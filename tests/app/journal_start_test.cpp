@@ -191,6 +191,19 @@ TEST_F(JournalStart, SigtermClosesTheMainWindowAsItsCloseBoxDoesPostingThePendin
   EXPECT_EQ(Rows("type1.dat").at(0).at("JournalName"), "Edited before the signal");
 }
 
+TEST_F(JournalStart, ASecondInstanceShowsOneEngineErrorBoxBecauseTheFirstHoldsTheTablesAndGoesOn) {
+  ASSERT_EQ(Run(), 0);
+  TableHolder first(folder_.Path("data/type1.dat"));  // the first instance's journal table
+  ASSERT_TRUE(first.Ready());
+
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(shown_);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].title.toStdString(), kApplicationTitle);
+  EXPECT_TRUE(Errors()[0].text.contains(QStringLiteral("11013"))) << Errors()[0].text.toStdString();
+  EXPECT_EQ(first.Release(), 0);
+}
+
 TEST_F(JournalStart, ADataFolderThatIsAFileGivesOneBoxThenAnApplicationError) {
   folder_.Write("data", "not a folder");
   EXPECT_EQ(Run(), kLastResortExitCode);

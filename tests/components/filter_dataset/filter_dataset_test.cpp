@@ -183,6 +183,15 @@ TEST_F(FilteredTable, OnFilterRecordDecidesWhichRowsShow) {
   EXPECT_EQ(Ids(*table_), (std::vector<int>{3, 7}));
 }
 
+TEST_F(FilteredTable, AnotherOnFilterRecordTakesOverAtOnce) {
+  table_->SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName("Id")->AsInteger() <= 2; });
+  table_->SetFiltered(true);
+  table_->Open();
+  EXPECT_EQ(Ids(*table_), (std::vector<int>{1, 2}));
+  table_->SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName("Id")->AsInteger() >= 7; });
+  EXPECT_EQ(Ids(*table_), (std::vector<int>{7, 8}));
+}
+
 TEST_F(FilteredTable, AnOnFilterRecordThatRaisesShowsTheErrorAndKeepsTheRow) {
   CaughtExceptions caught;
   table_->SetOnFilterRecord([](TDataSet* d, bool& accept) {
