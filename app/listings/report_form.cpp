@@ -25,11 +25,13 @@ constexpr int kButtonHeight = 25;
 constexpr int kFirstButtonTop = 44;
 constexpr int kButtonStep = 38;
 
-// Closes the query it holds at the end of the scope.
+// Closes the query it holds: through Close, or at the end of the scope when
+// an error leaves it first (its result table goes either way).
 class CloseAtEnd {
  public:
   explicit CloseAtEnd(TDataSet* query) : query_(query) {}
   ~CloseAtEnd() {
+    if (query_ == nullptr) return;
     try {
       query_->Close();
     } catch (...) {  // a destructor never throws; the earlier error is the one shown
@@ -38,8 +40,15 @@ class CloseAtEnd {
   CloseAtEnd(const CloseAtEnd&) = delete;
   CloseAtEnd& operator=(const CloseAtEnd&) = delete;
 
+  // Closes now; an error of the close is raised.
+  void Close() {
+    TDataSet* query = query_;
+    query_ = nullptr;
+    query->Close();
+  }
+
  private:
-  TDataSet* query_;
+  TDataSet* query_;  // not owned; nullptr once closed
 };
 
 }  // namespace
@@ -87,4 +96,5 @@ void TReportForm::GenReport(int n) {
   RunStatement(*query, listing.sql);
   CloseAtEnd close(QueryDataSet(query));
   layouts->Rep(n).Preview();
+  close.Close();
 }

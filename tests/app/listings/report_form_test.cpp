@@ -156,5 +156,22 @@ TEST_F(ReportFormTest, AnErrorWhileTheQueryOpensShowsOneBoxAndLeavesTheQueryClos
   EXPECT_FALSE(Press(form, 2).isEmpty());  // the table free again, the listing runs
 }
 
+TEST_F(ReportFormTest, AnErrorWhileTheListingPrintsClosesTheQueryAndLeavesNoResultTable) {
+  // A journal table without the listing's other fields: the statement runs,
+  // the first detail band fails.
+  const std::string path = Tables().Path(1);
+  for (const char* extension : {".DAT", ".IDX", ".BLB"}) {
+    std::filesystem::remove(path.substr(0, path.size() - 4) + extension);
+  }
+  testing_support::CreateEngineTable(
+      path, {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "JournalDate", fcDate)}, {IndexDef("", {1})}});
+  testing_support::EngineRows(path).Insert({{2, Day(2026, 12, 1)}});
+  TReportForm form(nullptr, Reports());
+  EXPECT_TRUE(Press(form, 1).isEmpty());
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_FALSE(ReportQueryOf(ReportQuery::Type1).Active());
+  EXPECT_TRUE(ResultTables().isEmpty()) << ResultTables().join(' ').toStdString();
+}
+
 }  // namespace
 }  // namespace app_testing
