@@ -84,29 +84,18 @@ class JournalTables {
   std::string Path(int kind) const { return folder_ + "/type" + std::to_string(kind) + ".DAT"; }
 
   void AddEntry(const JournalEntry& e) const {
-    Insert(1, 
-        {{2, e.name}, {3, e.date}, {4, e.category}, {5, e.details}, {6, e.number}});
+    Insert(1, {{2, e.name}, {3, e.date}, {4, e.category}, {5, e.details}, {6, e.number}});
   }
   void AddActivity(const Activity& a) const {
-    Insert(2, {{2, a.name},
-                                                 {3, a.date},
-                                                 {4, a.category},
-                                                 {5, a.due},
-                                                 {6, a.done ? 1 : 0},
-                                                 {7, a.details},
-                                                 {8, a.number}});
+    Insert(2, {{2, a.name}, {3, a.date}, {4, a.category}, {5, a.due}, {6, a.done ? 1 : 0},
+               {7, a.details}, {8, a.number}});
   }
   void AddPhoto(const Photo& p) const {
-    Insert(3, 
-        {{2, p.name}, {3, p.date}, {5, p.details}, {6, p.number}, {7, p.picture}});
+    Insert(3, {{2, p.name}, {3, p.date}, {5, p.details}, {6, p.number}, {7, p.picture}});
   }
   void AddLink(const Link& l) const {
-    Insert(4, {{2, l.name},
-                                                 {3, l.url},
-                                                 {10, l.number},
-                                                 {11, l.picture},
-                                                 {12, l.category},
-                                                 {13, l.details}});
+    Insert(4, {{2, l.name}, {3, l.url}, {10, l.number}, {11, l.picture}, {12, l.category},
+               {13, l.details}});
   }
 
  private:
