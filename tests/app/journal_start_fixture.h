@@ -57,11 +57,13 @@ inline std::string ReadFile(const std::string& path) {
 // until Release.
 class TableHolder {
  public:
-  explicit TableHolder(const std::string& path)
-      : child_([path](testing_support::ChildProcess::Channel& channel) {
+  // locked: the other process also holds the table lock.
+  explicit TableHolder(const std::string& path, bool locked = false)
+      : child_([path, locked](testing_support::ChildProcess::Channel& channel) {
           TDataFile table;
           table.SetFileName(path);
           table.OpenTable();
+          if (locked) table.LockTable();
           channel.Send('r');
           channel.Receive();
           table.CloseTable();

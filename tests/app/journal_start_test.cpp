@@ -204,6 +204,27 @@ TEST_F(JournalStart, ASecondInstanceShowsOneEngineErrorBoxBecauseTheFirstHoldsTh
   EXPECT_EQ(first.Release(), 0);
 }
 
+TEST_F(JournalStart, AFailedPostOnClosingKeepsTheMainWindowOpenWithTheEntryPending) {
+  ASSERT_EQ(Run(), 0);
+  TableHolder other(folder_.Path("data/type1.dat"), /*locked=*/true);
+  ASSERT_TRUE(other.Ready());
+  bool stayed_open = false;
+  EXPECT_EQ(Run([&](TMainForm& form) {
+              TVarnelTable& journal = *Datamodule1->Type1Table;
+              journal.Insert();
+              journal.FieldByName("JournalName")->SetAsString("Posted at the second close");
+              form.close();
+              stayed_open = form.isVisible() && journal.State() == dsInsert;
+              EXPECT_EQ(other.Release(), 0);
+            }),
+            0);  // the second close posts
+  EXPECT_TRUE(stayed_open);
+  // The start's box (the other process holds the table), then the post's.
+  ASSERT_EQ(Errors().size(), 2u);
+  EXPECT_EQ(Errors()[1].title.toStdString(), kApplicationTitle);
+  EXPECT_EQ(Rows("type1.dat").size(), 3u);
+}
+
 TEST_F(JournalStart, ADataFolderThatIsAFileGivesOneBoxThenAnApplicationError) {
   folder_.Write("data", "not a folder");
   EXPECT_EQ(Run(), kLastResortExitCode);

@@ -184,8 +184,12 @@ TEST_F(QueryComponentTest, ResultTablesLieInThePrivateDirectoryOrTheCurrentOneNe
   EXPECT_TRUE(TmpFiles(DataDir()).empty());
   q->Close();
 
+  // Without a private directory: the current one (put back at the end).
   testing_support::TempDir current;
-  const std::string before = platform::CurrentDirectory();
+  struct BackTo {
+    std::string dir = platform::CurrentDirectory();
+    ~BackTo() { EXPECT_EQ(::chdir(dir.c_str()), 0); }
+  } backTo;
   ASSERT_EQ(::chdir(current.path().c_str()), 0);
   ::Session()->SetPrivateDir("");
   q->Open();
@@ -193,7 +197,6 @@ TEST_F(QueryComponentTest, ResultTablesLieInThePrivateDirectoryOrTheCurrentOneNe
   EXPECT_TRUE(TmpFiles(DataDir()).empty());
   q->Close();
   EXPECT_TRUE(TmpFiles(current.path()).empty());
-  ASSERT_EQ(::chdir(before.c_str()), 0);
 }
 
 TEST_F(QueryComponentTest, ADatabaseDirectoryLongerThan255CharactersIsUsedWhole) {
