@@ -16,6 +16,8 @@
 #include "app/forms/main_menu.h"
 #include "app/forms/views.h"
 #include "app/forms/welcome_offset.h"
+#include "app/graphs/graph_form.h"
+#include "app/listings/report_form.h"
 #include "ui/guard/message_guard.h"
 #include "app/titles.h"
 #include "ui/interaction/interaction.h"
@@ -191,6 +193,8 @@ void TMainForm::BuildNotebook() {
 
 void TMainForm::ConnectHandlers() {
   connect(exit_but_, &QPushButton::clicked, this, Guarded([this] { ExitButClick(); }));
+  connect(reports_but_, &QPushButton::clicked, this, Guarded([this] { ReportsButClick(); }));
+  connect(graphs_but_, &QPushButton::clicked, this, Guarded([this] { GraphsButClick(); }));
   struct Item {
     const char* name;
     void (TMainForm::*handler)();
@@ -250,6 +254,20 @@ void TMainForm::ExitSystem() {
 
 void TMainForm::FormClose() {
   if (close_hook_) close_hook_();
+}
+
+void TMainForm::ReportsButClick() { Reports(); }
+
+void TMainForm::GraphsButClick() { Graphs(); }
+
+void TMainForm::Reports() {
+  TReportForm form(this);
+  CurrentInteraction().RunModal(form);
+}
+
+void TMainForm::Graphs() {
+  TGraphForm form(this);
+  CurrentInteraction().RunModal(form);
 }
 
 void TMainForm::UserGuide1Click() {

@@ -64,6 +64,13 @@ class TMainForm : public QMainWindow {
   // Runs the close hook (the window's closing goes on only when it returns).
   void FormClose();
 
+  void ReportsButClick();
+  void GraphsButClick();
+  // The report window or the graph window, owned by this window, run
+  // modally and freed.
+  void Reports();
+  void Graphs();
+
   void UserGuide1Click();
   void TechnicalSupport1Click();
   void About1Click();

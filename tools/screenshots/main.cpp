@@ -11,6 +11,7 @@
 
 #include "tools/pictures/picture_catalogue.h"
 #include "tools/screenshots/journal_windows.h"
+#include "tools/screenshots/listing_windows.h"
 #include "tools/screenshots/picture_sheet.h"
 #include "tools/screenshots/screenshot.h"
 #include "tools/screenshots/widget_demo.h"
@@ -26,7 +27,7 @@ QStringList NamesOf(const std::vector<PictureFile>& files) {
   return names;
 }
 
-void SaveAll(const QString& out, const QString& pics, const ScriptedInteraction& interaction) {
+void SaveAll(const QString& out, const QString& pics, ScriptedInteraction& interaction) {
   PictureSheet sheet(pics, NamesOf(PicsFolderFiles()), 4);
   SaveScreenshot(sheet, out + "/pictures.png");
 
@@ -41,6 +42,7 @@ void SaveAll(const QString& out, const QString& pics, const ScriptedInteraction&
   SaveScreenshot(demo, out + "/widgets.png");
 
   SaveJournalWindows(out, pics, interaction);
+  SaveListingWindows(out, pics, interaction);
 }
 
 }  // namespace
