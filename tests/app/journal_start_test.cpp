@@ -155,6 +155,16 @@ TEST_F(JournalStart, AMissingWelcomePictureIsShownInABoxAndTheJournalGoesOn) {
   EXPECT_EQ(Rows("type3.dat").size(), 12u);
 }
 
+TEST_F(JournalStart, AMissingTitlePictureIsShownInABoxAndStartUpGoesOn) {
+  std::filesystem::remove(folder_.Path("pics/zelvotitle2.jpg"));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(shown_);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].title.toStdString(), kApplicationTitle);
+  EXPECT_TRUE(Errors()[0].text.contains(QStringLiteral("zelvotitle2.jpg"))) << Errors()[0].text.toStdString();
+  EXPECT_EQ(Rows("type1.dat").size(), 2u);
+}
+
 TEST_F(JournalStart, ALostCounterTableRestartsTheCountersAt1000AndKeepsTheKeepersEntries) {
   ASSERT_EQ(Run([](TMainForm&) {
               TVarnelTable& journal = *Datamodule1->Type1Table;
