@@ -184,21 +184,25 @@ TEST_F(JournalStart, ALostCounterTableRestartsTheCountersAt1000AndKeepsTheKeeper
   EXPECT_EQ(Counters().at("NextType1Num"), "1000");
 }
 
-TEST_F(JournalStart, SigtermClosesTheMainWindowAsItsCloseBoxDoesPostingThePendingEdit) {
+TEST_F(JournalStart, SigtermAndSigintCloseTheMainWindowAsItsCloseBoxDoesPostingThePendingEdit) {
   ASSERT_EQ(Run(), 0);
-  bool closed = false;
-  EXPECT_EQ(Run([&](TMainForm& form) {
-              TVarnelTable& journal = *Datamodule1->Type1Table;
-              journal.First();
-              journal.Edit();
-              journal.FieldByName("JournalName")->SetAsString("Edited before the signal");
-              std::raise(SIGTERM);
-              ProcessEventsUntil([&] { return !form.isVisible(); });
-              closed = !form.isVisible();
-            }),
-            0);
-  EXPECT_TRUE(closed);
-  EXPECT_EQ(Rows("type1.dat").at(0).at("JournalName"), "Edited before the signal");
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    const std::string name = "Edited before signal " + std::to_string(signal_number);
+    bool closed = false;
+    EXPECT_EQ(Run([&](TMainForm& form) {
+                TVarnelTable& journal = *Datamodule1->Type1Table;
+                journal.First();
+                journal.Edit();
+                journal.FieldByName("JournalName")->SetAsString(name);
+                std::raise(signal_number);
+                ProcessEventsUntil([&] { return !form.isVisible(); });
+                closed = !form.isVisible();
+              }),
+              0);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Rows("type1.dat").at(0).at("JournalName"), name);
+  }
 }
 
 TEST_F(JournalStart, ASecondInstanceShowsOneEngineErrorBoxBecauseTheFirstHoldsTheTablesAndGoesOn) {
