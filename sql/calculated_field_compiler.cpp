@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "engine/data_file.h"
-#include "engine/expression_check.h"
+#include "engine/table/data_file.h"
+#include "engine/expr/expression_check.h"
 #include "platform/win1252.h"
 #include "sql/data_query.h"
 

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "engine/expression_node.h"
-#include "engine/field_descriptor.h"
+#include "engine/expr/expression_node.h"
+#include "engine/format/field_descriptor.h"
 
 class TDataFile;
 

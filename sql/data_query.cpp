@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "engine/engine_error_code.h"
 #include "sql/calculated_field_compiler.h"
 #include "sql/sql_error.h"

@@ -25,11 +25,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/expression_node.h"
-#include "engine/index_descriptor.h"
+#include "engine/expr/expression_node.h"
+#include "engine/format/index_descriptor.h"
 #include "sql/query_aggregate.h"
 #include "sql/query_model.h"
-#include "sql/sql_lexer.h"
+#include "sql/parse/sql_lexer.h"
 
 // Permissions of an expression.
 inline constexpr uint8_t pfAggregates = 1;  // aggregate functions

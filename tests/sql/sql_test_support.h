@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/expression_node.h"
+#include "engine/expr/expression_node.h"
 #include "engine/file_session.h"
 #include "engine/varnel_engine_error.h"
 #include "sql/data_query.h"
