@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "engine/table_fixture.h"
 
 // "Id" (Integer) under the primary index, optionally encrypted, plus extra
