@@ -87,11 +87,15 @@ std::string RemoveFileExt(std::string_view name) {
   return std::string(name.substr(0, dot));
 }
 
-std::string AddBackslash(std::string_view path) {
+std::string TrimPath(std::string_view path) {
   size_t begin = 0, end = path.size();
   while (begin < end && path[begin] == ' ') ++begin;
   while (end > begin && path[end - 1] == ' ') --end;
-  std::string out(path.substr(begin, end - begin));
+  return std::string(path.substr(begin, end - begin));
+}
+
+std::string AddBackslash(std::string_view path) {
+  std::string out = TrimPath(path);
   if (!out.empty() && !IsSeparator(out.back())) out += '/';
   return out;
 }

@@ -32,6 +32,8 @@ std::string RemoveLineBreaks(std::string_view text);
 // File names. '\' and '/' both separate folders; these helpers never cut a
 // path (the file layer refuses a path that is too long).
 //
+// Path with blanks trimmed at both ends.
+std::string TrimPath(std::string_view path);
 // Name without its extension: the part from the last "." goes when that "."
 // comes after the last separator.
 std::string RemoveFileExt(std::string_view name);

@@ -21,7 +21,7 @@ TBlobFile::TBlobFile(TBlobFileOwner* owner) : owner_(owner) {}
 TBlobFile::~TBlobFile() { Close(); }
 
 std::string TBlobFile::GetFullFileName(const std::string& name) const {
-  return RemoveFileExt(TrimChar(name, ' ')) + ".BLB";
+  return RemoveFileExt(TrimPath(name)) + ".BLB";
 }
 
 void TBlobFile::Open() {

@@ -43,7 +43,7 @@ TIndexFile::~TIndexFile() {
 }
 
 std::string TIndexFile::GetFullFileName(const std::string& name) const {
-  return RemoveFileExt(TrimChar(name, ' ')) + ".IDX";
+  return RemoveFileExt(TrimPath(name)) + ".IDX";
 }
 
 void TIndexFile::Decipher(uint8_t* buffer, size_t length) const {
