@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/table/data_file.h"
-#include "engine/table_fixture.h"
+#include "support/engine_tables.h"
 
 // "Id" (Integer) under the primary index, optionally encrypted, plus extra
 // fields.
