@@ -10,9 +10,9 @@
 
 #include "bench/engine_side.h"
 #include "bench/sqlite_side.h"
-#include "engine/blob_file.h"
-#include "engine/data_file.h"
-#include "engine/page_cache.h"
+#include "engine/blob/blob_file.h"
+#include "engine/table/data_file.h"
+#include "engine/index/page_cache.h"
 #include "platform/fault_injection.h"
 
 namespace bench {

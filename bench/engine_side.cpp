@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "engine/engine_error_code.h"
-#include "engine/expression_node.h"
-#include "engine/le_codec.h"
+#include "engine/expr/expression_node.h"
+#include "engine/format/le_codec.h"
 
 namespace bench {
 namespace {

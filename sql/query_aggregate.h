@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/expression_node.h"
+#include "engine/expr/expression_node.h"
 
 struct TAggregateState {
   int64_t count = 0;        // rows (COUNT(*)) or non-NULL values seen

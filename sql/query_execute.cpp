@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/data_file.h"
-#include "engine/expression_check.h"
-#include "engine/expression_eval.h"
+#include "engine/table/data_file.h"
+#include "engine/expr/expression_check.h"
+#include "engine/expr/expression_eval.h"
 #include "platform/win1252.h"
 #include "sql/data_query.h"
 #include "sql/query_aggregate.h"

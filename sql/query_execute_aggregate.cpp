@@ -3,9 +3,9 @@
 // group without values gives NULL (COUNT gives 0).
 #include <limits>
 
-#include "engine/data_file.h"
-#include "engine/expression_eval.h"
-#include "engine/scaled_decimal.h"
+#include "engine/table/data_file.h"
+#include "engine/expr/expression_eval.h"
+#include "engine/format/scaled_decimal.h"
 #include "sql/data_query.h"
 #include "sql/sql_error.h"
 

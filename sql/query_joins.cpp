@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "platform/win1252.h"
 #include "sql/data_query.h"
 #include "sql/query_nodes.h"

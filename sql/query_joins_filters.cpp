@@ -3,9 +3,9 @@
 // column reader that evaluates a condition over the sources' current records.
 #include <cstring>
 
-#include "engine/data_file.h"
-#include "engine/expression_convert.h"
-#include "engine/expression_eval.h"
+#include "engine/table/data_file.h"
+#include "engine/expr/expression_convert.h"
+#include "engine/expr/expression_eval.h"
 #include "sql/data_query.h"
 #include "sql/query_nodes.h"
 

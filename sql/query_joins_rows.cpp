@@ -3,8 +3,8 @@
 // bound to the owner's current values.
 #include <algorithm>
 
-#include "engine/data_file.h"
-#include "engine/expression_eval.h"
+#include "engine/table/data_file.h"
+#include "engine/expr/expression_eval.h"
 #include "sql/data_query.h"
 #include "sql/query_nodes.h"
 #include "sql/sql_error.h"

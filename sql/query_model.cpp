@@ -1,6 +1,6 @@
 #include "sql/query_model.h"
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "engine/text_utils.h"
 #include "platform/win1252.h"
 #include "sql/data_query.h"

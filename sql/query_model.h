@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/expression_node.h"
-#include "engine/field_descriptor.h"
+#include "engine/expr/expression_node.h"
+#include "engine/format/field_descriptor.h"
 
 class TDataFile;
 class TDataQuery;

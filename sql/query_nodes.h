@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/expression_node.h"
+#include "engine/expr/expression_node.h"
 
 // a AND b; either may be null (the other is returned).
 ExpressionPtr AndNodes(ExpressionPtr a, ExpressionPtr b);

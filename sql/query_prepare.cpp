@@ -3,8 +3,8 @@
 // made in query_prepare_result.cpp.
 #include <algorithm>
 
-#include "engine/data_file.h"
-#include "engine/expression_check.h"
+#include "engine/table/data_file.h"
+#include "engine/expr/expression_check.h"
 #include "platform/win1252.h"
 #include "sql/data_query.h"
 #include "sql/query_nodes.h"

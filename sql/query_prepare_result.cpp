@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "engine/file_session.h"
 #include "engine/text_utils.h"
 #include "platform/file_system.h"

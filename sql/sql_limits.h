@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "engine/expression_node.h"
-#include "engine/index_descriptor.h"
+#include "engine/expr/expression_node.h"
+#include "engine/format/index_descriptor.h"
 
 namespace sql_limits {
 

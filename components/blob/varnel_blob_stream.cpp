@@ -8,7 +8,7 @@
 #include "classlib/dataset/dataset.h"
 #include "classlib/db_consts.h"
 #include "components/messages/component_messages.h"
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "engine/engine_error.h"
 
 TVarnelBlobStream::TVarnelBlobStream(TBlobField* Field, TBlobStreamMode Mode, TVarnelBlobHost& Host)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "classlib/dataset/field_type.h"
-#include "engine/field_types.h"
+#include "engine/format/field_types.h"
 
 struct TMappedFieldType {
   TFieldType DataType = ftUnknown;

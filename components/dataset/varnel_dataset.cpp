@@ -10,7 +10,7 @@
 #include "components/messages/component_messages.h"
 #include "components/dataset/field_type_map.h"
 #include "engine/engine_error.h"
-#include "engine/scaled_decimal.h"
+#include "engine/format/scaled_decimal.h"
 
 TVarnelDataSet::TVarnelDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 

@@ -43,7 +43,7 @@
 #include "components/blob/blob_stream_host.h"
 #include "components/dataset/key_buffer.h"
 #include "components/dataset/record_layout.h"
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "components/messages/varnel_engine_error.h"
 
 class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {

@@ -9,7 +9,7 @@
 #include "components/filter/filter_expr.h"
 #include "components/filter/filter_field_source.h"
 #include "engine/engine_error.h"
-#include "engine/expression_node.h"
+#include "engine/expr/expression_node.h"
 
 namespace {
 

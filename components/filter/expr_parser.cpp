@@ -3,7 +3,7 @@
 #include "classlib/database_error.h"
 #include "classlib/db_consts.h"
 #include "components/filter/filter_messages.h"
-#include "engine/expression_node.h"
+#include "engine/expr/expression_node.h"
 #include "platform/win1252.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "classlib/database_error.h"
 #include "classlib/db_consts.h"
 #include "classlib/dataset/native_codec.h"
-#include "engine/scaled_decimal.h"
+#include "engine/format/scaled_decimal.h"
 #include "platform/conversions.h"
 #include "platform/date_time.h"
 

@@ -8,7 +8,7 @@
 
 #include "classlib/variant.h"
 #include "components/filter/filter_field_source.h"
-#include "engine/field_types.h"
+#include "engine/format/field_types.h"
 
 struct TFilterConstant {
   FieldTypeCode Type = 0;

@@ -7,7 +7,7 @@
 #include "classlib/dataset/native_codec.h"
 #include "components/filter/filter_constant.h"
 #include "components/filter/filter_messages.h"
-#include "engine/expression_node.h"
+#include "engine/expr/expression_node.h"
 #include "sql/query_nodes.h"
 
 namespace {

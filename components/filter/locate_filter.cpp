@@ -3,7 +3,7 @@
 #include "classlib/database_error.h"
 #include "classlib/db_consts.h"
 #include "components/filter/filter_expr.h"
-#include "engine/expression_node.h"
+#include "engine/expr/expression_node.h"
 
 std::vector<uint8_t> LocateFilterBlob(const TFilterFieldSource& Fields,
                                       const std::vector<std::string>& FieldNames,

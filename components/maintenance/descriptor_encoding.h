@@ -9,8 +9,8 @@
 
 #include "classlib/dataset/field_def.h"
 #include "classlib/dataset/index_def.h"
-#include "engine/field_descriptor.h"
-#include "engine/index_descriptor.h"
+#include "engine/format/field_descriptor.h"
+#include "engine/format/index_descriptor.h"
 
 class TFields;
 class TRestructureFieldDef;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "classlib/dataset/field_type.h"
-#include "engine/field_types.h"
+#include "engine/format/field_types.h"
 
 // Engine type code of DataType (ftUnknown 0; types without an engine type
 // keep codes the engine refuses: ftCursor 17, ftLargeint 18, ftADT 20 ...).

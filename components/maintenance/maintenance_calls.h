@@ -13,8 +13,8 @@
 
 #include "classlib/dataset/field_def.h"
 #include "classlib/dataset/index_def.h"
-#include "engine/data_file.h"
-#include "engine/restructure_events.h"
+#include "engine/table/data_file.h"
+#include "engine/repair/restructure_events.h"
 
 class TRestructureFieldDefs;
 

@@ -18,7 +18,7 @@
 #include "classlib/dataset/native_codec.h"
 #include "components/params/params_messages.h"
 #include "components/params/varnel_param.h"
-#include "engine/scaled_decimal.h"
+#include "engine/format/scaled_decimal.h"
 #include "platform/date_time.h"
 
 int TVarnelParam::FixedDataSize(TFieldType type) {

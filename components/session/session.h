@@ -26,7 +26,7 @@
 
 #include "classlib/component.h"
 #include "classlib/events.h"
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 
 class TFileSession;
 class TVarnelDatabase;

@@ -5,7 +5,7 @@
 #include "classlib/database_error.h"
 #include "components/session/session.h"
 #include "components/session/session_list.h"
-#include "sql/calculated_field_compiler.h"
+#include "sql/sql_services.h"
 
 namespace {
 
@@ -14,8 +14,6 @@ std::unique_ptr<TVarnelSessionList>& TheList() {
   return list;
 }
 
-// The SQL layer's process-wide services.
-void InitializeSqlLayer() { InstallCalculatedFieldCompiler(); }
 
 }  // namespace
 
@@ -24,7 +22,7 @@ void StartDataAccessComponents() {
   TheList() = std::make_unique<TVarnelSessionList>();
   auto* session = new TVarnelSession(nullptr);  // the list frees it
   session->SetSessionName("Default");
-  InitializeSqlLayer();
+  InitializeSqlServices();
 }
 
 void EndDataAccessComponents() {

@@ -29,7 +29,7 @@
 #include "components/maintenance/restructure_field_defs.h"
 #include "components/table/master_data_link.h"
 #include "components/table/varnel_db_dataset.h"
-#include "engine/restructure_events.h"
+#include "engine/repair/restructure_events.h"
 
 class TDataSource;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_file.h"
-#include "engine/index_file.h"
+#include "engine/table/data_file.h"
+#include "engine/index/index_file.h"
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/field_descriptor.h"
-#include "engine/field_types.h"
+#include "engine/format/field_descriptor.h"
+#include "engine/format/field_types.h"
 #include "engine/varnel_engine_error.h"
 #include "sql/data_query.h"
-#include "sql/sql_lexer.h"
+#include "sql/parse/sql_lexer.h"
 
 namespace sql_fuzz {
 

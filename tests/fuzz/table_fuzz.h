@@ -1,5 +1,5 @@
 // The body of the table fuzz target, shared by the libFuzzer target
-// (table_fuzz.cpp) and its replay test (tests/engine/repair_fuzz_test.cpp).
+// (table_fuzz.cpp) and its replay test (tests/engine/repair/repair_fuzz_test.cpp).
 //
 // The input is a list of mutations over the three files of a small table
 // (six rows with memos and pictures, two of them deleted):
@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "engine/file_session.h"
-#include "engine/repair_table_support.h"
+#include "support/repair_table_support.h"
 #include "platform/exceptions.h"
 
 namespace table_fuzz {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "sql_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "sql/data_query.h"
 #include "sql_test_support.h"
 #include "support/temp_dir.h"

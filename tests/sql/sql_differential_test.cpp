@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "engine/file_session.h"
-#include "engine/le_codec.h"
+#include "engine/format/le_codec.h"
 #include "engine/varnel_engine_error.h"
 #include "sql/data_query.h"
 #include "sql_generator.h"

@@ -20,9 +20,9 @@
 #include <variant>
 #include <vector>
 
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "engine/file_session.h"
-#include "engine/le_codec.h"
+#include "engine/format/le_codec.h"
 #include "engine/varnel_engine_error.h"
 
 // The engine for the life of the object: InitializeEngine, then ShutdownEngine.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "components/dataset/varnel_dataset.h"
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 
 class TFileDataSet : public TVarnelDataSet {
  public:

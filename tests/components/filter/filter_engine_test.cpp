@@ -7,7 +7,7 @@
 #include "components/filter/locate_filter.h"
 #include "components/maintenance/maintenance_calls.h"
 #include "engine/file_session.h"
-#include "engine/scaled_decimal.h"
+#include "engine/format/scaled_decimal.h"
 #include "filter_test_support.h"
 #include "support/temp_dir.h"
 

@@ -12,9 +12,9 @@
 #include "classlib/dataset/field_def.h"
 #include "components/filter/expr_parser.h"
 #include "components/maintenance/descriptor_encoding.h"
-#include "engine/expression_node.h"
-#include "engine/filter_blob_reader.h"
-#include "engine/le_codec.h"
+#include "engine/expr/expression_node.h"
+#include "engine/expr/filter_blob_reader.h"
+#include "engine/format/le_codec.h"
 #include "platform/exceptions.h"
 
 namespace filter_test {

@@ -14,7 +14,7 @@
 #include "components/maintenance/maintenance_calls.h"
 #include "components/maintenance/restructure_field_defs.h"
 #include "engine/file_session.h"
-#include "engine/le_codec.h"
+#include "engine/format/le_codec.h"
 #include "engine/varnel_engine_error.h"
 #include "support/temp_dir.h"
 

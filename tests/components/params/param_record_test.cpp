@@ -12,7 +12,7 @@
 #include "components/params/param_record.h"
 #include "components/params/varnel_params.h"
 #include "engine/file_session.h"
-#include "engine/le_codec.h"
+#include "engine/format/le_codec.h"
 #include "platform/date_time.h"
 #include "platform/exceptions.h"
 #include "sql/data_query.h"

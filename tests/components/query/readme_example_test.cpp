@@ -13,7 +13,7 @@
 #include "components/session/components_fixture.h"
 #include "components/session/session_unit.h"
 #include "components/table/varnel_table.h"
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_file.h"
-#include "engine/table_fixture.h"
+#include "engine/table/data_file.h"
+#include "support/engine_tables.h"
 
 // "Id" (Integer) under the primary index, optionally encrypted, plus extra
 // fields.

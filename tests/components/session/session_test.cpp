@@ -7,7 +7,7 @@
 #include "components/session/components_fixture.h"
 #include "components/session/session_tables.h"
 #include "engine/file_session.h"
-#include "engine/le_codec.h"
+#include "engine/format/le_codec.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,0 +1,140 @@
+#include "engine/blob/blob_buffer.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+#include "engine/blob/blob_file.h"
+
+TBlobBuffer::TBlobBuffer(TBlobFile* owner) : owner_(owner) {}
+
+void TBlobBuffer::SetSize(int32_t newSize) {
+  if (newSize == size_) return;
+  modified_ = true;
+  if (newSize <= 0) {
+    std::vector<uint8_t>().swap(data_);
+    size_ = 0;
+    return;
+  }
+  try {
+    data_.resize(static_cast<size_t>(newSize));  // new bytes are zero
+    if (data_.capacity() / 2 > data_.size()) data_.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+    owner_->Raise(ec::OutOfMemory);
+  }
+  size_ = newSize;
+}
+
+void TBlobBuffer::Load(uint32_t expectedOwner) {
+  TBlobFile& file = *owner_;
+  TChainWalk walk;
+  if (!file.IsValidLink(firstBlock_)) file.Raise(ec::BlobsCorrupt);
+  TBlockPin current(file.GetBlock(firstBlock_));
+  if (current->OwnerRecord() != expectedOwner) file.Raise(ec::BlobsCorrupt);
+  // A size the file's blocks cannot hold is damage, not a reason to allocate.
+  const int64_t room = int64_t{file.GetBlockCount()} * file.GetBlockDataSize();
+  const int64_t total = current->TotalSize();
+  if (total > INT32_MAX || total > room) file.Raise(ec::BlobsCorrupt);
+  SetSize(static_cast<int32_t>(total));
+  int64_t position = 0;
+  while (position < size_) {
+    walk.Mark(current->Offset());
+    const int32_t n =
+        static_cast<int32_t>(std::min<int64_t>(file.GetBlockDataSize(), size_ - position));
+    if (current->ReadData(0, n, data_.data() + position) < n) break;
+    position += n;
+    if (position == size_) break;
+    const uint32_t next = current->NextBlock();
+    if (next == 0) break;
+    if (!file.IsValidLink(next) || walk.Visited(next)) file.Raise(ec::BlobsCorrupt);
+    TBlock* following = file.GetBlock(next);
+    if (following->OwnerRecord() != expectedOwner) file.Raise(ec::BlobsCorrupt);
+    current.Reset(following);
+  }
+  modified_ = false;
+  if (position < size_) file.Raise(ec::EndOfBlob);
+}
+
+void TBlobBuffer::Save() {
+  TBlobFile& file = *owner_;
+  if (size_ <= 0) return;
+  TChainWalk walk;
+  TBlockPin current;
+  if (firstBlock_ == 0) {
+    current.Reset(file.AllocateBlock());
+    firstBlock_ = current->Offset();
+    current->SetOwnerRecord(recordNumber_);
+  } else {
+    if (!file.IsValidLink(firstBlock_)) file.Raise(ec::BlobsCorrupt);
+    current.Reset(file.GetBlock(firstBlock_));
+    if (current->OwnerRecord() != recordNumber_) file.Raise(ec::BlobsCorrupt);
+  }
+  current->SetTotalSize(static_cast<uint32_t>(size_));
+  int64_t position = 0;
+  for (;;) {
+    walk.Mark(current->Offset());
+    const int32_t n =
+        static_cast<int32_t>(std::min<int64_t>(file.GetBlockDataSize(), size_ - position));
+    current->WriteData(0, n, data_.data() + position);
+    position += n;
+    if (position == size_) break;
+    // Reuse the next block of the chain when the link is sound, else cut the
+    // chain there and continue in a fresh block.
+    TBlock* following = nullptr;
+    const uint32_t next = current->NextBlock();
+    if (next != 0 && file.IsValidLink(next) && !walk.Visited(next)) {
+      TBlock* candidate = file.GetBlock(next);
+      if (candidate->OwnerRecord() == recordNumber_) following = candidate;
+    }
+    if (!following) {
+      following = file.AllocateBlock();
+      // A free list that leads into this chain would overwrite it.
+      if (walk.Visited(following->Offset())) file.Raise(ec::BlobsCorrupt);
+    }
+    current->SetNextBlock(following->Offset());
+    following->SetPrevBlock(current->Offset());
+    following->SetOwnerRecord(recordNumber_);
+    following->SetTotalSize(0);
+    current.Reset(following);
+  }
+  // The old chain was longer: give the rest back, within the same walk.
+  const uint32_t surplus = current->NextBlock();
+  if (surplus != 0) {
+    file.ReleaseChain(walk, surplus, recordNumber_);
+    current->SetNextBlock(0);
+  }
+  modified_ = false;
+}
+
+void TBlobBuffer::FreeChain() {
+  if (firstBlock_ != 0) owner_->FreeBlob(firstBlock_, recordNumber_);
+}
+
+TBlobBuffer* TOpenBlobTable::Add(TBlobFile* owner) {
+  if (Count() >= kCapacity) return nullptr;
+  int32_t handle = lastHandle_;
+  do {
+    handle = handle == INT32_MAX ? 1 : handle + 1;
+  } while (Find(handle));
+  lastHandle_ = handle;
+  slots_.push_back(std::make_unique<TBlobBuffer>(owner));
+  slots_.back()->handle_ = handle;
+  return slots_.back().get();
+}
+
+TBlobBuffer* TOpenBlobTable::Find(int32_t handle) const {
+  if (handle <= 0) return nullptr;
+  for (const auto& slot : slots_)
+    if (slot->handle_ == handle) return slot.get();
+  return nullptr;
+}
+
+bool TOpenBlobTable::Remove(int32_t handle) {
+  auto it = std::find_if(slots_.begin(), slots_.end(),
+                         [handle](const auto& slot) { return slot->handle_ == handle; });
+  if (handle <= 0 || it == slots_.end()) return false;
+  slots_.erase(it);
+  return true;
+}
+
+void TOpenBlobTable::Clear() { slots_.clear(); }

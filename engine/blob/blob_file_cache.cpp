@@ -1,0 +1,227 @@
+// TBlobFile: the block cache. Most recently used block first; only clean,
+// unpinned blocks are evicted, and never the front one. Inside a write scope
+// the blocks the write touched are not evicted and nothing is flushed.
+#include <algorithm>
+#include <vector>
+
+#include "engine/blob/blob_file.h"
+
+namespace {
+// A flush writes a run of adjacent entries in pieces of at most 32 KiB or 64
+// entries, whichever holds more, and buffers one piece at a time.
+constexpr size_t kWriteChunkBytes = 32768;
+constexpr size_t kWriteChunkEntries = 64;
+}  // namespace
+
+TBlock* TBlobFile::PutFront(std::unique_ptr<TBlock> block) {
+  uint32_t offset = block->Offset();
+  cache_.push_front(std::move(block));
+  index_[offset] = cache_.begin();
+  return cache_.front().get();
+}
+
+TBlock* TBlobFile::GetBlock(uint32_t offset) {
+  auto found = index_.find(offset);
+  TBlock* block = nullptr;
+  if (found != index_.end()) {
+    cache_.splice(cache_.begin(), cache_, found->second);
+    block = cache_.front().get();
+  } else {
+    // Only allocation appends: a link must name an existing block.
+    if (!IsValidLink(offset)) Raise(ec::BlobsCorrupt);
+    block = ReadBlock(offset);
+  }
+  if (inScope_) Remember(block, false);
+  return block;
+}
+
+TBlock* TBlobFile::ReadBlock(uint32_t offset) {
+  if (static_cast<int>(cache_.size()) >= capacity_) EvictBlock();
+  // Zeroed, so that a block cut short by the end of the file reads as zeros.
+  std::vector<uint8_t> image(static_cast<size_t>(blockSize_), 0);
+  Seek(offset, 0);
+  Read(image.data(), blockSize_);
+  auto block = TBlock::Make(this, offset, blockSize_);
+  block->LoadFromDiskImage(image.data());
+  return PutFront(std::move(block));
+}
+
+TBlock* TBlobFile::AppendBlock() {
+  uint32_t offset = GetEndOffset();
+  if (static_cast<int>(cache_.size()) >= capacity_) EvictBlock();
+  DropBlock(offset);  // a stale block left beyond the end by a roll back
+  TBlock* block = PutFront(TBlock::Make(this, offset, blockSize_));
+  // Sorted, so that lookups and a flushed run's removal are no linear scans.
+  auto at = std::lower_bound(offDisk_.begin(), offDisk_.end(), offset);
+  if (at == offDisk_.end() || *at != offset) offDisk_.insert(at, offset);
+  SetEndOffset(offset + static_cast<uint32_t>(blockSize_));
+  if (inScope_) Remember(block, true);
+  return block;
+}
+
+bool TBlobFile::EvictOne() {
+  if (cache_.size() < 2) return false;
+  // From the least recently used end, stopping before the front entry.
+  for (auto it = std::prev(cache_.end()); it != cache_.begin(); --it) {
+    TBlock* block = it->get();
+    if (block->Dirty() || block->Pinned()) continue;
+    if (inScope_ && before_.count(block->Offset())) continue;
+    index_.erase(block->Offset());
+    cache_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void TBlobFile::EvictBlock() {
+  if (EvictOne()) return;
+  if (inScope_) return;  // grows; trimmed after the scope
+  FlushBlocks();
+  if (!EvictOne()) Raise(ec::BlobsCorrupt);
+}
+
+void TBlobFile::NoteDirty(TBlock& block) {
+  if (block.dirty_)
+    dirtyBlocks_.Add(block);
+  else
+    dirtyBlocks_.Remove(block);
+}
+
+std::vector<uint32_t> TBlobFile::DirtyBlockOffsets() const {
+  std::vector<uint32_t> offsets;
+  offsets.reserve(dirtyBlocks_.size());
+  for (const TBlock* block : dirtyBlocks_.Items()) offsets.push_back(block->Offset());
+  return offsets;
+}
+
+void TBlobFile::FlushBlocks() {
+  if (dirtyBlocks_.empty()) return;
+  // A copy: the blocks leave the list as they turn clean.
+  std::vector<TBlock*> dirty = dirtyBlocks_.Items();
+  std::sort(dirty.begin(), dirty.end(),
+            [](const TBlock* a, const TBlock* b) { return a->Offset() < b->Offset(); });
+  const size_t b = static_cast<size_t>(blockSize_);
+  // One write per run of adjacent blocks, in pieces, so that the buffer
+  // never holds the whole cache.
+  const size_t most = std::max(kWriteChunkEntries, kWriteChunkBytes / b);
+  std::vector<uint8_t> buffer;
+  size_t start = 0;
+  while (start < dirty.size()) {
+    size_t end = start + 1;
+    while (end < dirty.size() && end - start < most &&
+           int64_t{dirty[end]->Offset()} == int64_t{dirty[end - 1]->Offset()} + blockSize_)
+      ++end;
+    buffer.resize((end - start) * b);
+    for (size_t i = start; i < end; ++i) dirty[i]->SaveToDiskImage(buffer.data() + (i - start) * b);
+    Seek(dirty[start]->Offset(), 0);
+    Write(buffer.data(), static_cast<int32_t>(buffer.size()));
+    // Clean only once the run is on disk: a failed write keeps them dirty.
+    for (size_t i = start; i < end; ++i) dirty[i]->SetDirty(false);
+    // The run holds every block from its first offset to its last.
+    offDisk_.erase(std::lower_bound(offDisk_.begin(), offDisk_.end(), dirty[start]->Offset()),
+                   std::upper_bound(offDisk_.begin(), offDisk_.end(), dirty[end - 1]->Offset()));
+    start = end;
+  }
+}
+
+void TBlobFile::TrimBlockCache() {
+  capacity_ = kBlockCacheBytes / blockSize_;
+  auto it = cache_.end();
+  while (static_cast<int>(cache_.size()) > capacity_ && it != cache_.begin()) {
+    --it;
+    TBlock* block = it->get();
+    if (block->Dirty() || block->Pinned()) continue;
+    index_.erase(block->Offset());
+    it = cache_.erase(it);
+  }
+}
+
+void TBlobFile::ClearBlockCache() {
+  index_.clear();
+  cache_.clear();
+  before_.clear();
+  scopeDirty_.clear();
+  offDisk_.clear();
+  inScope_ = false;
+}
+
+void TBlobFile::DropBlock(uint32_t offset) {
+  auto found = index_.find(offset);
+  if (found == index_.end()) return;
+  cache_.erase(found->second);
+  index_.erase(found);
+}
+
+void TBlobFile::Remember(TBlock* block, bool appended) {
+  auto [it, added] = before_.try_emplace(block->Offset());
+  if (!added || appended) return;
+  it->second.resize(static_cast<size_t>(blockSize_));
+  block->SaveToDiskImage(it->second.data());
+  if (block->Dirty()) scopeDirty_.push_back(block->Offset());
+}
+
+void TBlobFile::BeginWrite() {
+  if (inScope_) return;
+  inScope_ = true;
+  before_.clear();
+  scopeDirty_.clear();
+  scopeFileSize_ = -1;
+  scopeFreeHead_ = GetFreeListHead();
+  scopeEndOffset_ = GetEndOffset();
+  scopeHeader_ = header_;
+}
+
+void TBlobFile::CommitWrite() {
+  inScope_ = false;
+  before_.clear();
+  scopeDirty_.clear();
+}
+
+bool TBlobFile::KnownBlockImage(uint32_t offset, uint8_t* image, bool& appended) const {
+  appended = false;
+  if (!inScope_) return false;
+  auto found = before_.find(offset);
+  if (found == before_.end()) return false;
+  if (found->second.empty()) {
+    appended = true;
+    return false;
+  }
+  // A block clean when the scope first fetched it held the bytes last read
+  // from or written to the file (decoding and encoding a block give the
+  // same bytes: every header field is decoded, the data kept as it is).
+  if (std::find(scopeDirty_.begin(), scopeDirty_.end(), offset) != scopeDirty_.end()) return false;
+  if (std::binary_search(offDisk_.begin(), offDisk_.end(), offset)) return false;
+  std::copy(found->second.begin(), found->second.end(), image);
+  return true;
+}
+
+void TBlobFile::ScopeHeaderImage(uint8_t* image) const {
+  std::copy(scopeHeader_.begin(), scopeHeader_.end(), image);
+  Cipher(image, kBlobHeaderSize);
+}
+
+void TBlobFile::RollBackWrite() {
+  if (!inScope_) return;
+  inScope_ = false;
+  auto before = std::move(before_);
+  before_.clear();
+  for (auto& [offset, image] : before) {
+    if (image.empty()) {
+      DropBlock(offset);
+      continue;
+    }
+    TBlock* block = nullptr;
+    auto found = index_.find(offset);
+    if (found != index_.end()) {
+      block = found->second->get();
+    } else {  // trimmed in the scope: back in, least recently used
+      cache_.push_back(TBlock::Make(this, offset, blockSize_));
+      index_[offset] = std::prev(cache_.end());
+      block = cache_.back().get();
+    }
+    block->LoadFromDiskImage(image.data());
+    block->SetDirty(true);
+  }
+  SetFreeListHead(scopeFreeHead_);
+  SetEndOffset(scopeEndOffset_);
+}

@@ -1,0 +1,437 @@
+// TIndexFile: the filter list, the range and not-deleted bitmaps, the cursor
+// bitmap, and the index access of the filter optimiser.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine_error.h"
+#include "engine/expr/expression_eval.h"
+#include "engine/expr/filter_blob_reader.h"
+#include "engine/index/index_file.h"
+#include "engine/format/key_encoding.h"
+#include "engine/varnel_engine_error.h"
+
+const FieldDescriptor& TIndexFileOwner::GetFilterFieldDesc(const std::string& name) const {
+  RaiseEngineError(ec::InvalidField, {}, name);
+}
+
+namespace {
+
+// Puts the cursor back where it stood when the guard was made.
+class CursorGuard {
+ public:
+  CursorGuard(uint32_t& page, int& entry, int32_t& ordinal, bool& bof, bool& eof)
+      : page_(page),
+        entry_(entry),
+        ordinal_(ordinal),
+        bof_(bof),
+        eof_(eof),
+        saved_{page, entry, ordinal, bof, eof} {}
+  ~CursorGuard() {
+    page_ = saved_.page;
+    entry_ = saved_.entry;
+    ordinal_ = saved_.ordinal;
+    bof_ = saved_.bof;
+    eof_ = saved_.eof;
+  }
+  CursorGuard(const CursorGuard&) = delete;
+  CursorGuard& operator=(const CursorGuard&) = delete;
+
+ private:
+  uint32_t& page_;
+  int& entry_;
+  int32_t& ordinal_;
+  bool& bof_;
+  bool& eof_;
+  struct {
+    uint32_t page;
+    int entry;
+    int32_t ordinal;
+    bool bof, eof;
+  } saved_;
+};
+
+// A tree fit to filter by: not nested deeper than the evaluator goes, and
+// every column a field of the table.
+bool UsableTree(const ExpressionNode& tree, const TIndexFileOwner& table) {
+  if (ExpressionDepth(tree) > MaxExpressionDepth) return false;
+  std::vector<const ExpressionNode*> stack{&tree};
+  while (!stack.empty()) {
+    const ExpressionNode* n = stack.back();
+    stack.pop_back();
+    if (n->Kind == nkColumn) {
+      // Filters read stored records, which have no calculated area.
+      try {
+        if (table.GetIndexFieldDesc(n->FieldNumber).calculated) return false;
+      } catch (const EVarnelEngineError&) {
+        return false;
+      }
+    }
+    if (n->Left) stack.push_back(n->Left.get());
+    if (n->Right) stack.push_back(n->Right.get());
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- the filter list ---
+
+EngineErrorCode TIndexFile::AddFilter(void* callbackData, const uint8_t* blob, size_t blobSize,
+                                      ExpressionNode* tree, bool ownsTree,
+                                      TRecordFilterFunc callback, bool cumulative, void*& handle) {
+  handle = nullptr;
+  std::unique_ptr<TFilter, TFilterDeleter> filter;
+  if (blob) {
+    ExpressionPtr built =
+        ReadFilterBlob(blob, blobSize, [this](const std::string& name) -> const FieldDescriptor& {
+          return owner_->GetFilterFieldDesc(name);
+        });
+    if (!built) return ec::InvalidFilter;
+    filter.reset(new TFilter(*this, built.get(), true, cumulative));
+    built.release();  // the filter owns it now
+  } else if (tree) {
+    if (!UsableTree(*tree, *owner_)) return ec::InvalidFilter;
+    filter.reset(new TFilter(*this, tree, ownsTree, cumulative));
+  } else if (callback) {
+    SetCallbackFilter(callback, callbackData, false);
+    handle = reinterpret_cast<void*>(callback);
+    return ec::None;
+  } else {
+    return ec::InvalidFilter;
+  }
+  handle = filter.get();
+  filters_.push_back(std::move(filter));
+  hasFilters_ = true;
+  return ec::None;
+}
+
+EngineErrorCode TIndexFile::UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionNode* tree,
+                                         bool ownsTree, void* handle) {
+  if (!blob && !tree) return ec::InvalidFilter;
+  auto it = std::find_if(filters_.begin(), filters_.end(),
+                         [&](const auto& f) { return f.get() == handle && f->Active(); });
+  if (it == filters_.end()) return ec::InvalidFilterHandle;
+  if (blob) {
+    ExpressionPtr built =
+        ReadFilterBlob(blob, blobSize, [this](const std::string& name) -> const FieldDescriptor& {
+          return owner_->GetFilterFieldDesc(name);
+        });
+    if (!built) return ec::InvalidFilter;
+    (*it)->UpdateExpression(built.release(), true);
+  } else {
+    if (!UsableTree(*tree, *owner_)) return ec::InvalidFilter;
+    (*it)->UpdateExpression(tree, ownsTree);
+  }
+  return ec::None;
+}
+
+EngineErrorCode TIndexFile::DropFilter(void* handle) {
+  EngineErrorCode result = ec::None;
+  if (!handle) {
+    DropAllFilters();
+    return result;
+  }
+  if (callback_ && handle == reinterpret_cast<void*>(callback_)) {
+    SetCallbackFilter(nullptr, nullptr, false);
+  } else {
+    auto it = std::find_if(filters_.begin(), filters_.end(),
+                           [&](const auto& f) { return f.get() == handle; });
+    if (it == filters_.end())
+      result = ec::InvalidFilterHandle;
+    else
+      filters_.erase(it);
+  }
+  UpdateFilterState();
+  return result;
+}
+
+void TIndexFile::DropAllFilters() {
+  filters_.clear();
+  SetCallbackFilter(nullptr, nullptr, false);
+  UpdateFilterState();
+}
+
+EngineErrorCode TIndexFile::ActivateFilter(void* handle) { return SetFilterActive(handle, true); }
+
+EngineErrorCode TIndexFile::DeactivateFilter(void* handle) { return SetFilterActive(handle, false); }
+
+EngineErrorCode TIndexFile::SetFilterActive(void* handle, bool active) {
+  EngineErrorCode result = ec::None;
+  auto apply = [active](TFilter& f) { active ? f.Activate() : f.Deactivate(); };
+  if (!handle) {
+    for (auto& f : filters_) apply(*f);
+  } else if (callback_ && handle == reinterpret_cast<void*>(callback_)) {
+    callbackActive_ = active;
+  } else {
+    auto it = std::find_if(filters_.begin(), filters_.end(),
+                           [&](const auto& f) { return f.get() == handle; });
+    if (it == filters_.end())
+      result = ec::InvalidFilterHandle;
+    else
+      apply(**it);
+  }
+  UpdateFilterState();
+  return result;
+}
+
+void TIndexFile::UpdateFilterState() {
+  hasFilters_ = !filters_.empty();
+  bool anyActive =
+      std::any_of(filters_.begin(), filters_.end(), [](const auto& f) { return f->Active(); });
+  if (anyActive || selected_ == kPhysicalOrder) {
+    bitmapMode_ = true;
+  } else {
+    bitmapMode_ = false;
+    cursorBitmap_.Free();
+    rangeBitmap_.Free();
+    notDeletedBitmap_.Free();
+  }
+}
+
+uint8_t TIndexFile::GetFilterCount() const {
+  return static_cast<uint8_t>(std::min<size_t>(filters_.size(), 255));
+}
+
+TFilter* TIndexFile::GetFilter(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= filters_.size()) return nullptr;
+  return filters_[static_cast<size_t>(index)].get();
+}
+
+bool TIndexFile::IsRecordInBitmap(uint32_t recordNumber) const {
+  if (filters_.empty()) return true;
+  return TestRecordBit(recordNumber, cursorBitmap_.Data(), cursorBitmap_.Size());
+}
+
+// --- bitmaps ---
+
+void TIndexFile::BuildStartBitmap(RecordBitmap& start) const {
+  start.Allocate(bitmapSize_);
+  if (notDeletedBitmap_.Size() == bitmapSize_) {
+    std::memcpy(start.Data(), notDeletedBitmap_.Data(), static_cast<size_t>(bitmapSize_));
+  } else {
+    BitmapSetAll(start.Data(), bitmapSize_);
+  }
+  if (rangeBitmap_.Exists() && rangeBitmap_.Size() == bitmapSize_)
+    BitmapAnd(rangeBitmap_.Data(), start.Data(), bitmapSize_);
+}
+
+void TIndexFile::PrepareFilters() {
+  if (!bitmapMode_) return;
+  bitmapSize_ = BitmapSizeFor(owner_->GetPhysicalRecordCount());
+  BuildRangeBitmap();
+  BuildNotDeletedBitmap();
+  RecordBitmap start;
+  BuildStartBitmap(start);
+  for (auto& f : filters_) {
+    if (f->Active()) f->Evaluate(start.Data(), bitmapSize_);
+  }
+}
+
+EngineErrorCode TIndexFile::EvaluateFilter(void* handle) {
+  auto it = std::find_if(filters_.begin(), filters_.end(),
+                         [&](const auto& f) { return f.get() == handle && f->Active(); });
+  if (it == filters_.end()) return ec::InvalidFilterHandle;
+  if (!cursorBitmap_.Exists() || bitmapSize_ != BitmapSizeFor(owner_->GetPhysicalRecordCount())) {
+    PrepareFilters();
+    return ec::None;
+  }
+  RecordBitmap start;
+  BuildStartBitmap(start);
+  if ((*it)->Cumulative()) {
+    for (auto before = filters_.begin(); before != it; ++before) {
+      const RecordBitmap& b = (*before)->GetBitmap();
+      if ((*before)->Active() && b.Size() == bitmapSize_)
+        BitmapAnd(b.Data(), start.Data(), bitmapSize_);
+    }
+  }
+  (*it)->Evaluate(start.Data(), bitmapSize_);
+  return ec::None;
+}
+
+void TIndexFile::CombineFilters() {
+  cursorBitmap_.Free();
+  if (!bitmapMode_) return;
+  const uint32_t physical = owner_->GetPhysicalRecordCount();
+  const int32_t size = BitmapSizeFor(physical);
+  if (size != bitmapSize_ || !notDeletedBitmap_.Exists() ||
+      (rangeActive_ && selected_ != kPhysicalOrder && !rangeBitmap_.Exists())) {
+    bitmapSize_ = size;
+    BuildRangeBitmap();
+    BuildNotDeletedBitmap();
+  }
+  RecordBitmap start;
+  BuildStartBitmap(start);
+  for (auto& f : filters_) {
+    if (f->Active() && f->GetBitmap().Size() != bitmapSize_) f->Evaluate(start.Data(), bitmapSize_);
+  }
+  cursorBitmap_.Allocate(bitmapSize_);
+  std::memcpy(cursorBitmap_.Data(), start.Data(), static_cast<size_t>(bitmapSize_));
+  for (auto& f : filters_) {
+    if (f->Active()) BitmapAnd(f->GetBitmap().Data(), cursorBitmap_.Data(), bitmapSize_);
+  }
+  visibleCount_ = ::CountRecords(cursorBitmap_.Data(), bitmapSize_, physical);
+}
+
+void TIndexFile::BuildRangeBitmap() {
+  if (!rangeActive_ || selected_ == kPhysicalOrder) {
+    rangeBitmap_.Free();
+    return;
+  }
+  rangeBitmap_.Allocate(bitmapSize_);
+  const int32_t n = CountKeyRange(rangeStart_.data(), rangeEnd_.data());
+  const int32_t total = static_cast<int32_t>(header_.recordCount);
+  if (n <= total - n) {
+    MarkKeyRange(rangeStart_.data(), rangeEnd_.data(), bitmapSize_, rangeBitmap_.Data());
+    return;
+  }
+  // The smaller complement: keys before the start and after the end.
+  RecordBitmap after;
+  after.Allocate(bitmapSize_);
+  MarkKeys(nullptr, false, rangeStart_.data(), true, bitmapSize_, rangeBitmap_.Data());
+  MarkKeys(rangeEnd_.data(), true, nullptr, false, bitmapSize_, after.Data());
+  BitmapOr(after.Data(), rangeBitmap_.Data(), bitmapSize_);
+  BitmapNot(rangeBitmap_.Data(), rangeBitmap_.Data(), bitmapSize_);
+}
+
+void TIndexFile::BuildNotDeletedBitmap() {
+  notDeletedBitmap_.Allocate(bitmapSize_);
+  const uint8_t previous = selected_;
+  struct Restore {
+    TIndexFile& file;
+    uint8_t slot;
+    ~Restore() {
+      try {
+        file.SelectIndex(slot);
+      } catch (...) {
+      }
+    }
+  } restore{*this, previous};
+  SelectIndex(kDeletedSlot);
+  std::vector<uint8_t> low(kPageEntryBytes, 0), high(kPageEntryBytes, 0);
+  low[0] = 1;
+  high[0] = 1;
+  std::fill(high.begin() + 1, high.begin() + kDeletedKeyLength, 0xFF);
+  const int32_t deleted = CountKeyRange(low.data(), high.data());
+  const int32_t total = static_cast<int32_t>(owner_->GetPhysicalRecordCount());
+  if (deleted <= total - deleted) {
+    MarkKeyRange(low.data(), high.data(), bitmapSize_, notDeletedBitmap_.Data());
+    BitmapNot(notDeletedBitmap_.Data(), notDeletedBitmap_.Data(), bitmapSize_);
+  } else {
+    low[0] = 0;
+    high[0] = 0;
+    MarkKeyRange(low.data(), high.data(), bitmapSize_, notDeletedBitmap_.Data());
+  }
+}
+
+// --- index access for the optimiser ---
+
+bool TIndexFile::SelectIndexForField(uint16_t fieldNumber, bool caseInsensitive, bool anyCase) {
+  const FieldDescriptor& field = owner_->GetIndexFieldDesc(fieldNumber);
+  for (int s = 0; s <= header_.indexCount && s <= kMaxSecondaryIndexes; ++s) {
+    const IndexDescriptor& d = header_.slots[s];
+    if (d.keyLength == 0 || d.fieldCount == 0) continue;
+    if (d.fieldNumbers[0] != fieldNumber) continue;
+    if (d.descending != 1 && d.fieldDescending[0] != 0) continue;  // stored inverted
+    if (field.type == fcString && !anyCase && (d.caseInsensitive != 0) != caseInsensitive) continue;
+    SelectIndex(static_cast<uint8_t>(s));
+    return true;
+  }
+  return false;
+}
+
+bool TIndexFile::SeekFirstFrom(const uint8_t* bound, bool exclusive) {
+  const int desc = selDescending_ ? 1 : 0;
+  int32_t ordinal = 1;
+  bool reached = bound
+                     ? Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrAfter(o, bound); })
+                     : Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekFirst(o); });
+  ordinal_ = ordinal;
+  if (!reached || !CurrentPage()) return false;
+  if (!bound) return true;
+  for (;;) {
+    int c = CompareBytes(CurrentPage()->KeyAt(curEntry_), bound, selKeyLength_, desc);
+    if (c > 0 || (c == 0 && !exclusive)) return true;
+    if (!StepForward()) return false;
+  }
+}
+
+bool TIndexFile::SeekLastFrom(const uint8_t* bound, bool exclusive) {
+  const int desc = selDescending_ ? 1 : 0;
+  int32_t ordinal = 1;
+  bool reached =
+      bound ? Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrBefore(o, bound); })
+            : Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekLast(o); });
+  ordinal_ = ordinal;
+  if (!reached || !CurrentPage()) return false;
+  if (!bound) return true;
+  for (;;) {
+    int c = CompareBytes(CurrentPage()->KeyAt(curEntry_), bound, selKeyLength_, desc);
+    if (c < 0 || (c == 0 && !exclusive)) return true;
+    if (!StepBack()) return false;
+  }
+}
+
+int32_t TIndexFile::CountKeys(const uint8_t* low, bool lowExclusive, const uint8_t* high,
+                              bool highExclusive) {
+  if (selected_ == kPhysicalOrder) return 0;
+  CursorGuard guard(curPage_, curEntry_, ordinal_, bof_, eof_);
+  if (!SeekFirstFrom(low, lowExclusive)) return 0;
+  const int32_t first = ordinal_;
+  if (!SeekLastFrom(high, highExclusive)) return 0;
+  const int32_t last = ordinal_;
+  return last >= first ? last - first + 1 : 0;
+}
+
+void TIndexFile::MarkKeys(const uint8_t* low, bool lowExclusive, const uint8_t* high,
+                          bool highExclusive, int32_t size, uint8_t* bitmap) {
+  BitmapClearAll(bitmap, size);
+  if (selected_ == kPhysicalOrder) return;
+  CursorGuard guard(curPage_, curEntry_, ordinal_, bof_, eof_);
+  const int desc = selDescending_ ? 1 : 0;
+  if (!SeekFirstFrom(low, lowExclusive)) return;
+  do {
+    TPage* page = CurrentPage();
+    if (!page) return;
+    if (high) {
+      int c = CompareBytes(page->KeyAt(curEntry_), high, selKeyLength_, desc);
+      if (c > 0 || (c == 0 && highExclusive)) return;
+    }
+    SetRecordBit(page->ValueAt(curEntry_), bitmap, size);
+  } while (StepForward());
+}
+
+void TIndexFile::MarkKeyRange(const uint8_t* low, const uint8_t* high, int32_t size,
+                              uint8_t* bitmap) {
+  MarkKeys(low, false, high, false, size, bitmap);
+}
+
+int32_t TIndexFile::CountKeyRange(const uint8_t* low, const uint8_t* high) {
+  return CountKeys(low, false, high, false);
+}
+
+void TIndexFile::FilterColumnValue(const uint8_t* record, const ExpressionNode& column,
+                                   ExpressionValue& out) {
+  ReadFieldForFilter(owner_->GetIndexFieldDesc(column.FieldNumber), record, out);
+}
+
+void TIndexFile::EvaluateRecords(uint8_t* bitmap, int32_t size, const ExpressionNode& node) {
+  const uint32_t highest = owner_->GetPhysicalRecordCount();
+  EvaluationContext ctx;
+  ctx.Context = this;
+  ctx.LanguageId = owner_->GetLanguageId();
+  ctx.SortId = owner_->GetSortId();
+  ctx.ColumnValue = [this](void*, const void* record, const ExpressionNode& column,
+                           ExpressionValue& out) {
+    FilterColumnValue(static_cast<const uint8_t*>(record), column, out);
+    return true;
+  };
+  std::vector<uint8_t> record;
+  uint32_t n = 0;
+  while (FindNextRecord(bitmap, size, n, highest)) {
+    owner_->ReadRecordForFilter(n, highest - n + 1, record);
+    ctx.Record = record.data();
+    ExpressionValue result;
+    EvaluateExpressionValue(node, ctx, result);
+    if (!IsTrueValue(result)) ClearRecordBit(n, bitmap, size);
+  }
+}

@@ -1,0 +1,280 @@
+// TIndexFile: construction, open, close, creation, header, selection.
+#include <cstring>
+
+#include "engine/engine_error.h"
+#include "engine/format/field_descriptor.h"
+#include "engine/index/index_file.h"
+#include "engine/format/le_codec.h"
+#include "engine/format/table_cipher.h"
+#include "engine/text_utils.h"
+#include "platform/win1252.h"
+
+namespace {
+
+// Holds the read lock of a shared file for a block.
+class ReadLockScope {
+ public:
+  ReadLockScope(TIndexFile& file, bool take) : file_(take ? &file : nullptr) {
+    if (file_) file_->ReadLock();
+  }
+  ~ReadLockScope() {
+    if (!file_) return;
+    try {
+      file_->ReadUnlock();
+    } catch (...) {  // an earlier error is the one reported
+    }
+  }
+  ReadLockScope(const ReadLockScope&) = delete;
+  ReadLockScope& operator=(const ReadLockScope&) = delete;
+
+ private:
+  TIndexFile* file_;
+};
+
+}  // namespace
+
+TIndexFile::TIndexFile(TIndexFileOwner* owner) : owner_(owner) {}
+
+TIndexFile::~TIndexFile() {
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+std::string TIndexFile::GetFullFileName(const std::string& name) const {
+  return RemoveFileExt(TrimPath(name)) + ".IDX";
+}
+
+void TIndexFile::Decipher(uint8_t* buffer, size_t length) const {
+  if (!owner_->IsEncrypted()) return;
+  uint8_t low, high;
+  owner_->GetRecordKeyPair(low, high);
+  DecryptBuffer(buffer, length, low, high);
+}
+
+void TIndexFile::RaiseIndexError(EngineErrorCode code) {
+  RaiseEngineError(code, fileName_, {}, selected_ == kPhysicalOrder ? std::string() : selName_);
+}
+
+void TIndexFile::CheckSlot(int slot) const {
+  if (slot < 0 || slot >= kIndexSlotCount) RaiseEngineError(ec::InvalidIndexName, fileName_);
+}
+
+void TIndexFile::Open() {
+  TFileHandler::Open();
+  cache_.SetSoleWriter(exclusive_);
+  headerCurrent_ = false;
+  const bool shared = !exclusive_ && !readOnlyOnDisk_;
+  ReadLockScope lock(*this, shared);
+  // The header and the page behind it (mostly the first leaf of the primary
+  // index) in one read; the read lock keeps writers out until it is dropped.
+  ReadWindowScope window(*this, 0, kIndexHeaderSize + kIndexPageSize);
+  ReadHeader();
+  if (!shared) headerCurrent_ = true;
+  ordinal_ = 1;
+  rangeFirst_ = 1;
+  rangeLast_ = static_cast<int32_t>(header_.recordCount);
+  rangeActive_ = false;
+  ResetRangeKeys();
+  bitmapMode_ = false;
+  hasFilters_ = false;
+  callback_ = nullptr;
+  callbackActive_ = false;
+  visibleCount_ = 0;
+  bof_ = eof_ = false;
+  curPage_ = 0;
+  selected_ = 0;
+  LoadSelectedDescriptor();
+  if (!owner_->IsRepairing()) First();
+}
+
+void TIndexFile::Close() {
+  cache_.ClearPageCache();
+  callback_ = nullptr;
+  callbackActive_ = false;
+  hasFilters_ = false;
+  bitmapMode_ = false;
+  cursorBitmap_.Free();
+  filters_.clear();
+  rangeBitmap_.Free();
+  notDeletedBitmap_.Free();
+  bitmapSize_ = 0;
+  rangeActive_ = false;
+  rangeStart_.clear();
+  rangeEnd_.clear();
+  ordinal_ = rangeFirst_ = rangeLast_ = 0;
+  visibleCount_ = 0;
+  bof_ = eof_ = false;
+  curPage_ = 0;
+  TFileHandler::Close();
+}
+
+void TIndexFile::CreateFile() {
+  TFileHandler::CreateFile();
+  header_ = IndexFileHeader{};
+  SetUpDeletedSlot(header_.slots[kDeletedSlot]);
+  cache_.ClearPageCache();
+  headerCurrent_ = true;
+  ResetRangeKeys();
+  selected_ = 0;
+  LoadSelectedDescriptor();
+  CountRecords();
+  WriteHeader();
+}
+
+void TIndexFile::ReadHeader() {
+  std::vector<uint8_t> image(kIndexHeaderSize, 0);
+  Seek(0, 0);
+  Read(image.data(), kIndexHeaderSize);  // a short exclusive read leaves zeros
+  Decipher(image.data(), image.size());
+  IndexFileHeader header;
+  DecodeIndexFileHeader(image.data(), header);
+  EngineErrorCode code = ValidateIndexFileHeader(image.data(), header);
+  if (code == ec::WrongVersion || (code != ec::None && !owner_->IsRepairing()))
+    RaiseEngineError(code, fileName_);
+  header_ = header;
+}
+
+void TIndexFile::WriteHeader() {
+  ++header_.changeCounter;
+  // Encoded into the kept plain image, which NoteHeaderWritten then vouches for.
+  writtenHeaderKnown_ = false;
+  writtenHeader_.resize(kIndexHeaderSize);
+  EncodeIndexFileHeader(header_, writtenHeader_.data());
+  if (owner_->IsEncrypted()) {
+    std::vector<uint8_t> image(writtenHeader_);
+    uint8_t low, high;
+    owner_->GetRecordKeyPair(low, high);
+    EncryptBuffer(image.data(), image.size(), low, high);
+    Seek(0, 0);
+    Write(image.data(), kIndexHeaderSize);
+    return;
+  }
+  Seek(0, 0);
+  Write(writtenHeader_.data(), kIndexHeaderSize);
+}
+
+void TIndexFile::CountRecords() {
+  SelectIndex(0);
+  header_.recordCount = header_.slots[0].keyLength == 0 ? 0 : Tree().KeyCount();
+}
+
+void TIndexFile::CheckForChanges() {
+  if (headerCurrent_) return;
+  uint8_t counter[4] = {};
+  Seek(0, 0);
+  Read(counter, 4);
+  Decipher(counter, 4);
+  if (le::GetU32(counter) == header_.changeCounter) return;
+  ReadHeader();
+  ClearPageCache();
+  if (selected_ != kPhysicalOrder) LoadSelectedDescriptor();
+  owner_->ResetCursor();
+  owner_->ResyncCursor();
+}
+
+void TIndexFile::EmptyFile() {
+  Seek(kIndexHeaderSize, 0);
+  Truncate();
+  header_.version = kIndexFileVersion;
+  header_.endOffset = kIndexHeaderSize;
+  header_.recordCount = 0;
+  for (int s = 0; s <= header_.indexCount; ++s) {
+    IndexDescriptor& d = header_.slots[s];
+    d.rootPage = 0;
+    d.freePageHead = 0;
+    d.leafCompression = ChooseLeafCompression(d.fieldCount, d.fieldNumbers.data(), s == 0 || d.unique);
+  }
+  SetUpDeletedSlot(header_.slots[kDeletedSlot]);
+  if (selected_ != kPhysicalOrder) LoadSelectedDescriptor();
+  rangeFirst_ = rangeLast_ = 0;
+  ordinal_ = 0;
+  visibleCount_ = 0;
+  bof_ = eof_ = true;
+  curPage_ = 0;
+}
+
+void TIndexFile::ClearPageCache() {
+  cache_.ClearPageCache();
+  curPage_ = 0;
+}
+
+uint8_t TIndexFile::GetIndexFieldCount(int slot) const {
+  CheckSlot(slot);
+  return header_.slots[slot].fieldCount;
+}
+
+bool TIndexFile::IsIndexUnique(int slot) const {
+  CheckSlot(slot);
+  return header_.slots[slot].unique != 0;
+}
+
+std::array<uint16_t, kMaxIndexKeyFields> TIndexFile::GetIndexFields(int slot) const {
+  CheckSlot(slot);
+  return header_.slots[slot].fieldNumbers;
+}
+
+IndexDescriptor TIndexFile::GetIndexDescriptor(int slot) const {
+  CheckSlot(slot);
+  return header_.slots[slot];
+}
+
+void TIndexFile::SetIndexDescriptor(int slot, const IndexDescriptor& descriptor) {
+  CheckSlot(slot);
+  if (!exclusive_) Raise(ec::NeedsExclusive);
+  IndexDescriptor& d = header_.slots[slot];
+  d.name = descriptor.name.substr(0, kIndexNameMax);
+  d.fieldNumbers = descriptor.fieldNumbers;
+  if (slot == selected_) LoadSelectedDescriptor();
+}
+
+uint32_t TIndexFile::GetRootPageOffset() const {
+  return selected_ == kPhysicalOrder ? 0 : header_.slots[selected_].rootPage;
+}
+
+void TIndexFile::LoadSelectedDescriptor() {
+  const IndexDescriptor& d = header_.slots[selected_];
+  selName_ = d.name;
+  selKeyLength_ = d.keyLength;
+  selDescending_ = d.descending == 1;
+  selCaseInsensitive_ = d.caseInsensitive != 0;
+  selUnique_ = d.unique != 0;
+  selCompression_ = d.leafCompression != 0;
+}
+
+void TIndexFile::SelectIndex(uint8_t slot) {
+  if (slot != kPhysicalOrder) CheckSlot(slot);
+  if (slot == selected_) return;
+  selected_ = slot;
+  if (slot == kPhysicalOrder) {
+    bitmapMode_ = true;
+    return;
+  }
+  LoadSelectedDescriptor();
+}
+
+void TIndexFile::SelectIndexByName(const std::string& name) {
+  if (selected_ != kPhysicalOrder && AnsiCompareText(name, selName_) == 0) return;
+  selected_ = 0;
+  LoadSelectedDescriptor();
+  if (name.empty()) return;
+  for (int s = 1; s <= header_.indexCount; ++s) {
+    if (AnsiCompareText(header_.slots[s].name, name) == 0) {
+      selected_ = static_cast<uint8_t>(s);
+      LoadSelectedDescriptor();
+      return;
+    }
+  }
+}
+
+IndexTree TIndexFile::Tree() {
+  if (selected_ >= kIndexSlotCount) RaiseIndexError(ec::IndexPagesCorrupt);
+  return IndexTree(cache_, selected_, header_.slots[selected_], header_.endOffset);
+}
+
+void TIndexFile::ResetRangeKeys() {
+  rangeStart_.assign(kPageEntryBytes, 0x00);
+  rangeEnd_.assign(kPageEntryBytes, 0xFF);
+  startSet_ = endSet_ = false;
+}

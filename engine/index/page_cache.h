@@ -1,0 +1,199 @@
+// The index file's page cache: one most-recently-used list of TPage objects
+// per descriptor slot, a bound per list (31 pages), eviction of unpinned
+// pages (leaves before internal pages, dirty ones written first), and a flush
+// that writes the dirty pages in offset order with one write per run of
+// adjacent pages.
+//
+// A write scope groups the key operations and header changes of one record
+// write. Inside it nothing is flushed to make room (a list may grow past its
+// bound by the pages the scope changed); a page is copied the first time the
+// scope changes it (a change of one subtree count keeps just the old count)
+// and appended pages are remembered. RollBackScope puts the before-images
+// and counts back (marked dirty, so the next flush overwrites whatever
+// reached the disk) and drops appended pages; the end of the outermost scope
+// brings every list back within its bound, writing the dirty pages that must
+// leave when evicting clean ones is not enough.
+//
+// Ownership: the cache owns its pages; a TPage* stays valid while the page is
+// pinned, or until the next cache call otherwise. The store is not owned.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/engine_error_code.h"
+#include "engine/format/index_descriptor.h"
+#include "engine/format/index_page.h"
+
+// Where the pages live. Images passed here are plain (any cipher is the
+// store's business).
+class PageStore {
+ public:
+  virtual ~PageStore() = default;
+  virtual void ReadPageImage(uint32_t offset, uint8_t* image) = 0;
+  // Writes count consecutive 4096-byte images at offset in one write.
+  virtual void WritePageImages(uint32_t offset, const uint8_t* images, int count) = 0;
+  // Raises code naming the index file (and the selected index where it matters).
+  [[noreturn]] virtual void RaiseIndexError(EngineErrorCode code) = 0;
+};
+
+class PageCache : private PageWatcher {
+ public:
+  static constexpr int kDefaultBound = 31;
+
+  explicit PageCache(PageStore& store) : store_(store) {}
+  ~PageCache();
+  PageCache(const PageCache&) = delete;
+  PageCache& operator=(const PageCache&) = delete;
+
+  PageStore& Store() { return store_; }
+
+  // On while this process is the file's only writer (an exclusive open):
+  // a page image once checked, or written from a page, is then known to be
+  // well ordered and is not checked again when read back.
+  void SetSoleWriter(bool on) {
+    soleWriter_ = on;
+    verified_.clear();
+  }
+
+  // Pages kept per list before eviction (tests lower it).
+  void SetBound(int pages) { bound_ = pages < 1 ? 1 : pages; }
+  int Bound() const { return bound_; }
+
+  // The page of slot at offset, read when not cached; 8965 for an offset that
+  // is not a page boundary below endOffset or an image that is not a page of
+  // this index.
+  TPage* GetPage(int slot, uint32_t offset, const PageFormat& format, uint32_t endOffset);
+  // A new, empty, clean page at offset (the file's end), at the front of the list.
+  TPage* AppendPage(int slot, uint32_t offset, const PageFormat& format);
+  // The cached page at offset, or nullptr; touches nothing.
+  TPage* Find(int slot, uint32_t offset) const;
+
+  // Writes every dirty unpinned page of every slot. On a failed write the
+  // pages not written stay dirty.
+  void FlushPages();
+  // Offsets of the pages FlushPages would write.
+  std::vector<uint32_t> DirtyOffsets() const;
+  // Frees clean unpinned pages from the back until each list is within its bound.
+  void TrimPageCache();
+  // Trims; when a list is still over its bound, writes the dirty pages that
+  // must leave it and drops them. A failed write leaves them dirty and cached.
+  void RestoreBounds();
+  // Frees every page without writing it; ends any write scope.
+  void ClearPageCache();
+  int CachedPages(int slot) const { return static_cast<int>(lists_[slot].size()); }
+
+  void BeginScope();
+  void CommitScope();
+  void RollBackScope();
+  bool InScope() const { return scopeDepth_ > 0; }
+
+  // For a flush's undo journal: the plain disk image of the page at offset as
+  // the current scope found it, when it is known without reading: the page
+  // was clean then and its image is the one last read from or written to the
+  // file. False when not known; appended tells a page appended in the scope
+  // (nothing on disk to keep).
+  bool ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) const;
+
+ private:
+  using List = std::vector<std::unique_ptr<TPage>>;  // front = most recently used
+  // A page as the scope found it; no image: appended in the scope.
+  // A page as the scope found it (image), appended in the scope (no image,
+  // not countOnly), or one subtree count before it changed (countOnly).
+  struct Undo {
+    int slot;
+    uint32_t offset;
+    std::unique_ptr<TPage> image;
+    bool countOnly = false;
+    int entry = 0;
+    uint32_t count = 0;
+    bool wasDirty = false;  // the page's state at this entry (countOnly)
+  };
+  void MakeRoom(int slot);
+  bool EvictOne(int slot);
+  void TrimList(List& list);
+  // Positions that may leave list, in the order they should: unpinned and
+  // not the front; clean ones first, then (withDirty) dirty ones; leaves
+  // before internal pages, the least recently used first. At most wanted of
+  // them, into order; returns how many lead that are clean. anyClean false:
+  // the caller knows there is no clean one (it skips looking).
+  size_t ChooseVictims(const List& list, bool withDirty, size_t wanted, std::vector<size_t>& order,
+                       bool anyClean = true);
+  void EraseAt(List& list, size_t i);
+  // Drops the pages at positions (sorted here, latest first, so the pages
+  // kept as spares are the ones the one-by-one erase kept).
+  void Erase(List& list, size_t* positions, size_t count);
+  void Erase(List& list, std::vector<size_t>& positions) { Erase(list, positions.data(), positions.size()); }
+  void Recycle(std::unique_ptr<TPage>& page);  // into spare_, or freed
+  // A spare page whose storage best holds bytes, or nullptr.
+  std::unique_ptr<TPage> TakeSpare(size_t bytes);
+  // A new page, on a spare page's storage when there is one (bytes: the
+  // entry storage it is likely to need).
+  std::unique_ptr<TPage> NewPage(const PageFormat& format, uint32_t offset, size_t bytes);
+  // Brings each list of over_ to room pages below its bound, writing dirty
+  // victims (anyClean as for ChooseVictims).
+  void EvictWritten(size_t room, bool anyClean = true);
+  // Writes the pages in offset order (sorting dirty), one write per run of
+  // adjacent pages; on a failed write the pages not written stay dirty.
+  void WritePages(std::vector<TPage*>& dirty);
+  void Watch(int slot, TPage& page);
+  void BeforePageChange(TPage& page) override;
+  void BeforeCountChange(TPage& page, int entry, uint32_t count) override;
+  void EndScope();
+  void Remove(int slot, uint32_t offset);
+
+  PageStore& store_;
+  int bound_ = kDefaultBound;
+  std::array<List, kIndexSlotCount> lists_;
+  int scopeDepth_ = 0;
+  uint32_t scopeSerial_ = 0;  // of the outermost scope; pages watched for it carry it
+  std::vector<Undo> undo_;    // in the order taken
+  std::vector<std::unique_ptr<TPage>> spare_;
+  bool Verified(uint32_t offset) const {
+    const size_t page = offset / kIndexPageSize;
+    return page / 64 < verified_.size() && (verified_[page / 64] >> (page % 64) & 1) != 0;
+  }
+  void NoteVerified(uint32_t offset) {
+    if (!soleWriter_) return;
+    const size_t page = offset / kIndexPageSize;
+    if (page / 64 >= verified_.size()) verified_.resize(page / 64 + 1, 0);
+    verified_[page / 64] |= uint64_t{1} << (page % 64);
+  }
+
+  bool soleWriter_ = false;
+  std::vector<uint64_t> verified_;  // one bit per page of the file
+  // Scratch of the eviction and write paths, kept to spare allocations.
+  std::vector<List*> over_;
+  std::vector<std::vector<size_t>> victims_;  // per list of over_, in the order they leave
+  std::array<size_t, kIndexSlotCount> clean_{};  // of each: the leading ones that are clean
+  std::vector<size_t> internal_, trim_;
+  std::vector<TPage*> dirty_;
+  PageBytes writeBuffer_;  // image buffers kept for reuse
+  // Offsets whose clean page may not be the disk image: appended and not
+  // written yet, or read from an image that does not encode back the same.
+  std::vector<uint32_t> offDisk_;
+};
+
+// Pins a page for the life of the guard.
+class PinGuard {
+ public:
+  PinGuard() = default;
+  explicit PinGuard(TPage* page) : page_(page) { if (page_) page_->Pin(); }
+  ~PinGuard() { if (page_) page_->Unpin(); }
+  PinGuard(PinGuard&& o) noexcept : page_(o.page_) { o.page_ = nullptr; }
+  PinGuard& operator=(PinGuard&& o) noexcept {
+    if (this != &o) {
+      if (page_) page_->Unpin();
+      page_ = o.page_;
+      o.page_ = nullptr;
+    }
+    return *this;
+  }
+  PinGuard(const PinGuard&) = delete;
+  PinGuard& operator=(const PinGuard&) = delete;
+
+ private:
+  TPage* page_ = nullptr;
+};

@@ -1,0 +1,107 @@
+// Table repair: the pass over the physical records, record IDs and the free
+// chain.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "engine/blob/blob_file.h"
+#include "engine/table/data_file.h"
+#include "engine/repair/data_file_repair.h"
+#include "engine/repair/data_file_repair_log.h"
+#include "engine/index/index_file.h"
+
+namespace {
+
+// Keeps a record in the cache while the repair works on it.
+class PinScope {
+ public:
+  explicit PinScope(TRecord& record) : record_(record) { record_.Pin(); }
+  ~PinScope() { record_.Unpin(); }
+  PinScope(const PinScope&) = delete;
+  PinScope& operator=(const PinScope&) = delete;
+
+ private:
+  TRecord& record_;
+};
+
+}  // namespace
+
+void TableRepair::Apply() {
+  ApplyLayout();
+  TIndexFile& index = *table_.indexFile_;
+  index.ClearPageCache();
+  index.EmptyFile();
+  const bool withBlobs = table_.HasBlobFields();
+  if (withBlobs) {
+    table_.blobFile_->ClearBlockCache();
+    table_.blobFile_->RepairHeader();
+  }
+  FindHighestRecordId();
+  RepairRecords();
+  index.CountRecords();
+  if (recordIdRaised_) table_.DoRepairLog(repair_log::RecordId());
+  if (withBlobs) table_.blobFile_->RebuildFreeList();
+  table_.WriteFieldDescs();
+}
+
+void TableRepair::FindHighestRecordId() {
+  // Found before any record is given a new ID, so no new ID repeats an old one.
+  for (uint32_t r = 1; r <= recordCount_; ++r) {
+    const uint32_t ahead = std::min(recordCount_ - r + 1, table_.ReadAheadLimit());
+    highestId_ = std::max(highestId_, table_.GetRecord(r, ahead, rdForward)->GetRecordID());
+  }
+  DataHeader& h = table_.header_;
+  if (h.lastRecordId < highestId_) {
+    recordIdRaised_ = true;
+    h.lastRecordId = highestId_;
+  }
+}
+
+void TableRepair::RepairRecords() {
+  std::vector<uint8_t> before(table_.RecordSize());
+  for (uint32_t r = 1; r <= recordCount_; ++r) {
+    const uint32_t ahead = std::min(recordCount_ - r + 1, table_.ReadAheadLimit());
+    TRecord* record = table_.GetRecord(r, ahead, rdForward);
+    PinScope pin(*record);
+    table_.SetCurrentRecord(record);
+    std::memcpy(before.data(), record->GetBuffer(), before.size());
+    RepairRecord(*record);
+    if (std::memcmp(before.data(), record->GetBuffer(), before.size()) != 0) record->SetModified();
+    const uint64_t percent = uint64_t{r} * 100 / recordCount_;
+    table_.DoRepairProgress(static_cast<int32_t>(r), static_cast<uint16_t>(percent));
+  }
+}
+
+void TableRepair::RepairRecord(TRecord& record) {
+  const bool idIssued = record.GetRecordID() == 0 || seenIds_.count(record.GetRecordID()) != 0;
+  if (idIssued) {
+    if (record.GetRecordID() != 0) table_.DoRepairLog(repair_log::DuplicateRecordId(record.RecordNumber()));
+    if (table_.header_.lastRecordId == std::numeric_limits<uint32_t>::max()) {
+      // No ID left to give: the record cannot be keyed.
+      DropRecord(record);
+      return;
+    }
+    record.SetRecordID(++table_.header_.lastRecordId);
+  }
+  seenIds_.insert(record.GetRecordID());
+  if (record.IsDeleted()) {
+    table_.FreeRecord(&record);
+    InsertDeletedKey(record);
+    ClearBlobs(record);
+    return;
+  }
+  if (!InsertLiveKeys(record)) {
+    DropRecord(record);
+    return;
+  }
+  if (table_.HasBlobFields()) VerifyBlobs(record);
+}
+
+void TableRepair::DropRecord(TRecord& record) {
+  table_.DoRepairLog(repair_log::RebuildFailure(record.RecordNumber()));
+  table_.FreeRecord(&record);
+  // Filed as deleted, so that reusing its slot finds the key it removes.
+  InsertDeletedKey(record);
+  ClearBlobs(record);
+}

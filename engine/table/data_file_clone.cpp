@@ -1,0 +1,159 @@
+// Cursor clones, moving onto another cursor's record, and the filter
+// operations of a table cursor.
+#include <memory>
+#include <vector>
+
+#include "engine/table/data_file.h"
+#include "engine/table/data_file_cursor.h"
+#include "engine/engine_error.h"
+#include "engine/file_session.h"
+#include "engine/table/filter.h"
+#include "engine/index/index_file.h"
+
+namespace {
+
+constexpr uint8_t kMaxFilters = 128;
+
+// Lends the session a table password for the life of the scope, when it
+// lacks it.
+class LentPassword {
+ public:
+  explicit LentPassword(const std::string& password) {
+    if (password.empty()) return;
+    session_ = GetEngineSession();
+    if (session_->HasPassword(password)) {
+      session_ = nullptr;
+      return;
+    }
+    session_->AddPassword(password);
+    password_ = password;
+  }
+  ~LentPassword() {
+    if (session_) session_->RemovePassword(password_);
+  }
+  LentPassword(const LentPassword&) = delete;
+  LentPassword& operator=(const LentPassword&) = delete;
+
+ private:
+  TFileSession* session_ = nullptr;
+  std::string password_;
+};
+
+}  // namespace
+
+EngineErrorCode TDataFile::GotoRecordOf(TDataFile& other) {
+  TableReadScope read(*this);
+  const TRecord* theirs = other.CurrentRecord();
+  bool found = false;
+  if (theirs) {
+    // A copy: reading through this cursor may reuse the other's cache slots.
+    const std::vector<uint8_t> image(theirs->GetBuffer(), theirs->GetBuffer() + theirs->BufferSize());
+    found = SeekCursorRecord(*this, theirs->RecordNumber(), image.data());
+  }
+  MakeCursorRecordCurrent(*this, false, rdForward);
+  return found ? ec::None : ec::RecordNotFound;
+}
+
+std::unique_ptr<TDataFile> TDataFile::CloneCursor() {
+  if (exclusive_) Raise(ec::AccessDenied);
+  TableReadScope read(*this);
+  auto clone = std::make_unique<TDataFile>(this);
+  {
+    LentPassword lent(GetPassword());
+    clone->SetInMemory(inMemory_);
+    clone->SetFileName(fileName_);
+    clone->SetExclusive(false);
+    clone->SetReadOnly(readOnly_);
+    clone->LockRetryCount = LockRetryCount;
+    clone->LockWaitTime = LockWaitTime;
+    clone->OpenTable();
+  }
+  clone->SetLogicalFields(logicalFields_);
+  // Slots are the table's own: the same number is the same index, and 255
+  // keeps physical order.
+  clone->SelectIndex(indexFile_->SelectedSlot());
+  if (indexFile_->RangeActive()) {
+    clone->SetRange(true, indexFile_->RangeStartSet() ? indexFile_->RangeStartKey() : nullptr, 0,
+                    indexFile_->RangeEndSet() ? indexFile_->RangeEndKey() : nullptr, 0);
+  }
+  for (int i = 0; i < indexFile_->GetFilterCount(); ++i) {
+    const TFilter* filter = indexFile_->GetFilter(i);
+    ExpressionPtr tree = CopyExpression(filter->Tree());
+    void* handle = nullptr;
+    EngineErrorCode code = clone->AddFilter(indexFile_->GetFilterCallbackData(), nullptr, 0, tree.get(),
+                                            true, nullptr, false, handle);
+    if (code != ec::None) Raise(code);
+    tree.release();  // the clone's filter owns it
+    if (filter->Active() && (code = clone->ActivateFilter(handle)) != ec::None) Raise(code);
+  }
+  if (TRecordFilterFunc callback = indexFile_->GetFilterCallback()) {
+    void* handle = nullptr;
+    EngineErrorCode code = clone->AddFilter(indexFile_->GetFilterCallbackData(), nullptr, 0, nullptr,
+                                            false, callback, false, handle);
+    if (code != ec::None) Raise(code);
+    if (indexFile_->FilterCallbackActive() && (code = clone->ActivateFilter(handle)) != ec::None)
+      Raise(code);
+  }
+  clone->GotoRecordOf(*this);
+  return clone;
+}
+
+EngineErrorCode TDataFile::AddFilter(void* callbackData, const uint8_t* blob, size_t blobSize,
+                                     ExpressionNode* tree, bool ownsTree, TRecordFilterFunc callback,
+                                     bool cumulative, void*& handle) {
+  handle = nullptr;
+  // The limit is the list's; the one callback filter is not in it.
+  if ((blob || tree) && indexFile_->GetFilterCount() >= kMaxFilters) Raise(ec::TooManyFilters);
+  return indexFile_->AddFilter(callbackData, blob, blobSize, tree, ownsTree, callback, cumulative,
+                               handle);
+}
+
+namespace {
+
+// The tail of every filter change: cursor bitmap rebuilt, the cursor back on
+// its record (or the next one shown), that record current.
+void AfterFilterChange(TDataFile& table) {
+  table.IndexFile()->CombineFilters();
+  table.ResyncCursor();
+  MakeCursorRecordCurrent(table, false, rdForward);
+}
+
+}  // namespace
+
+EngineErrorCode TDataFile::DropFilter(void* handle) {
+  TableReadScope read(*this);
+  const EngineErrorCode code = indexFile_->DropFilter(handle);
+  if (code == ec::None) AfterFilterChange(*this);
+  return code;
+}
+
+EngineErrorCode TDataFile::ActivateFilter(void* handle) {
+  TableReadScope read(*this);
+  const EngineErrorCode code = indexFile_->ActivateFilter(handle);
+  if (code != ec::None) return code;
+  // Every filter at once: none of their bitmaps can be trusted.
+  if (handle == nullptr) {
+    indexFile_->PrepareFilters();
+  } else {
+    indexFile_->EvaluateFilter(handle);
+  }
+  AfterFilterChange(*this);
+  return code;
+}
+
+EngineErrorCode TDataFile::DeactivateFilter(void* handle) {
+  TableReadScope read(*this);
+  const EngineErrorCode code = indexFile_->DeactivateFilter(handle);
+  if (code == ec::None) AfterFilterChange(*this);
+  return code;
+}
+
+EngineErrorCode TDataFile::UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionNode* tree,
+                                        bool ownsTree, void* handle) {
+  TableReadScope read(*this);
+  const EngineErrorCode code = indexFile_->UpdateFilter(blob, blobSize, tree, ownsTree, handle);
+  if (code != ec::None) return code;
+  indexFile_->EvaluateFilter(handle);
+  AfterFilterChange(*this);
+  return code;
+}

@@ -1,0 +1,307 @@
+// Moving a table's cached changes to disk, all or nothing.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/blob/blob_file.h"
+#include "engine/table/data_file.h"
+#include "engine/index/index_file.h"
+#include "engine/format/le_codec.h"
+#include "platform/file.h"
+
+namespace {
+
+// What a flush is about to overwrite, so that a flush failing part-way can
+// put every file back as it was. Bytes known in memory are kept as given;
+// the rest is read back from the file first. Images are packed into chunks
+// that never move; appended records, pages and blocks need no image, so the
+// bytes are taken as images arrive, a chunk of at most 64 KiB at a time.
+//
+// A flush of a disk table keeps at most two chunks in memory: older ones go
+// to an unnamed temporary file beside the table (the flush of an exclusive
+// table at its close can be about as large as its three caches together).
+// Only chunks already filled go there; the newest stays in memory, so the
+// room last handed out is always in memory. When that file cannot be made
+// or written, the chunks stay in memory: the flush goes on as it would
+// without the file.
+class FlushJournal {
+ public:
+  // images: at most how many images the flush keeps; bytes: at most their
+  // size. owner: the table's data file; a disk file's folder takes the
+  // chunks that do not stay in memory.
+  FlushJournal(size_t images, size_t bytes, const TFileHandler& owner) : expected_(bytes) {
+    images_.reserve(images);
+    if (!owner.InMemory()) {
+      spillFolder_ = std::filesystem::path(owner.FileName()).parent_path().string();
+      if (spillFolder_.empty()) spillFolder_ = ".";
+    }
+  }
+
+  // The file's size now, for cutting off what the flush appends. Measured
+  // when not given.
+  void Track(TFileHandler& file, int64_t size = -1) {
+    if (Tracked(file)) return;
+    sizes_.push_back({&file, size >= 0 ? size : file.GetFileSize()});
+  }
+  // Room for what the file holds at [offset, offset + length), all of it
+  // inside the file; the caller fills it, or takes it back with DropLast,
+  // before asking for more room.
+  uint8_t* Room(TFileHandler& file, int64_t offset, size_t length) {
+    if (chunks_.empty() || chunks_.back().used + length > chunks_.back().size) NewChunk(length);
+    Chunk& chunk = chunks_.back();
+    uint8_t* at = chunk.bytes.get() + chunk.used;
+    images_.push_back({&file, offset, static_cast<uint32_t>(chunks_.size() - 1), static_cast<uint32_t>(chunk.used),
+                       static_cast<uint32_t>(length)});
+    chunk.used += length;
+    expected_ -= std::min(expected_, length);
+    return at;
+  }
+  // Takes back the last Room (it lies at the end of the newest chunk).
+  void DropLast() {
+    chunks_.back().used -= images_.back().length;
+    expected_ += images_.back().length;
+    images_.pop_back();
+  }
+  void Keep(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) {
+    std::memcpy(Room(file, offset, length), bytes, length);
+  }
+  // Reads back the bytes of [offset, offset + length) that exist in the file.
+  void Save(TFileHandler& file, int64_t offset, int64_t length) {
+    Track(file);
+    const int64_t size = SizeOf(file);
+    if (offset >= size) return;
+    if (offset + length > size) length = size - offset;
+    uint8_t* image = Room(file, offset, static_cast<size_t>(length));
+    std::memset(image, 0, static_cast<size_t>(length));
+    file.Seek(offset, 0);
+    file.Read(image, static_cast<int32_t>(length));
+  }
+  // Best effort: writes the saved bytes back and cuts each tracked file to
+  // its size (a file not tracked was not grown: everything written to it
+  // lies over bytes kept).
+  void Restore() noexcept {
+    std::vector<uint8_t> scratch;
+    for (auto it = images_.rbegin(); it != images_.rend(); ++it) {
+      try {
+        const Chunk& chunk = chunks_[it->chunk];
+        const uint8_t* bytes = chunk.bytes ? chunk.bytes.get() + it->at : nullptr;
+        if (!bytes) {
+          scratch.resize(it->length);
+          size_t done = 0;
+          if (spill_.ReadAt(chunk.spilledAt + static_cast<int64_t>(it->at), scratch.data(), it->length, &done) != 0 ||
+              done != it->length)
+            continue;
+          bytes = scratch.data();
+        }
+        it->file->Seek(it->offset, 0);
+        it->file->Write(bytes, static_cast<int32_t>(it->length));
+      } catch (...) {
+      }
+    }
+    for (const Size& s : sizes_) {
+      try {
+        s.file->Seek(s.size, 0);
+        s.file->Truncate();
+      } catch (...) {
+      }
+    }
+  }
+
+ private:
+  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kChunksInMemory = 2;
+  struct Chunk {
+    std::unique_ptr<uint8_t[]> bytes;  // null once spilled
+    size_t size = 0;
+    size_t used = 0;
+    int64_t spilledAt = -1;  // its place in the spill file
+  };
+  struct Image {
+    TFileHandler* file;
+    int64_t offset;
+    uint32_t chunk;
+    uint32_t at;  // in the chunk
+    uint32_t length;
+  };
+  struct Size {
+    TFileHandler* file;
+    int64_t size;
+  };
+  void NewChunk(size_t length) {
+    Chunk chunk;
+    chunk.size = std::max(length, std::min(expected_, kChunk));
+    size_t held = 0;
+    for (const Chunk& c : chunks_) held += c.bytes ? 1 : 0;
+    if (held >= kChunksInMemory && !spillFolder_.empty()) {
+      // Every filled chunk leaves memory; a buffer big enough serves again.
+      for (Chunk& c : chunks_) {
+        if (!c.bytes) continue;
+        if (!Spill(c)) {
+          spillFolder_.clear();
+          break;
+        }
+        if (!chunk.bytes && c.size >= chunk.size) {
+          chunk.size = c.size;
+          chunk.bytes = std::move(c.bytes);
+        }
+        c.bytes.reset();
+      }
+    }
+    if (!chunk.bytes) chunk.bytes = std::make_unique_for_overwrite<uint8_t[]>(chunk.size);
+    chunks_.push_back(std::move(chunk));
+  }
+  // Writes a filled chunk to the temporary file; false when it cannot.
+  bool Spill(Chunk& chunk) {
+    if (!spill_.IsOpen() && spill_.OpenTemporary(spillFolder_) != 0) return false;
+    size_t done = 0;
+    if (spill_.WriteAt(spillEnd_, chunk.bytes.get(), chunk.used, &done) != 0 || done != chunk.used) return false;
+    chunk.spilledAt = spillEnd_;
+    spillEnd_ += static_cast<int64_t>(chunk.used);
+    return true;
+  }
+  bool Tracked(const TFileHandler& file) const {
+    for (const Size& s : sizes_)
+      if (s.file == &file) return true;
+    return false;
+  }
+  int64_t SizeOf(const TFileHandler& file) const {
+    for (const Size& s : sizes_) {
+      if (s.file == &file) return s.size;
+    }
+    return 0;
+  }
+  std::vector<Chunk> chunks_;
+  size_t expected_;  // bytes still to come at most
+  std::vector<Image> images_;
+  std::vector<Size> sizes_;
+  std::string spillFolder_;  // empty: everything stays in memory
+  platform::File spill_;
+  int64_t spillEnd_ = 0;
+};
+
+template <typename F>
+void Quietly(F&& step) noexcept {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void TDataFile::Flush() { Flush({}); }
+
+void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
+  if (readOnly_) return;
+  const bool withIndex = indexFile_->IsOpen();
+  const bool withBlobs = HasBlobFields() && blobFile_->IsOpen();
+  // On a shared table every cached record, page and block was read in full
+  // under a lock (a short read raises) and dropped when another writer moved
+  // a change counter; the refresh of this write checked the counters under
+  // its locks. So what memory holds of the file as this write found it is
+  // what the file holds. An exclusive table flushes changes of many writes,
+  // whose before-images are gone: it reads back.
+  const bool fromMemory = !NeedsNoLocks();
+  // What the flush will write.
+  const std::vector<TRecord*> dirtyRecords = cache_.DirtyRecords();
+  std::vector<uint32_t> dirtyPages, dirtyBlocks;
+  if (withIndex) dirtyPages = indexFile_->Cache().DirtyOffsets();
+  if (withBlobs) dirtyBlocks = blobFile_->DirtyBlockOffsets();
+  const size_t blockBytes = withBlobs ? static_cast<size_t>(blobFile_->GetBlockSize()) : 0;
+  FlushJournal journal(3 + dirtyRecords.size() + dirtyPages.size() + dirtyBlocks.size(),
+                       kDataHeaderSize + kIndexHeaderSize + kBlobHeaderSize + dirtyRecords.size() * recordSize_ +
+                           dirtyPages.size() * kIndexPageSize + dirtyBlocks.size() * blockBytes,
+                       *this);
+  // Data file. The header image is the one last read or written; the same
+  // counter as the header means no write since (every write moves it).
+  if (fromMemory && headerImageKnown_ && le::GetU32(headerImage_.data()) == header_.changeCounter)
+    journal.Keep(*this, 0, headerImage_.data(), kDataHeaderSize);
+  else
+    journal.Save(*this, 0, kDataHeaderSize);
+  for (TRecord* record : dirtyRecords) {
+    const int64_t at = RecordPosition(record->RecordNumber());
+    auto known = std::find_if(knownRecords.begin(), knownRecords.end(), [&](const KnownRecordImage& k) {
+      return k.recordNumber == record->RecordNumber() && k.image.size() == recordSize_;
+    });
+    if (fromMemory && known != knownRecords.end())
+      journal.Keep(*this, at, known->image.data(), recordSize_);
+    else
+      journal.Save(*this, at, recordSize_);  // an appended record: the size to cut back to
+  }
+  // Known images are made straight into their room; one not known gives the
+  // room back and is read.
+  if (withIndex) {
+    TIndexFile& index = *indexFile_;
+    if (!fromMemory || !index.KnownHeaderImage(journal.Room(index, 0, kIndexHeaderSize))) {
+      if (fromMemory) journal.DropLast();
+      journal.Save(index, 0, kIndexHeaderSize);
+    }
+    for (uint32_t offset : dirtyPages) {
+      bool appended = false;
+      if (fromMemory && index.KnownPageImage(offset, journal.Room(index, offset, kIndexPageSize), appended))
+        continue;
+      if (fromMemory) journal.DropLast();
+      journal.Save(index, offset, kIndexPageSize);
+    }
+  }
+  if (withBlobs) {
+    TBlobFile& blobs = *blobFile_;
+    const bool scoped = fromMemory && blobs.InWriteScope();
+    const size_t blockSize = static_cast<size_t>(blobs.GetBlockSize());
+    if (scoped) {
+      // The header as this write's scope found it, after the refresh.
+      blobs.ScopeHeaderImage(journal.Room(blobs, 0, kBlobHeaderSize));
+      // An append measured the file before anything of this write reached it.
+      if (blobs.ScopeFileSize() >= 0) journal.Track(blobs, blobs.ScopeFileSize());
+    } else {
+      journal.Save(blobs, 0, kBlobHeaderSize);
+    }
+    for (uint32_t offset : dirtyBlocks) {
+      bool appended = false;
+      if (scoped && blobs.KnownBlockImage(offset, journal.Room(blobs, offset, blockSize), appended)) continue;
+      if (scoped) journal.DropLast();
+      journal.Save(blobs, offset, blobs.GetBlockSize());
+    }
+  }
+  try {
+    FlushRecords();
+    TrimCache();
+    WriteHeader();
+    if (withIndex) {
+      indexFile_->FlushPages();
+      indexFile_->TrimPageCache();
+      indexFile_->WriteHeader();
+      indexFile_->NoteHeaderWritten();
+    }
+    if (withBlobs) {
+      blobFile_->FlushBlocks();
+      blobFile_->TrimBlockCache();
+      blobFile_->WriteHeader();
+    }
+  } catch (...) {
+    // The files go back to what they were; the caches and header images,
+    // which no longer match them, are dropped and read again. A header that
+    // cannot be read again keeps the image this write started from, which
+    // is what the file holds again.
+    journal.Restore();
+    headerImageKnown_ = false;
+    DropCache();
+    Quietly([&] { ReadHeader(); });
+    if (withIndex) {
+      indexFile_->ForgetHeaderImage();
+      Quietly([&] { indexFile_->RollBackWrite(); });
+      indexFile_->ClearPageCache();
+      Quietly([&] { indexFile_->ReadHeader(); });
+    }
+    if (withBlobs) {
+      Quietly([&] { blobFile_->RollBackWrite(); });
+      blobFile_->ClearBlockCache();
+      Quietly([&] { blobFile_->ReadHeader(); });
+    }
+    throw;
+  }
+}

@@ -1,0 +1,151 @@
+// The page cache's write scopes as an exclusive writer uses them: many
+// committed scopes without a flush, the bound restored at each commit, and a
+// roll back over pages that earlier scopes left dirty.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/format/key_encoding.h"
+#include "support/index_tree_checker.h"
+
+using index_test::IndexError;
+using index_test::MemoryPageStore;
+using index_test::TreeChecker;
+using index_test::TreeView;
+using Key = std::vector<uint8_t>;
+
+namespace {
+
+Key K9(int32_t v) {
+  Key k(9, 0);
+  auto b = Int32ToKey(v);
+  std::copy(b.begin(), b.end(), k.begin() + 1);
+  return k;
+}
+
+// Two indexes sharing one cache and one file end, as in an index file.
+struct TwoIndexes {
+  TwoIndexes() {
+    for (auto* d : {&a, &b}) d->keyLength = 9;
+    cache.SetBound(5);
+  }
+  IndexTree Tree(int slot) { return IndexTree(cache, slot, slot == 1 ? a : b, endOffset); }
+  // One write: the key in both indexes inside a committed scope.
+  void Insert(int32_t v) {
+    cache.BeginScope();
+    Tree(1).InsertKey(K9(v).data(), static_cast<uint32_t>(v));
+    Tree(2).InsertKey(K9(-v).data(), static_cast<uint32_t>(v));
+    cache.CommitScope();
+  }
+  std::vector<Key> Keys(int slot) {
+    IndexTree tree = Tree(slot);
+    TreeView view;
+    EXPECT_EQ(TreeChecker(tree).Check(view), "");
+    return view.keys;
+  }
+
+  MemoryPageStore store;
+  PageCache cache{store};
+  IndexDescriptor a, b;
+  uint32_t endOffset = 4096;
+};
+
+TEST(PageCacheScope, CommitKeepsEveryListWithinItsBound) {
+  TwoIndexes t;
+  int over = 0;
+  for (int32_t v = 0; v < 6000; ++v) {
+    t.Insert(v * 7919 % 6007);  // scattered: many pages changed between flushes
+    for (int slot : {1, 2})
+      if (t.cache.CachedPages(slot) > t.cache.Bound()) ++over;
+  }
+  EXPECT_EQ(over, 0);
+  EXPECT_GT(t.store.writes, 0);
+  // Each commit's write-out goes in runs: fewer writes than pages written.
+  size_t pagesWritten = 0;
+  for (size_t bytes : t.store.writeSizes) pagesWritten += bytes / kIndexPageSize;
+  EXPECT_LT(t.store.writeSizes.size(), pagesWritten);
+  t.cache.FlushPages();
+  t.cache.ClearPageCache();
+  EXPECT_EQ(t.Keys(1).size(), 6000u);
+  EXPECT_EQ(t.Keys(2).size(), 6000u);
+}
+
+// Pages changed by earlier, unflushed scopes and changed again by a scope
+// that rolls back (with a flush and a failed write inside it) come back as
+// the earlier scopes left them.
+TEST(PageCacheScope, RollBackRestoresPagesLeftDirtyByEarlierScopes) {
+  for (int failAt : {0, 1, 3}) {
+    SCOPED_TRACE(failAt);
+    TwoIndexes t;
+    for (int32_t v = 0; v < 800; v += 2) t.Insert(v);
+    std::vector<Key> before1 = t.Keys(1), before2 = t.Keys(2);
+    IndexDescriptor a0 = t.a, b0 = t.b;
+    uint32_t end0 = t.endOffset;
+
+    t.cache.BeginScope();
+    try {
+      for (int32_t v = 1; v < 800; v += 2) {
+        t.Tree(1).InsertKey(K9(v).data(), 1);
+        t.Tree(2).RemoveKey(K9(-(v - 1)).data());
+        if (v == 401) {
+          t.store.failWrite = failAt;
+          t.cache.FlushPages();
+        }
+      }
+      throw IndexError(ec::WriteError);
+    } catch (const IndexError&) {
+      t.cache.RollBackScope();
+      t.a = a0, t.b = b0, t.endOffset = end0;
+    }
+    t.store.failWrite = 0;
+    EXPECT_EQ(t.Keys(1), before1);
+    EXPECT_EQ(t.Keys(2), before2);
+    t.cache.FlushPages();
+    t.cache.ClearPageCache();
+    EXPECT_EQ(t.Keys(1), before1);
+    EXPECT_EQ(t.Keys(2), before2);
+  }
+}
+
+// Bringing lists back within their bound: clean pages leave before dirty
+// ones, leaves before internal pages, the least recently used first, never
+// the front; every list's dirty victims go in one batch of offset-ordered
+// runs. A failed write keeps the dirty victims cached; the clean ones leave.
+TEST(PageCacheBounds, RestoreChoosesCleanFirstAndWritesOneBatch) {
+  MemoryPageStore store;
+  PageCache cache(store);
+  cache.SetBound(10);
+  const PageFormat format{9, false, false};
+  struct Made { int slot; uint32_t page; bool leaf, dirty; };
+  // Appended back to front: the last one of a slot is its front page.
+  const Made made[] = {{1, 1, true, true},    {1, 10, false, false}, {1, 11, false, true},
+                       {1, 12, true, false},  {1, 5, true, true},    {1, 13, true, false},
+                       {2, 6, true, true},    {2, 14, false, true},  {2, 15, true, false}};
+  for (const Made& m : made) {
+    TPage* p = cache.AppendPage(m.slot, m.page * kIndexPageSize, format);
+    p->SetPageType(m.leaf ? kLeafPage : kInternalPage);
+    if (!m.dirty) p->MarkClean();
+  }
+  auto cached = [&cache](int slot) {
+    std::vector<uint32_t> pages;
+    for (uint32_t page = 1; page <= 15; ++page)
+      if (cache.Find(slot, page * kIndexPageSize)) pages.push_back(page);
+    return pages;
+  };
+  cache.SetBound(2);
+  store.failWrite = 2;  // page 1 is written, the run of pages 5 and 6 fails
+  EXPECT_THROW(cache.RestoreBounds(), IndexError);
+  EXPECT_EQ(cached(1), (std::vector<uint32_t>{1, 5, 11, 13}));
+  EXPECT_EQ(cached(2), (std::vector<uint32_t>{6, 14, 15}));
+  EXPECT_FALSE(cache.Find(1, 1 * kIndexPageSize)->Dirty());
+  EXPECT_TRUE(cache.Find(1, 5 * kIndexPageSize)->Dirty());
+
+  store.writeSizes.clear();
+  cache.RestoreBounds();  // page 1 now leaves clean; 5 and 6 in one write
+  EXPECT_EQ(cached(1), (std::vector<uint32_t>{11, 13}));
+  EXPECT_EQ(cached(2), (std::vector<uint32_t>{14, 15}));
+  EXPECT_EQ(store.writeSizes, (std::vector<size_t>{2 * kIndexPageSize}));
+  EXPECT_EQ(store.pages.count(5 * kIndexPageSize) + store.pages.count(6 * kIndexPageSize), 2u);
+}
+
+}  // namespace
