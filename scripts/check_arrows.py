@@ -22,6 +22,7 @@ LAYERS = {
     "app": ["ui", "components", "classlib", "sql", "engine", "platform"],
     "tools": ["app", "ui", "components", "classlib", "sql", "engine", "platform"],
     "bench": ["sql", "engine", "platform"],
+    "bench/startup": ["app", "ui", "components", "classlib", "sql", "engine", "platform"],
     "tests/support": ["ui", "components", "classlib", "sql", "engine", "platform"],
     "tests/fuzz": ["sql", "engine", "platform"],
 }

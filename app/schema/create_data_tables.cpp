@@ -12,7 +12,7 @@
 #include "components/maintenance/restructure_field_defs.h"
 #include "components/session/database.h"
 #include "components/table/varnel_table.h"
-#include "engine/table_swap.h"
+#include "engine/repair/table_swap.h"
 #include "platform/file_system.h"
 
 void DefineTableFields(TVarnelTable& table, const JournalTableSpec& spec) {

@@ -23,7 +23,7 @@
 #include "classlib/dataset/field.h"
 #include "components/session/session_unit.h"
 #include "components/table/varnel_table.h"
-#include "engine/data_file.h"
+#include "engine/table/data_file.h"
 #include "platform/date_time.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"

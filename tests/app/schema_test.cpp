@@ -6,7 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/table_swap.h"
+#include "engine/repair/table_swap.h"
 
 namespace app_testing {
 namespace {

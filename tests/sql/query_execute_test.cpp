@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "query_fixture.h"
+#include "support/query_fixture.h"
 
 namespace sqltest {
 namespace {

@@ -16,7 +16,7 @@
 #include "classlib/dataset/dataset.h"
 #include "ui/chart/bar_chart.h"
 #include "ui/interaction/modal_result.h"
-#include "ui/support/pdf_tools.h"
+#include "support/qt/pdf_tools.h"
 
 namespace app_testing {
 namespace {

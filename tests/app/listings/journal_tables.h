@@ -7,7 +7,7 @@
 #pragma once
 
 // The engine before Qt ("slots"); the table shapes are the query tests'.
-#include "components/query/query_fixture.h"
+#include "support/query_fixture.h"
 #include "support/engine_tables.h"
 
 #include <QDate>

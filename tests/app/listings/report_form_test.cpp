@@ -12,7 +12,7 @@
 #include "app/listings/listing_layouts.h"
 #include "classlib/dataset/dataset.h"
 #include "text_order.h"
-#include "ui/support/pdf_tools.h"
+#include "support/qt/pdf_tools.h"
 
 namespace app_testing {
 namespace {

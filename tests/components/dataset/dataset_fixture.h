@@ -10,7 +10,7 @@
 #include <string>
 
 #include "classlib/component.h"
-#include "components/session/components_fixture.h"
+#include "support/components_fixture.h"
 #include "file_dataset.h"
 #include "engine/varnel_engine_error.h"
 #include "platform/format_settings.h"

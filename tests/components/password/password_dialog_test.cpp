@@ -4,7 +4,7 @@
 
 #include "classlib/application.h"
 #include "components/password/password_dialog.h"
-#include "components/session/components_fixture.h"
+#include "support/components_fixture.h"
 #include "engine/file_session.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "classlib/dataset/data_source.h"
 #include "classlib/string_list.h"
 #include "platform/file_system.h"
-#include "query_fixture.h"
+#include "support/query_fixture.h"
 
 namespace query_test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "classlib/password_dialog_model.h"
 #include "engine/file_session.h"
-#include "query_fixture.h"
+#include "support/query_fixture.h"
 
 namespace query_test {
 namespace {

@@ -3,7 +3,7 @@
 // and each open running the statement again.
 #include <gtest/gtest.h>
 
-#include "query_fixture.h"
+#include "support/query_fixture.h"
 
 namespace query_test {
 namespace {

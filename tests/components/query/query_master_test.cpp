@@ -4,7 +4,7 @@
 
 #include "classlib/dataset/data_source.h"
 #include "components/table/varnel_table.h"
-#include "query_fixture.h"
+#include "support/query_fixture.h"
 
 namespace query_test {
 namespace {

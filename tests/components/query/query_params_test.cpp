@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "query_fixture.h"
+#include "support/query_fixture.h"
 
 namespace query_test {
 namespace {

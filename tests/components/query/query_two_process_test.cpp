@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "components/table/varnel_table.h"
-#include "query_fixture.h"
+#include "support/query_fixture.h"
 #include "support/child_process.h"
 
 namespace query_test {

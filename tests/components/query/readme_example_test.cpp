@@ -10,7 +10,7 @@
 #include "components/query/varnel_query.h"
 #include "components/session/database.h"
 #include "components/session/session.h"
-#include "components/session/components_fixture.h"
+#include "support/components_fixture.h"
 #include "components/session/session_unit.h"
 #include "components/table/varnel_table.h"
 #include "engine/table/data_file.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "components/session/components_fixture.h"
+#include "support/components_fixture.h"
 #include "components/session/is_path_name.h"
 #include "components/session/session_tables.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 
-#include "components/session/components_fixture.h"
+#include "support/components_fixture.h"
 #include "engine/file_session.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "classlib/password_dialog_model.h"
 #include "components/messages/varnel_engine_error.h"
-#include "components/session/components_fixture.h"
+#include "support/components_fixture.h"
 #include "components/session/session_tables.h"
 #include "engine/file_session.h"
 #include "support/temp_dir.h"

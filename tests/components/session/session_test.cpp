@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "components/session/components_fixture.h"
+#include "support/components_fixture.h"
 #include "components/session/session_tables.h"
 #include "engine/file_session.h"
 #include "engine/format/le_codec.h"

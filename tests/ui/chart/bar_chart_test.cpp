@@ -13,7 +13,7 @@
 #include "support/test_interaction.h"
 #include "ui/support/gestures.h"
 #include "ui/support/memory_data.h"
-#include "ui/support/pdf_tools.h"
+#include "support/qt/pdf_tools.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "support/test_interaction.h"
 #include "ui/report/page_image.h"
 #include "ui/report/report_fixture.h"
-#include "ui/support/pdf_tools.h"
+#include "support/qt/pdf_tools.h"
 #include "ui/support/pictures.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "classlib/component.h"
 #include "classlib/dataset/field.h"
 #include "components/query/varnel_query.h"
-#include "components/session/components_fixture.h"
+#include "support/components_fixture.h"
 #include "engine/varnel_engine_error.h"
 #include "platform/date_time.h"
 #include "platform/format_settings.h"
