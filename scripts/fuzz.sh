@@ -12,10 +12,10 @@ cmake --build "$build" --parallel "$(nproc)"
 
 run() {  # name, max input length
   local corpus
-  corpus=$(mktemp -d)
+  corpus=$(mktemp -d)  # new inputs; the seeds in the repository are only read
   echo "fuzzing $1 for ${seconds}s"
   "$build/tests/fuzz/$1" -max_total_time="$seconds" -max_len="$2" -timeout=20 \
-    -print_final_stats=1 "$corpus" 2>&1 | tail -n 4
+    -print_final_stats=1 "$corpus" "tests/fuzz/corpus/$1" 2>&1 | tail -n 4
   local rc=${PIPESTATUS[0]}
   rm -rf "$corpus"
   return "$rc"
