@@ -44,6 +44,7 @@
 #include "components/dataset/key_buffer.h"
 #include "components/dataset/record_layout.h"
 #include "engine/table/data_file.h"
+#include "engine/table/filter_handle.h"
 #include "components/messages/varnel_engine_error.h"
 
 class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
@@ -97,8 +98,8 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
                  const std::string& ResultFields) override;
   // The engine's handles of the expression and callback filters; nullptr
   // when none.
-  void* ExprFilter() const { return exprFilter_; }
-  void* FuncFilter() const { return funcFilter_; }
+  TFilterHandle ExprFilter() const { return exprFilter_; }
+  TFilterHandle FuncFilter() const { return funcFilter_; }
 
   // --- Indexes and keys ----------------------------------------------------------------
   int KeySize() const { return keySize_; }
@@ -206,16 +207,16 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
   // Filters (varnel_dataset_filters.cpp). Handles are the cursor's; they
   // die with it.
   // A new, inactive expression filter of Text; compiler errors raise.
-  void* CreateExprFilter(const std::string& Text, TFilterOptions Options);
+  TFilterHandle CreateExprFilter(const std::string& Text, TFilterOptions Options);
   // A new, inactive callback filter running OnFilterRecord.
-  void* CreateFuncFilter();
+  TFilterHandle CreateFuncFilter();
   // Both filters on (a filter the cursor lost is made anew once). When one
   // fails, both go off again and the error is raised. Requires: both off.
   void ActivateFilters();
   void DeactivateFilters();
   // Value replaces Filter on the cursor (before the first row, no lookup
   // cursor); switched on when Filtered.
-  void SetFilterHandle(void*& Filter, void* Value);
+  void SetFilterHandle(TFilterHandle& Filter, TFilterHandle Value);
   void SetFilterData(const std::string& Text, TFilterOptions Options);
   bool FindRecord(bool Restart, bool GoForward) override;
   // Found leaves the dataset's cursor on the row (SyncCursor, or when the
@@ -223,7 +224,7 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
   bool LocateRecord(const std::string& KeyFields, const Variant& KeyValues, TLocateOptions Options,
                     bool SyncCursor);
   // A new, inactive filter: each of Fields equal to its value of Values.
-  void* CreateLookupFilter(const std::vector<TField*>& Fields, const Variant& Values,
+  TFilterHandle CreateLookupFilter(const std::vector<TField*>& Fields, const Variant& Values,
                            TLocateOptions Options);
   // The engine's callback: judges Record through OnFilterRecord. Never
   // lets an exception out: the handler's error goes to the application.
@@ -241,8 +242,8 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
 
   TDataFile* handle_ = nullptr;  // see Ownership
   TRecordBuffer filterBuffer_ = nullptr;  // the row a callback filter decides on, not owned
-  void* exprFilter_ = nullptr;  // the cursor's expression filter (owned by the cursor)
-  void* funcFilter_ = nullptr;  // the cursor's callback filter (owned by the cursor)
+  TFilterHandle exprFilter_;  // the cursor's expression filter (owned by the cursor)
+  TFilterHandle funcFilter_;  // the cursor's callback filter (owned by the cursor)
   std::vector<uint8_t> filterRecord_;  // a dataset-sized copy of the row being judged
   int filterDepth_ = 0;                // callbacks running
   bool FilterRecord(const uint8_t* Record) noexcept;

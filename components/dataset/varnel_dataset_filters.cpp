@@ -64,19 +64,19 @@ bool IsEndStatus(EngineErrorCode Status) { return Status == ec::BeginningOfFile 
 
 // --- Creating and switching filters ----------------------------------------------------
 
-void* TVarnelDataSet::CreateExprFilter(const std::string& Text, TFilterOptions Options) {
+TFilterHandle TVarnelDataSet::CreateExprFilter(const std::string& Text, TFilterOptions Options) {
   TDataSetFilterFields fields(*this);
   TExprParser parser(fields, Text, Options);
-  void* handle = nullptr;
+  TFilterHandle handle;
   CheckEngineStatus(handle_->AddFilter(nullptr, parser.FilterData(), static_cast<size_t>(parser.DataSize()),
-                                       nullptr, false, nullptr, false, handle),
+                                       nullptr, nullptr, false, handle),
                     TableFileName());
   return handle;
 }
 
-void* TVarnelDataSet::CreateFuncFilter() {
-  void* handle = nullptr;
-  CheckEngineStatus(handle_->AddFilter(this, nullptr, 0, nullptr, false, &TVarnelDataSet::FilterCallback, false, handle),
+TFilterHandle TVarnelDataSet::CreateFuncFilter() {
+  TFilterHandle handle;
+  CheckEngineStatus(handle_->AddFilter(this, nullptr, 0, nullptr, &TVarnelDataSet::FilterCallback, false, handle),
                     TableFileName());
   return handle;
 }
@@ -118,8 +118,8 @@ void TVarnelDataSet::OpenFilters() {
 
 void TVarnelDataSet::ActivateFilters() {
   try {
-    for (void** filter : {&exprFilter_, &funcFilter_}) {
-      if (*filter == nullptr) continue;
+    for (TFilterHandle* filter : {&exprFilter_, &funcFilter_}) {
+      if (!*filter) continue;
       if (handle_->ActivateFilter(*filter) != ec::None) {
         // Made anew once, as the cursor may have lost it.
         const bool expression = filter == &exprFilter_;
@@ -132,8 +132,8 @@ void TVarnelDataSet::ActivateFilters() {
   } catch (...) {
     // Both were off before: a filter the engine switched on before it
     // failed goes off too.
-    for (void* filter : {funcFilter_, exprFilter_}) {
-      if (filter == nullptr) continue;
+    for (TFilterHandle filter : {funcFilter_, exprFilter_}) {
+      if (!filter) continue;
       try {
         RetriedOnce([this, filter] { (void)handle_->DeactivateFilter(filter); });
       } catch (...) {  // the earlier error is the one reported
@@ -144,19 +144,19 @@ void TVarnelDataSet::ActivateFilters() {
 }
 
 void TVarnelDataSet::DeactivateFilters() {
-  if (funcFilter_ != nullptr) CheckEngineStatus(handle_->DeactivateFilter(funcFilter_), TableFileName());
-  if (exprFilter_ != nullptr) CheckEngineStatus(handle_->DeactivateFilter(exprFilter_), TableFileName());
+  if (funcFilter_) CheckEngineStatus(handle_->DeactivateFilter(funcFilter_), TableFileName());
+  if (exprFilter_) CheckEngineStatus(handle_->DeactivateFilter(exprFilter_), TableFileName());
 }
 
-void TVarnelDataSet::SetFilterHandle(void*& Filter, void* Value) {
+void TVarnelDataSet::SetFilterHandle(TFilterHandle& Filter, TFilterHandle Value) {
   // Any change of the filters starts over before the first row; a clone
   // made under the old filters no longer matches.
   CursorPosChanged();
   DestroyLookupCursor();
   handle_->First();
-  if (Filter != nullptr) (void)handle_->DropFilter(Filter);
+  if (Filter) (void)handle_->DropFilter(Filter);
   Filter = Value;
-  if (Filtered() && Value != nullptr) CheckEngineStatus(handle_->ActivateFilter(Value), TableFileName());
+  if (Filtered() && Value) CheckEngineStatus(handle_->ActivateFilter(Value), TableFileName());
 }
 
 void TVarnelDataSet::SetFilterData(const std::string& Text, TFilterOptions Options) {
@@ -164,7 +164,7 @@ void TVarnelDataSet::SetFilterData(const std::string& Text, TFilterOptions Optio
     CheckBrowseMode();
     if (Text != Filter() || Options != FilterOptions()) {
       // Compiled first: a text in error leaves the old filter in force.
-      void* filter = Text.empty() ? nullptr : CreateExprFilter(Text, Options);
+      TFilterHandle filter = Text.empty() ? TFilterHandle() : CreateExprFilter(Text, Options);
       SetFilterHandle(exprFilter_, filter);
     }
   }
@@ -206,7 +206,7 @@ void TVarnelDataSet::SetOnFilterRecord(const TFilterRecordEvent& Value) {
   const bool changed = static_cast<bool>(Value) != static_cast<bool>(OnFilterRecord());
   // Made first (a refused filter changes nothing); the event stored before
   // the switch, as a filter switched on judges every row at once.
-  void* filter = changed && Value ? CreateFuncFilter() : nullptr;
+  TFilterHandle filter = changed && Value ? CreateFuncFilter() : TFilterHandle();
   TDataSet::SetOnFilterRecord(Value);
   if (changed) SetFilterHandle(funcFilter_, filter);
   if (Filtered()) First();
@@ -255,7 +255,7 @@ bool TVarnelDataSet::FindRecord(bool Restart, bool GoForward) {
 
 // --- Locate and lookup -----------------------------------------------------------------------
 
-void* TVarnelDataSet::CreateLookupFilter(const std::vector<TField*>& Fields, const Variant& Values,
+TFilterHandle TVarnelDataSet::CreateLookupFilter(const std::vector<TField*>& Fields, const Variant& Values,
                                          TLocateOptions Options) {
   TFilterOptions filterOptions;
   if (Options.Contains(loCaseInsensitive)) filterOptions.Include(foCaseInsensitive);
@@ -269,8 +269,8 @@ void* TVarnelDataSet::CreateLookupFilter(const std::vector<TField*>& Fields, con
   }
   if (last != nullptr && Options.Contains(loPartialKey)) last->Partial = 1;
   const uint8_t* blob = expr.GetFilterData(root);
-  void* handle = nullptr;
-  CheckEngineStatus(handle_->AddFilter(nullptr, blob, static_cast<size_t>(expr.DataSize()), nullptr, false,
+  TFilterHandle handle;
+  CheckEngineStatus(handle_->AddFilter(nullptr, blob, static_cast<size_t>(expr.DataSize()), nullptr,
                                        nullptr, false, handle),
                     TableFileName());
   return handle;
@@ -320,7 +320,7 @@ bool TVarnelDataSet::LocateRecord(const std::string& KeyFields, const Variant& K
   // No index serves the fields: a scan under a temporary filter, which
   // never outlives the search.
   handle_->First();
-  void* filter = CreateLookupFilter(fields, KeyValues, Options);
+  TFilterHandle filter = CreateLookupFilter(fields, KeyValues, Options);
   TDataFile& own = *handle_;
   UndoGuard drop([&own, filter] { (void)own.DropFilter(filter); });
   CheckEngineStatus(handle_->ActivateFilter(filter), TableFileName());
