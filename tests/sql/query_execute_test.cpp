@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "support/query_fixture.h"
+#include "query_fixture.h"
 
 namespace sqltest {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/file_session.h"
 #include "engine/varnel_engine_error.h"
-#include "support/query_fixture.h"
+#include "query_fixture.h"
 
 namespace sqltest {
 namespace {

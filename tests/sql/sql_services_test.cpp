@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/query_fixture.h"
+#include "query_fixture.h"
 #include "sql/calculated_field_compiler.h"
 #include "sql/sql_services.h"
 
