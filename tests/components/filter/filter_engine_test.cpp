@@ -79,8 +79,8 @@ class FilterOnTable : public ::testing::Test {
     return PassingBlob(Compile(fields_, text, options));
   }
   std::vector<int32_t> PassingBlob(const std::vector<uint8_t>& blob) {
-    void* handle = nullptr;
-    EXPECT_EQ(table_.AddFilter(nullptr, blob.data(), blob.size(), nullptr, false, nullptr, false, handle), 0);
+    TFilterHandle handle;
+    EXPECT_EQ(table_.AddFilter(nullptr, blob.data(), blob.size(), nullptr, nullptr, false, handle), 0);
     EXPECT_EQ(table_.ActivateFilter(handle), 0);
     std::vector<int32_t> ids;
     std::vector<uint8_t> buffer(static_cast<size_t>(table_.LogicalRecordSize()));

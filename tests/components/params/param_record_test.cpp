@@ -115,8 +115,10 @@ class ParamsInAStatement : public ::testing::Test {
     TDataQuery query;
     query.RequestLive = 1;
     query.SetDirectory(dir_.path() + "/");
-    query.Prepare(sql);
-    if (params) query.SetParams(BuildParamRecord(*params));
+    EXPECT_EQ(query.Prepare(sql), 0);
+    if (params) {
+      EXPECT_EQ(query.SetParams(BuildParamRecord(*params)), 0);
+    }
     TDataFile* cursor = nullptr;
     EXPECT_EQ(query.Execute(cursor), 0);
     std::vector<int32_t> ids;
