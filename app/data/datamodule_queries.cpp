@@ -1,0 +1,45 @@
+#include "app/data/datamodule_queries.h"
+
+#include "app/data/datamodule.h"
+
+#if __has_include("components/query/varnel_query.h")
+#include <string>
+
+#include "components/query/varnel_query.h"
+
+namespace {
+
+TVarnelQuery* Query(TDatamodule1& owner, const std::string& name, const std::string& sql) {
+  auto* query = new TVarnelQuery(&owner);
+  query->SetName(name);
+  query->SetDatabaseName("Brevant");
+  query->SetLockRetryCount(15);
+  query->SetLockWaitTime(100);
+  if (!sql.empty()) query->SQL().Add(sql);
+  return query;
+}
+
+std::string GraphSql(int kind) {
+  const std::string table = "type" + std::to_string(kind);
+  return "select category, count(" + table + "num) from " + table + " group by category";
+}
+
+}  // namespace
+
+void CreateDataModuleQueries(TDatamodule1& Module) {
+  Module.StandardUpdateQuery = Query(Module, "StandardUpdateQuery", "");
+  Module.StandardUpdateQuery->SetRequestLive(true);
+  Module.Type1ReportQuery = Query(Module, "Type1ReportQuery", "select * from type1");
+  Module.Type2ReportQuery = Query(Module, "Type2ReportQuery", "select * from type2");
+  Module.Type3ReportQuery = Query(Module, "Type3ReportQuery", "select * from type3");
+  Module.Type4ReportQuery = Query(Module, "Type4ReportQuery", "select * from type4");
+  Module.Type1GraphQuery = Query(Module, "Type1GraphQuery", GraphSql(1));
+  Module.Type2GraphQuery = Query(Module, "Type2GraphQuery", GraphSql(2));
+  Module.Type4GraphQuery = Query(Module, "Type4GraphQuery", GraphSql(4));
+}
+
+#else
+
+void CreateDataModuleQueries(TDatamodule1&) {}
+
+#endif

@@ -1,0 +1,93 @@
+#include "app/schema/create_data_tables.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "app/data/datamodule.h"
+#include "app/schema/table_maintenance.h"
+#include "app/schema/table_schema.h"
+#include "classlib/application.h"
+#include "classlib/dataset/field.h"
+#include "components/maintenance/restructure_field_defs.h"
+#include "components/session/database.h"
+#include "components/table/varnel_table.h"
+#include "engine/table_swap.h"
+#include "platform/file_system.h"
+
+namespace {
+
+void DefineFields(TVarnelTable& table, const JournalTableSpec& spec) {
+  table.FieldDefs().Clear();
+  for (const JournalFieldSpec& field : spec.Fields) {
+    table.FieldDefs().Add(field.Name, field.Type, field.Size, field.Required);
+  }
+}
+
+void DefineIndexes(TVarnelTable& table, const JournalTableSpec& spec) {
+  table.IndexDefs().Clear();
+  for (const JournalIndexSpec& index : spec.Indexes) {
+    table.IndexDefs().Add(index.Name, index.Fields, index.Options);
+  }
+}
+
+void DefineRestructure(TRestructureFieldDefs& defs, const JournalTableSpec& spec) {
+  defs.Clear();
+  int number = 0;
+  for (const JournalFieldSpec& field : spec.Fields) {
+    defs.Add(field.Name, field.Type, field.Size, field.Required, "", "", "", "", ++number);
+  }
+}
+
+// The counter table's one row: when the table holds none, a row with all
+// four counters at the first-run mark.
+void EnsureCounterRow(TVarnelTable& table) {
+  table.Open();
+  if (table.IsEmpty()) {
+    table.Insert();
+    for (const char* name : {"NextType1Num", "NextType2Num", "NextType3Num", "NextType4Num"}) {
+      table.FieldByName(name)->SetAsInteger(kFirstRunCounter);
+    }
+    table.Post();
+  }
+  table.Close();
+}
+
+bool IsCounterTable(const JournalTableSpec& spec) { return spec.Fields.front().Name == std::string("RecordID"); }
+
+// Frees the component on the way out.
+struct ComponentDeleter {
+  void operator()(TVarnelTable* table) const { delete table; }
+};
+
+}  // namespace
+
+void CreateDataTables() {
+  const std::string current = platform::CurrentDirectory();
+  std::error_code ignored;
+  std::filesystem::create_directory(current + "/data", ignored);
+
+  std::unique_ptr<TVarnelTable, ComponentDeleter> table(new TVarnelTable(&Application()));
+  TRestructureFieldDefs restructure(table.get());
+  for (const JournalTableSpec& spec : JournalTables()) {
+    table->SetDatabaseName("Brevant");
+    table->SetTableName(spec.TableName);
+    table->SetExclusive(true);
+    const std::string path = current + "/" + Datamodule1->BrevantDB->Directory() + "/" + table->TableName();
+    if (!TableExists(path)) {
+      DefineFields(*table, spec);
+      DefineIndexes(*table, spec);
+      CreateTableOf(*table);
+      if (IsCounterTable(spec)) EnsureCounterRow(*table);
+    } else {
+      RepairTableOf(*table);
+    }
+    DefineRestructure(restructure, spec);
+    DefineIndexes(*table, spec);
+    RestructureTableOf(*table, restructure);
+    // A start stopped between creating the counter table and posting its
+    // row would otherwise leave no first run and no row to count in.
+    if (IsCounterTable(spec)) EnsureCounterRow(*table);
+  }
+}

@@ -1,0 +1,136 @@
+// Tables for the tests of the layers above the engine, made with the
+// engine's own CreateTable, and rows written straight through a cursor.
+// Header-only.
+//
+//   EngineRunning engine;                       // the engine for the test
+//   TableSpec spec = JournalTableSpec();
+//   CreateEngineTable(dir.Path("type1.DAT"), spec);
+//   EngineRows rows(dir.Path("type1.DAT"));
+//   rows.Insert({{2, "first"}, {4, "Note"}});  // field number -> value
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/data_file.h"
+#include "engine/file_session.h"
+#include "engine/le_codec.h"
+
+namespace testing_support {
+
+// InitializeEngine for the life of the object, ShutdownEngine after.
+class EngineRunning {
+ public:
+  EngineRunning() { InitializeEngine(); }
+  ~EngineRunning() { ShutdownEngine(); }
+  EngineRunning(const EngineRunning&) = delete;
+  EngineRunning& operator=(const EngineRunning&) = delete;
+};
+
+inline FieldDescriptor FieldDef(uint16_t number, const std::string& name, FieldTypeCode type, uint8_t size = 0,
+                                FieldSubtypeCode subtype = fsNone) {
+  FieldDescriptor f;
+  f.fieldNumber = number;
+  f.name = name;
+  f.type = type;
+  f.subtype = subtype;
+  f.declaredSize = size;
+  return f;
+}
+
+inline IndexDescriptor KeyDef(const std::string& name, const std::vector<uint16_t>& fields, bool unique = true,
+                              bool caseInsensitive = false) {
+  IndexDescriptor d;
+  d.name = name;
+  d.unique = unique;
+  d.caseInsensitive = caseInsensitive;
+  for (size_t i = 0; i < fields.size() && i < kMaxIndexKeyFields; ++i) d.fieldNumbers[i] = fields[i];
+  return d;
+}
+
+struct TableSpec {
+  std::vector<FieldDescriptor> fields;
+  std::vector<IndexDescriptor> indexes;  // [0] the primary index
+};
+
+// The journal's shape: JNum auto-increment, JText string 250, JDate date,
+// Category string 40, Notes memo, Rating integer; the primary index on JNum
+// and a non-unique, case-insensitive "JDate" on JDate.
+inline TableSpec JournalTableSpec() {
+  return {{FieldDef(1, "JNum", fcInteger, 0, fsAutoInc), FieldDef(2, "JText", fcString, 250),
+           FieldDef(3, "JDate", fcDate), FieldDef(4, "Category", fcString, 40),
+           FieldDef(5, "Notes", fcBlob, 0, fsMemo), FieldDef(6, "Rating", fcInteger)},
+          {KeyDef("", {1}), KeyDef("JDate", {3}, false, true)}};
+}
+
+// Lines of groups: Id auto-increment, Grp integer, Seq integer, Name string
+// 10; the primary index on Id, "ByGrpSeq" on (Grp, Seq), and "ByName", a
+// non-unique, case-insensitive index on Name.
+inline TableSpec LinesTableSpec() {
+  return {{FieldDef(1, "Id", fcInteger, 0, fsAutoInc), FieldDef(2, "Grp", fcInteger), FieldDef(3, "Seq", fcInteger),
+           FieldDef(4, "Name", fcString, 10)},
+          {KeyDef("", {1}), KeyDef("ByGrpSeq", {2, 3}), KeyDef("ByName", {4}, false, true)}};
+}
+
+// Creates the table at path (its ".DAT", ".IDX" and, with BLOB fields, ".BLB").
+inline void CreateEngineTable(const std::string& path, TableSpec spec, bool encrypted = false,
+                              const std::string& password = "") {
+  TDataFile maker;
+  maker.SetExclusive(true);
+  maker.SetFileName(path);
+  maker.CreateTable(0, 0, 1, 0, encrypted, password, "", 512, spec.fields, spec.indexes);
+}
+
+// Writes rows through a shared cursor of its own. Values: an integer for
+// integer, date (day number) and word fields, a text for strings and memos.
+class EngineRows {
+ public:
+  using Value = std::variant<int32_t, std::string>;
+
+  explicit EngineRows(const std::string& path) {
+    table_.SetFileName(path);
+    table_.Open();
+  }
+  ~EngineRows() { table_.Close(); }
+  EngineRows(const EngineRows&) = delete;
+  EngineRows& operator=(const EngineRows&) = delete;
+
+  TDataFile& Table() { return table_; }
+
+  // Inserts one row; answers its record ID.
+  uint32_t Insert(const std::map<uint16_t, Value>& values) {
+    std::vector<uint8_t> record(static_cast<size_t>(table_.GetRecordSize()));
+    table_.InitRecord(record.data());
+    for (const auto& [number, value] : values) {
+      const FieldDescriptor& f = table_.GetFieldDesc(true, number);
+      if (f.type == fcBlob) {
+        const std::string& text = std::get<std::string>(value);
+        if (table_.OpenBlob(true, number, record.data()) != 0) throw std::runtime_error("OpenBlob");
+        if (table_.WriteBlob(true, number, record.data(), 0, text.data(), static_cast<int32_t>(text.size())) != 0)
+          throw std::runtime_error("WriteBlob");
+        continue;
+      }
+      std::vector<uint8_t> bytes(512, 0);
+      if (const auto* text = std::get_if<std::string>(&value)) {
+        std::memcpy(bytes.data(), text->data(), text->size());
+      } else if (f.storageSize == 2) {
+        le::PutU16(bytes.data(), static_cast<uint16_t>(std::get<int32_t>(value)));
+      } else {
+        le::PutI32(bytes.data(), std::get<int32_t>(value));
+      }
+      table_.SetFieldValue(true, number, record.data(), bytes.data(), false);
+    }
+    table_.InsertRecord(record.data());
+    return TDataFile::GetRecordIDOf(record.data());
+  }
+
+ private:
+  TDataFile table_;
+};
+
+}  // namespace testing_support
