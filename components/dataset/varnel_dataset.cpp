@@ -62,9 +62,12 @@ void TVarnelDataSet::InternalOpen() {
   AllocKeyBuffers();
   handle_->First();
   PrepareCursor();
+  OpenFilters();
 }
 
 void TVarnelDataSet::InternalClose() {
+  exprFilter_ = nullptr;  // the filters die with the cursor
+  funcFilter_ = nullptr;
   FreeKeyBuffers();
   BindFields(false);
   if (DefaultFields()) DestroyFields();

@@ -80,6 +80,26 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
   void Cancel() override;
   void SetRecNo(int Value) override;
 
+  // --- Filters, find, locate and lookup (varnel_dataset_filters.cpp) ------------------
+  // A text that does not compile raises and leaves the old filter in force.
+  void SetFilterText(const std::string& Value) override;
+  void SetFilterOptions(TFilterOptions Value) override;
+  // A failed activation undoes the activations made, then raises; Filtered
+  // stays as it was.
+  void SetFiltered(bool Value) override;
+  void SetOnFilterRecord(const TFilterRecordEvent& Value) override;
+  // A field KeyFields names that the dataset lacks raises before anything
+  // moves. Key seek on the current index, on the lookup cursor, or a scan
+  // under a temporary filter that never outlives the call.
+  bool Locate(const std::string& KeyFields, const Variant& KeyValues, TLocateOptions Options) override;
+  // Null when no row matches; the row shown does not change.
+  Variant Lookup(const std::string& KeyFields, const Variant& KeyValues,
+                 const std::string& ResultFields) override;
+  // The engine's handles of the expression and callback filters; nullptr
+  // when none.
+  void* ExprFilter() const { return exprFilter_; }
+  void* FuncFilter() const { return funcFilter_; }
+
   // --- Indexes and keys ----------------------------------------------------------------
   int KeySize() const { return keySize_; }
   int KeyFieldCount() const { return keyFieldCount_; }
@@ -178,6 +198,32 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
   bool ResetCursorRange();
   void PostKeyBuffer(bool Commit);
 
+  // Filters (varnel_dataset_filters.cpp). Handles are the cursor's; they
+  // die with it.
+  // A new, inactive expression filter of Text; compiler errors raise.
+  void* CreateExprFilter(const std::string& Text, TFilterOptions Options);
+  // A new, inactive callback filter running OnFilterRecord.
+  void* CreateFuncFilter();
+  // Both filters on; when one fails, those switched on here go off again
+  // and the status is raised.
+  void ActivateFilters();
+  void DeactivateFilters();
+  // Value replaces Filter on the cursor (before the first row, no lookup
+  // cursor); switched on when Filtered.
+  void SetFilterHandle(void*& Filter, void* Value);
+  void SetFilterData(const std::string& Text, TFilterOptions Options);
+  bool FindRecord(bool Restart, bool GoForward) override;
+  // Found leaves the dataset's cursor on the row (SyncCursor, or when the
+  // search ran on it) and the row in TempBuffer().
+  bool LocateRecord(const std::string& KeyFields, const Variant& KeyValues, TLocateOptions Options,
+                    bool SyncCursor);
+  // A new, inactive filter: each of Fields equal to its value of Values.
+  void* CreateLookupFilter(const std::vector<TField*>& Fields, const Variant& Values,
+                           TLocateOptions Options);
+  // The engine's callback: judges Record through OnFilterRecord. Never
+  // lets an exception out: the handler's error goes to the application.
+  static bool FilterCallback(void* UserData, const uint8_t* Record, int32_t PhysicalRecordNumber);
+
   // 8710 naming the table unless the cursor's row is exactly Buffer's row
   // (its bookmark key and its record ID); the cursor is sought to it first.
   void CheckSameRow(TRecordBuffer Buffer);
@@ -190,6 +236,12 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
 
   TDataFile* handle_ = nullptr;  // see Ownership
   TRecordBuffer filterBuffer_ = nullptr;  // the row a callback filter decides on, not owned
+  void* exprFilter_ = nullptr;  // the cursor's expression filter (owned by the cursor)
+  void* funcFilter_ = nullptr;  // the cursor's callback filter (owned by the cursor)
+  std::vector<uint8_t> filterRecord_;  // a dataset-sized copy of the row being judged
+  int filterDepth_ = 0;                // callbacks running
+  bool FilterRecord(const uint8_t* Record) noexcept;
+  void OpenFilters();
   std::array<uint16_t, kMaxIndexKeyFields> keyFields_{};
   bool caseInsIndex_ = false;
   bool canModify_ = false;

@@ -101,17 +101,23 @@ void TVarnelTable::CheckTableName() const {
   if (tableName_.empty()) DatabaseError(dbbase::SNoTableName);
 }
 
+// Directory and name whole: a cut path would name another file.
+std::string TVarnelTable::TableFilePath() const { return AddBackslash(Database()->Directory()) + tableName_; }
+
+TPasswordRequestEvent TVarnelTable::SessionPassword() const {
+  TVarnelSession* session = Database()->Session();
+  return session != nullptr ? session->PasswordRequest() : TPasswordRequestEvent();
+}
+
 std::unique_ptr<TDataFile> TVarnelTable::OpenTableCursor(bool Exclusive) {
   auto cursor = std::make_unique<TDataFile>(this);
-  // Directory and name whole: a cut path would name another file.
-  cursor->SetFileName(AddBackslash(Database()->Directory()) + tableName_);
+  cursor->SetFileName(TableFilePath());
   cursor->SetExclusive(Exclusive);
   cursor->SetReadOnly(readOnly_);
   cursor->SetInMemory(inMemory_);
   cursor->LockRetryCount = lockRetryCount_;
   cursor->LockWaitTime = lockWaitTime_;
-  TVarnelSession* session = Database()->Session();
-  PasswordEventScope password(*cursor, session != nullptr ? session->PasswordRequest() : TPasswordRequestEvent());
+  PasswordEventScope password(*cursor, SessionPassword());
   cursor->OpenTable();
   return cursor;
 }

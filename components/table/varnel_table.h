@@ -11,7 +11,8 @@
 // index 10022) leave the table closed, no cursor and no database held.
 //
 // Ownership: the table owns its cursor (from CreateHandle to DestroyHandle),
-// its lookup cursor (a clone), its index definitions and its master link.
+// its lookup cursor (a clone), its index definitions, its restructure
+// definitions and its master link.
 // MasterSource is not owned (a free notification clears it).
 // Invariants:
 //   1. LookupCursor() is nullptr or a clone of Handle() on an index that
@@ -25,6 +26,7 @@
 #include <string>
 
 #include "classlib/dataset/index_def.h"
+#include "components/maintenance/restructure_field_defs.h"
 #include "components/table/master_data_link.h"
 #include "components/table/varnel_db_dataset.h"
 #include "engine/restructure_events.h"
@@ -80,6 +82,36 @@ class TVarnelTable : public TVarnelDBDataSet {
   TVarnelMasterDataLink& MasterLink() { return masterLink_; }
   TDataFile* LookupCursor() const { return lookupCursor_.get(); }
 
+  // --- Maintenance (varnel_table_maintenance.cpp) ------------------------------------
+  // Create, repair, restructure and the closed EmptyTable each work on a
+  // temporary exclusive cursor of their own (InMemory and lock settings from
+  // the component, the session's password request while the engine works),
+  // holding the database through dbfMaintenance. Whatever happens, no
+  // cursor stays behind, the database is released and the component is as
+  // it was. A table open anywhere raises 11013; a definition in error raises
+  // before any file is touched.
+  //
+  // New files from FieldDefs (or, when empty, the persistent data fields,
+  // which then fill FieldDefs) and IndexDefs, the first the primary index.
+  // Requires: closed ("Cannot perform this operation on an open dataset").
+  void CreateTable();
+  // Removes every row. Open: pending edits posted, through the table's own
+  // cursor, which must be exclusive (else 10253); the dataset stays open and
+  // empty. Closed: on a temporary cursor; the table stays closed.
+  void EmptyTable();
+  // Verifies and rebuilds the files; OnRepairProgress receives the
+  // temporary cursor as sender. Requires: closed.
+  void RepairTable();
+  // Brings the table to RestructureFieldDefs() and IndexDefs(); values
+  // follow the definitions' FieldNo. The arguments go to the engine as
+  // given; OnRestructureProgress and OnDataLost receive the temporary cursor
+  // as sender; a rebuild stopped through OnDataLost raises 9733 and leaves
+  // the files as they were. Requires: closed.
+  void RestructureTable(uint16_t LanguageID, uint16_t SortID, uint16_t UserWord1, uint16_t UserWord2,
+                        bool Encrypted, const std::string& Password, const std::string& Description,
+                        uint16_t BlobBlockSize);
+  TRestructureFieldDefs& RestructureFieldDefs() { return restructureFieldDefs_; }
+
   void DataEvent(TDataEvent Event, TDataEventInfo Info = {}) override;
   TDataSource* GetDataSource() override { return masterLink_.DataSource(); }
   // Through the open cursor, else a temporary shared one.
@@ -114,6 +146,13 @@ class TVarnelTable : public TVarnelDBDataSet {
   // The index for KeyFields under the case rule of GetLookupCursor.
   const TIndexDef* FindLookupIndex(const std::string& KeyFields, bool CaseInsensitive);
   void CheckTableName() const;
+  // The temporary cursor of a maintenance call (closed). Requires: the
+  // database held.
+  std::unique_ptr<TDataFile> NewMaintenanceCursor();
+  // The database's directory and TableName, whole; the session's password
+  // request (none without a session). Require: the database held.
+  std::string TableFilePath() const;
+  TPasswordRequestEvent SessionPassword() const;
 
   TIndexDefs indexDefs_{this};
   TVarnelMasterDataLink masterLink_{this};
@@ -129,4 +168,5 @@ class TVarnelTable : public TVarnelDBDataSet {
   bool lookupCaseIns_ = false;
   uint8_t lockRetryCount_ = 15;
   uint16_t lockWaitTime_ = 100;
+  TRestructureFieldDefs restructureFieldDefs_{this};
 };

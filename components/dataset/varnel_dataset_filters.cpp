@@ -1,0 +1,313 @@
+// TVarnelDataSet: filters on the engine cursor, find, locate and lookup.
+#include <algorithm>
+#include <cstring>
+
+#include "classlib/dataset/field.h"
+#include "components/dataset/varnel_dataset.h"
+#include "components/filter/expr_parser.h"
+#include "components/filter/filter_expr.h"
+#include "components/filter/filter_field_source.h"
+#include "engine/engine_error.h"
+#include "engine/expression_node.h"
+
+namespace {
+
+// Drops a filter from the cursor when the scope ends, unless dismissed.
+// A drop that fails after an earlier error stays silent.
+class FilterDropGuard {
+ public:
+  FilterDropGuard(TDataFile& Cursor, void* Handle) : cursor_(Cursor), handle_(Handle) {}
+  ~FilterDropGuard() {
+    if (handle_ == nullptr) return;
+    try {
+      (void)cursor_.DropFilter(handle_);
+    } catch (...) {  // the earlier error is the one reported
+    }
+  }
+  FilterDropGuard(const FilterDropGuard&) = delete;
+  FilterDropGuard& operator=(const FilterDropGuard&) = delete;
+
+ private:
+  TDataFile& cursor_;
+  void* handle_;
+};
+
+bool IsEndStatus(EngineErrorCode Status) { return Status == ec::BeginningOfFile || Status == ec::EndOfFile; }
+
+}  // namespace
+
+// --- Creating and switching filters ----------------------------------------------------
+
+void* TVarnelDataSet::CreateExprFilter(const std::string& Text, TFilterOptions Options) {
+  TDataSetFilterFields fields(*this);
+  TExprParser parser(fields, Text, Options);
+  void* handle = nullptr;
+  CheckEngineStatus(handle_->AddFilter(nullptr, parser.FilterData(), static_cast<size_t>(parser.DataSize()),
+                                       nullptr, false, nullptr, false, handle),
+                    TableFileName());
+  return handle;
+}
+
+void* TVarnelDataSet::CreateFuncFilter() {
+  void* handle = nullptr;
+  CheckEngineStatus(handle_->AddFilter(this, nullptr, 0, nullptr, false, &TVarnelDataSet::FilterCallback, false, handle),
+                    TableFileName());
+  return handle;
+}
+
+bool TVarnelDataSet::FilterCallback(void* UserData, const uint8_t* Record, int32_t) {
+  return static_cast<TVarnelDataSet*>(UserData)->FilterRecord(Record);
+}
+
+bool TVarnelDataSet::FilterRecord(const uint8_t* Record) noexcept {
+  bool accept = true;
+  TRecordBuffer saved = filterBuffer_;
+  ++filterDepth_;
+  try {
+    // The engine's copy ends at the record image; the handler may write
+    // calculated fields, so it gets a whole dataset buffer.
+    std::vector<uint8_t> nested;
+    std::vector<uint8_t>& copy = filterDepth_ == 1 ? filterRecord_ : nested;
+    copy.assign(static_cast<size_t>(layout_.RecBufSize), 0);
+    std::memcpy(copy.data(), Record, static_cast<size_t>(layout_.RecordSize));
+    TTempState state(*this, dsFilter);
+    filterBuffer_ = copy.data();
+    if (OnFilterRecord()) OnFilterRecord()(this, accept);
+  } catch (...) {
+    try {
+      InternalHandleException();
+    } catch (...) {  // nothing may reach the engine
+    }
+  }
+  filterBuffer_ = saved;
+  --filterDepth_;
+  return accept;
+}
+
+void TVarnelDataSet::OpenFilters() {
+  if (!Filter().empty()) exprFilter_ = CreateExprFilter(Filter(), FilterOptions());
+  if (OnFilterRecord()) funcFilter_ = CreateFuncFilter();
+  if (Filtered()) ActivateFilters();
+}
+
+void TVarnelDataSet::ActivateFilters() {
+  void* activated[2] = {nullptr, nullptr};
+  int count = 0;
+  try {
+    for (void** filter : {&exprFilter_, &funcFilter_}) {
+      if (*filter == nullptr) continue;
+      if (handle_->ActivateFilter(*filter) != ec::None) {
+        // Made anew once, as the cursor may have lost it.
+        const bool expression = filter == &exprFilter_;
+        (void)handle_->DropFilter(*filter);
+        *filter = nullptr;
+        *filter = expression ? CreateExprFilter(Filter(), FilterOptions()) : CreateFuncFilter();
+        CheckEngineStatus(handle_->ActivateFilter(*filter), TableFileName());
+      }
+      activated[count++] = *filter;
+    }
+  } catch (...) {
+    for (int i = count - 1; i >= 0; --i) (void)handle_->DeactivateFilter(activated[i]);
+    throw;
+  }
+}
+
+void TVarnelDataSet::DeactivateFilters() {
+  if (funcFilter_ != nullptr) CheckEngineStatus(handle_->DeactivateFilter(funcFilter_), TableFileName());
+  if (exprFilter_ != nullptr) CheckEngineStatus(handle_->DeactivateFilter(exprFilter_), TableFileName());
+}
+
+void TVarnelDataSet::SetFilterHandle(void*& Filter, void* Value) {
+  // Any change of the filters starts over before the first row; a clone
+  // made under the old filters no longer matches.
+  CursorPosChanged();
+  DestroyLookupCursor();
+  handle_->First();
+  if (Filter != nullptr) (void)handle_->DropFilter(Filter);
+  Filter = Value;
+  if (Filtered() && Value != nullptr) CheckEngineStatus(handle_->ActivateFilter(Value), TableFileName());
+}
+
+void TVarnelDataSet::SetFilterData(const std::string& Text, TFilterOptions Options) {
+  if (Active()) {
+    CheckBrowseMode();
+    if (Text != Filter() || Options != FilterOptions()) {
+      // Compiled first: a text in error leaves the old filter in force.
+      void* filter = Text.empty() ? nullptr : CreateExprFilter(Text, Options);
+      SetFilterHandle(exprFilter_, filter);
+    }
+  }
+  TDataSet::SetFilterText(Text);
+  TDataSet::SetFilterOptions(Options);
+  if (Active() && Filtered()) First();
+}
+
+void TVarnelDataSet::SetFilterText(const std::string& Value) { SetFilterData(Value, FilterOptions()); }
+
+void TVarnelDataSet::SetFilterOptions(TFilterOptions Value) { SetFilterData(Filter(), Value); }
+
+void TVarnelDataSet::SetFiltered(bool Value) {
+  if (!Active()) {
+    TDataSet::SetFiltered(Value);
+    return;
+  }
+  CheckBrowseMode();
+  if (Value != Filtered()) {
+    CursorPosChanged();
+    DestroyLookupCursor();
+    handle_->First();
+    if (Value) {
+      ActivateFilters();
+    } else {
+      DeactivateFilters();
+    }
+    TDataSet::SetFiltered(Value);
+  }
+  First();
+}
+
+void TVarnelDataSet::SetOnFilterRecord(const TFilterRecordEvent& Value) {
+  if (!Active()) {
+    TDataSet::SetOnFilterRecord(Value);
+    return;
+  }
+  CheckBrowseMode();
+  const bool changed = static_cast<bool>(Value) != static_cast<bool>(OnFilterRecord());
+  // Stored first: a filter switched on judges every row at once.
+  TDataSet::SetOnFilterRecord(Value);
+  if (changed) SetFilterHandle(funcFilter_, Value ? CreateFuncFilter() : nullptr);
+  if (Filtered()) First();
+}
+
+// --- Find ----------------------------------------------------------------------------------
+
+bool TVarnelDataSet::FindRecord(bool Restart, bool GoForward) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  UpdateCursorPos();
+  CursorPosChanged();
+  EngineErrorCode status = ec::None;
+  {
+    // Filters switched on for the search only go off again whatever happens.
+    struct Deactivation {
+      TVarnelDataSet* dataSet = nullptr;
+      ~Deactivation() {
+        if (dataSet == nullptr) return;
+        try {
+          dataSet->DeactivateFilters();
+        } catch (...) {  // the earlier error is the one reported
+        }
+      }
+    } deactivation;
+    if (!Filtered()) {
+      ActivateFilters();
+      deactivation.dataSet = this;
+    }
+    if (GoForward) {
+      if (Restart) handle_->First();
+      status = handle_->GetNextRecord(nullptr);
+    } else {
+      if (Restart) handle_->Last();
+      status = handle_->GetPriorRecord(nullptr);
+    }
+    if (status != ec::None && !IsEndStatus(status)) CheckEngineStatus(status, TableFileName());
+    if (deactivation.dataSet != nullptr) {
+      deactivation.dataSet = nullptr;
+      DeactivateFilters();
+    }
+  }
+  if (status != ec::None) return false;
+  Resync({rmExact, rmCenter});
+  DoAfterScroll();
+  return true;
+}
+
+// --- Locate and lookup -----------------------------------------------------------------------
+
+void* TVarnelDataSet::CreateLookupFilter(const std::vector<TField*>& Fields, const Variant& Values,
+                                         TLocateOptions Options) {
+  TFilterOptions filterOptions;
+  if (Options.Contains(loCaseInsensitive)) filterOptions.Include(foCaseInsensitive);
+  TDataSetFilterFields fields(*this);
+  TFilterExpr expr(fields, filterOptions);
+  TExprNode* root = nullptr;
+  TExprNode* last = nullptr;
+  for (size_t i = 0; i < Fields.size(); ++i) {
+    const Variant& value = Fields.size() == 1 && !Values.IsArray() ? Values : Values[static_cast<int>(i)];
+    last = expr.NewCompareNode(Fields[i]->FieldName(), opEqual, value);
+    root = root == nullptr ? last : expr.NewNode(enOperator, opAnd, Variant(), root, last);
+  }
+  if (last != nullptr && Options.Contains(loPartialKey)) last->Partial = 1;
+  const uint8_t* blob = expr.GetFilterData(root);
+  void* handle = nullptr;
+  CheckEngineStatus(handle_->AddFilter(nullptr, blob, static_cast<size_t>(expr.DataSize()), nullptr, false,
+                                       nullptr, false, handle),
+                    TableFileName());
+  return handle;
+}
+
+bool TVarnelDataSet::LocateRecord(const std::string& KeyFields, const Variant& KeyValues, TLocateOptions Options,
+                                  bool SyncCursor) {
+  // A field the dataset lacks raises before anything changes.
+  const std::vector<TField*> fields = GetFieldList(KeyFields);
+  CheckBrowseMode();
+  CursorPosChanged();
+  TRecordBuffer buffer = TempBuffer();
+  const bool caseInsensitive = Options.Contains(loCaseInsensitive);
+  TDataFile* cursor = MapsToIndex(fields, caseInsensitive) ? handle_ : GetLookupCursor(KeyFields, caseInsensitive);
+  if (cursor != nullptr) {
+    int fieldCount = static_cast<int>(fields.size());
+    int partialLength = 0;
+    {
+      TTempState state(*this, dsFilter);
+      TRecordBuffer saved = filterBuffer_;
+      filterBuffer_ = buffer;
+      struct Restore {
+        TRecordBuffer& target;
+        TRecordBuffer value;
+        ~Restore() { target = value; }
+      } restore{filterBuffer_, saved};
+      handle_->InitRecord(buffer);
+      if (fields.size() == 1) {
+        fields[0]->SetValue(KeyValues.IsArray() && KeyValues.ArrayCount() == 1 ? KeyValues[0] : KeyValues);
+      } else {
+        for (size_t i = 0; i < fields.size(); ++i) fields[i]->SetValue(KeyValues[static_cast<int>(i)]);
+      }
+      if (Options.Contains(loPartialKey) && !fields.empty() && fields.back()->DataType() == ftString) {
+        --fieldCount;
+        partialLength = static_cast<int>(fields.back()->AsString().size());
+      }
+    }
+    const bool found = cursor->FindKey(false, buffer, fieldCount, partialLength > 0, partialLength, buffer);
+    if (found && SyncCursor && cursor != handle_) CheckEngineStatus(handle_->GotoRecordOf(*cursor), TableFileName());
+    return found;
+  }
+  // No index serves the fields: a scan under a temporary filter, which
+  // never outlives the search.
+  handle_->First();
+  void* filter = CreateLookupFilter(fields, KeyValues, Options);
+  FilterDropGuard drop(*handle_, filter);
+  CheckEngineStatus(handle_->ActivateFilter(filter), TableFileName());
+  const EngineErrorCode status = handle_->GetNextRecord(buffer);
+  if (status != ec::None && !IsEndStatus(status)) CheckEngineStatus(status, TableFileName());
+  return status == ec::None;
+}
+
+bool TVarnelDataSet::Locate(const std::string& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+  GetFieldList(KeyFields);  // a missing field raises before the scroll event
+  DoBeforeScroll();
+  const bool found = LocateRecord(KeyFields, KeyValues, Options, true);
+  if (found) {
+    Resync({rmExact, rmCenter});
+    DoAfterScroll();
+  }
+  return found;
+}
+
+Variant TVarnelDataSet::Lookup(const std::string& KeyFields, const Variant& KeyValues,
+                               const std::string& ResultFields) {
+  if (!LocateRecord(KeyFields, KeyValues, {}, false)) return Variant::Null();
+  TTempState state(*this, dsCalcFields);
+  CalculateFields(TempBuffer());
+  return FieldValues(ResultFields);
+}
