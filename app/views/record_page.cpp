@@ -45,7 +45,7 @@ const RecordPageSpec& SpecOf(int view) {
         {"Date", "ActivityDate", FieldKind::Edit, 100},
         {"Due Date", "DueDate", FieldKind::Edit, 100},
         {"Activity Completed", "Done", FieldKind::Check},
-        {"Activity Details", "Details", FieldKind::Memo, 0, 110}}},
+        {"Activity Details", "Details", FieldKind::Memo, 0, 84}}},
       {"Photos",
        372,
        {{"ResourceName", QStringLiteral("Photo Name"), 350}},

@@ -13,6 +13,7 @@
 #include "ui/guard/message_guard.h"
 #include "app/titles.h"
 #include "classlib/application.h"
+#include "tools/screenshots/journal_views.h"
 #include "tools/screenshots/screenshot.h"
 #include "ui/interaction/scripted_interaction.h"
 
@@ -76,4 +77,8 @@ void SaveJournalWindows(const QString& out, const QString& pics,
   about.show();
   ExpectNoErrors(interaction, "TAboutForm");
   SaveScreenshot(about, out + "/TAboutForm.png");
+  about.hide();
+
+  SaveJournalViews(main_form, out, main_form.Directory() + "/pics");
+  ExpectNoErrors(interaction, "TMainForm views");
 }
