@@ -66,6 +66,14 @@ inline void TypeKeys(QWidget* widget, const QString& text) {
   }
 }
 
+// Presses and releases key (no text) in widget.
+inline void PressKey(QWidget* widget, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+}
+
 class JournalTest : public FormsTest {
  protected:
   JournalTest() {
