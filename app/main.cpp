@@ -1,35 +1,30 @@
-// zelvo: the care journal. Runs in the current directory: tables in "data"
-// (to come), pictures in "pics".
-#include <QApplication>
-
-#include "app/forms/main_form.h"
-#include "app/forms/splash_form.h"
+// zelvo: the care journal. Runs in the current directory: tables in "data",
+// pictures in "pics".
+#include "app/startup/journal_run.h"
+#include "classlib/password_dialog_model.h"
+#include "components/session/session_unit.h"
+#include "ui/guard/guarded_application.h"
 #include "ui/guard/message_guard.h"
-#include "app/titles.h"
-#include "classlib/application.h"
 #include "ui/interaction/desktop_interaction.h"
 #include "ui/interaction/interaction.h"
+#include "ui/password/password_dialog_runner.h"
 
 int main(int argc, char** argv) {
-  QApplication qt(argc, argv);
+  GuardedApplication qt(argc, argv);
   DesktopInteraction interaction;
   ScopedInteraction installed(interaction);
 
-  // The application title and the message guard come first, so that the
-  // splash window can report a picture it cannot read.
-  Application().Title = kApplicationTitle;
-  ScopedMessageGuard guard;
+  // The units' start: the session list and the default session. The class
+  // library's error box is in force from here, so that the splash window
+  // can report a picture it cannot read.
+  StartDataAccessComponents();
+  InstallMessageGuard();
+  QtPasswordDialogRunner passwords;
+  SetPasswordDialogRunner(&passwords);
 
-  // The splash window, painted at once; it reads its picture when shown.
-  TSplashForm splash;
-  splash.show();
-  splash.repaint();
+  const int code = RunJournal();
 
-  // The main window first, then the data module and the opening of the
-  // tables under the splash (to come).
-  TMainForm main_form;
-
-  splash.hide();
-  main_form.show();
-  return QApplication::exec();
+  SetPasswordDialogRunner(nullptr);
+  EndDataAccessComponents();
+  return code;
 }

@@ -1,10 +1,8 @@
 #include "app/data/datamodule_queries.h"
 
-#include "app/data/datamodule.h"
-
-#if __has_include("components/query/varnel_query.h")
 #include <string>
 
+#include "app/data/datamodule.h"
 #include "components/query/varnel_query.h"
 
 namespace {
@@ -28,7 +26,7 @@ std::string GraphSql(int kind) {
 
 void CreateDataModuleQueries(TDatamodule1& Module) {
   Module.StandardUpdateQuery = Query(Module, "StandardUpdateQuery", "");
-  Module.StandardUpdateQuery->SetRequestLive(true);
+  Module.StandardUpdateQuery->RequestLive = true;
   Module.Type1ReportQuery = Query(Module, "Type1ReportQuery", "select * from type1");
   Module.Type2ReportQuery = Query(Module, "Type2ReportQuery", "select * from type2");
   Module.Type3ReportQuery = Query(Module, "Type3ReportQuery", "select * from type3");
@@ -37,9 +35,3 @@ void CreateDataModuleQueries(TDatamodule1& Module) {
   Module.Type2GraphQuery = Query(Module, "Type2GraphQuery", GraphSql(2));
   Module.Type4GraphQuery = Query(Module, "Type4GraphQuery", GraphSql(4));
 }
-
-#else
-
-void CreateDataModuleQueries(TDatamodule1&) {}
-
-#endif

@@ -5,6 +5,5 @@
 
 class TDatamodule1;
 
-// Creates the queries as components of Module and stores them in its
-// members. Without the query component in the build the members stay nullptr.
+// Creates the queries as components of Module and stores them in its members.
 void CreateDataModuleQueries(TDatamodule1& Module);

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "app/data/datamodule.h"
-#include "app/schema/table_maintenance.h"
 #include "app/schema/table_schema.h"
 #include "classlib/application.h"
 #include "classlib/dataset/field.h"
@@ -32,7 +31,8 @@ void DefineIndexes(TVarnelTable& table, const JournalTableSpec& spec) {
   }
 }
 
-void DefineRestructure(TRestructureFieldDefs& defs, const JournalTableSpec& spec) {
+void DefineRestructure(TVarnelTable& table, const JournalTableSpec& spec) {
+  TRestructureFieldDefs& defs = table.RestructureFieldDefs();
   defs.Clear();
   int number = 0;
   for (const JournalFieldSpec& field : spec.Fields) {
@@ -69,7 +69,6 @@ void CreateDataTables() {
   std::filesystem::create_directory(current + "/data", ignored);
 
   std::unique_ptr<TVarnelTable, ComponentDeleter> table(new TVarnelTable(&Application()));
-  TRestructureFieldDefs restructure(table.get());
   for (const JournalTableSpec& spec : JournalTables()) {
     table->SetDatabaseName("Brevant");
     table->SetTableName(spec.TableName);
@@ -78,14 +77,14 @@ void CreateDataTables() {
     if (!TableExists(path)) {
       DefineFields(*table, spec);
       DefineIndexes(*table, spec);
-      CreateTableOf(*table);
+      table->CreateTable();
       if (IsCounterTable(spec)) EnsureCounterRow(*table);
     } else {
-      RepairTableOf(*table);
+      table->RepairTable();
     }
-    DefineRestructure(restructure, spec);
+    DefineRestructure(*table, spec);
     DefineIndexes(*table, spec);
-    RestructureTableOf(*table, restructure);
+    table->RestructureTable(0, 0, 1, 0, false, "", "", 512);
     // A start stopped between creating the counter table and posting its
     // row would otherwise leave no first run and no row to count in.
     if (IsCounterTable(spec)) EnsureCounterRow(*table);

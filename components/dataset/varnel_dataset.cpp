@@ -77,10 +77,12 @@ void TVarnelDataSet::InternalClose() {
   caseInsIndex_ = false;
 }
 
-void TVarnelDataSet::InternalInitFieldDefs() {
+void TVarnelDataSet::InternalInitFieldDefs() { ReadFieldDefs(*handle_); }
+
+void TVarnelDataSet::ReadFieldDefs(TDataFile& Cursor) {
   FieldDefs().Clear();
-  const int count = handle_->GetLogicalFieldCount();
-  for (int i = 1; i <= count; ++i) AddFieldDesc(handle_->GetFieldDesc(true, static_cast<uint16_t>(i)));
+  const int count = Cursor.GetLogicalFieldCount();
+  for (int i = 1; i <= count; ++i) AddFieldDesc(Cursor.GetFieldDesc(true, static_cast<uint16_t>(i)));
 }
 
 void TVarnelDataSet::AddFieldDesc(const FieldDescriptor& Desc) {
@@ -141,9 +143,9 @@ int TVarnelDataSet::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark
   static constexpr int kEmptyOrder[2][2] = {{2, -1}, {1, 0}};
   const int fixed = kEmptyOrder[Bookmark1.Empty()][Bookmark2.Empty()];
   if (fixed != 2) return fixed;
+  if (handle_ == nullptr) return 0;
   CheckBookmarkSize(Bookmark1);
   CheckBookmarkSize(Bookmark2);
-  if (handle_ == nullptr) return 0;
   const int32_t c = handle_->CompareKeys(Bookmark1.Data(), Bookmark2.Data());
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
@@ -195,6 +197,7 @@ int TVarnelDataSet::GetRecordCount() {
 
 int TVarnelDataSet::GetRecNo() {
   CheckActive();
+  if (State() == dsBrowse && IsEmpty()) return -1;
   TRecordBuffer b = State() == dsCalcFields ? CalcBuffer() : ActiveBuffer();
   return b == nullptr ? -1 : layout_.RecNo(b);
 }

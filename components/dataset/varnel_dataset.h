@@ -174,11 +174,16 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
   // One field definition from an engine descriptor: X, X_1, X_2 for repeated
   // names; nothing for a type without framework type.
   void AddFieldDesc(const FieldDescriptor& Desc);
+  // FieldDefs anew from Cursor's logical fields.
+  void ReadFieldDefs(TDataFile& Cursor);
   // The layout from the record size, the calculated-fields size and the
   // bookmark size; with ReadSizes the first and last are read from the cursor.
   void SetBufferOffsets(bool ReadSizes);
   // The buffer of the present state (nullptr when none).
   TRecordBuffer GetActiveRecBuf();
+  // The row a callback filter is deciding on (the buffer of filter state);
+  // not owned, nullptr outside the callback.
+  void SetFilterBuffer(TRecordBuffer Buffer) { filterBuffer_ = Buffer; }
 
   void GetIndexInfo();
   // Selects IndexName on the open cursor. An index the table lacks leaves
@@ -204,8 +209,8 @@ class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
   void* CreateExprFilter(const std::string& Text, TFilterOptions Options);
   // A new, inactive callback filter running OnFilterRecord.
   void* CreateFuncFilter();
-  // Both filters on; when one fails, those switched on here go off again
-  // and the status is raised.
+  // Both filters on (a filter the cursor lost is made anew once). When one
+  // fails, both go off again and the error is raised. Requires: both off.
   void ActivateFilters();
   void DeactivateFilters();
   // Value replaces Filter on the cursor (before the first row, no lookup

@@ -1,6 +1,7 @@
 // TVarnelDataSet: filters on the engine cursor, find, locate and lookup.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "classlib/dataset/field.h"
 #include "components/dataset/varnel_dataset.h"
@@ -12,24 +13,42 @@
 
 namespace {
 
-// Drops a filter from the cursor when the scope ends, unless dismissed.
-// A drop that fails after an earlier error stays silent.
-class FilterDropGuard {
+// Runs Undo once more when it raises: a closing step that a passing read
+// failure stopped must not leave a filter behind.
+template <typename F>
+void RetriedOnce(F Undo) {
+  try {
+    Undo();
+  } catch (...) {
+    Undo();
+  }
+}
+
+// Runs Undo when the scope ends, unless done or dismissed; a failure after
+// an earlier error stays silent.
+template <typename F>
+class UndoGuard {
  public:
-  FilterDropGuard(TDataFile& Cursor, void* Handle) : cursor_(Cursor), handle_(Handle) {}
-  ~FilterDropGuard() {
-    if (handle_ == nullptr) return;
+  explicit UndoGuard(F Undo) : undo_(std::move(Undo)) {}
+  ~UndoGuard() {
+    if (!armed_) return;
     try {
-      (void)cursor_.DropFilter(handle_);
+      RetriedOnce(undo_);
     } catch (...) {  // the earlier error is the one reported
     }
   }
-  FilterDropGuard(const FilterDropGuard&) = delete;
-  FilterDropGuard& operator=(const FilterDropGuard&) = delete;
+  UndoGuard(const UndoGuard&) = delete;
+  UndoGuard& operator=(const UndoGuard&) = delete;
+  // Undoes now, raising what the second try raises.
+  void Done() {
+    armed_ = false;
+    RetriedOnce(undo_);
+  }
+  void Dismiss() { armed_ = false; }
 
  private:
-  TDataFile& cursor_;
-  void* handle_;
+  F undo_;
+  bool armed_ = true;
 };
 
 bool IsEndStatus(EngineErrorCode Status) { return Status == ec::BeginningOfFile || Status == ec::EndOfFile; }
@@ -91,8 +110,6 @@ void TVarnelDataSet::OpenFilters() {
 }
 
 void TVarnelDataSet::ActivateFilters() {
-  void* activated[2] = {nullptr, nullptr};
-  int count = 0;
   try {
     for (void** filter : {&exprFilter_, &funcFilter_}) {
       if (*filter == nullptr) continue;
@@ -104,10 +121,17 @@ void TVarnelDataSet::ActivateFilters() {
         *filter = expression ? CreateExprFilter(Filter(), FilterOptions()) : CreateFuncFilter();
         CheckEngineStatus(handle_->ActivateFilter(*filter), TableFileName());
       }
-      activated[count++] = *filter;
     }
   } catch (...) {
-    for (int i = count - 1; i >= 0; --i) (void)handle_->DeactivateFilter(activated[i]);
+    // Both were off before: a filter the engine switched on before it
+    // failed goes off too.
+    for (void* filter : {funcFilter_, exprFilter_}) {
+      if (filter == nullptr) continue;
+      try {
+        RetriedOnce([this, filter] { (void)handle_->DeactivateFilter(filter); });
+      } catch (...) {  // the earlier error is the one reported
+      }
+    }
     throw;
   }
 }
@@ -173,9 +197,11 @@ void TVarnelDataSet::SetOnFilterRecord(const TFilterRecordEvent& Value) {
   }
   CheckBrowseMode();
   const bool changed = static_cast<bool>(Value) != static_cast<bool>(OnFilterRecord());
-  // Stored first: a filter switched on judges every row at once.
+  // Made first (a refused filter changes nothing); the event stored before
+  // the switch, as a filter switched on judges every row at once.
+  void* filter = changed && Value ? CreateFuncFilter() : nullptr;
   TDataSet::SetOnFilterRecord(Value);
-  if (changed) SetFilterHandle(funcFilter_, Value ? CreateFuncFilter() : nullptr);
+  if (changed) SetFilterHandle(funcFilter_, filter);
   if (Filtered()) First();
 }
 
@@ -189,20 +215,10 @@ bool TVarnelDataSet::FindRecord(bool Restart, bool GoForward) {
   EngineErrorCode status = ec::None;
   {
     // Filters switched on for the search only go off again whatever happens.
-    struct Deactivation {
-      TVarnelDataSet* dataSet = nullptr;
-      ~Deactivation() {
-        if (dataSet == nullptr) return;
-        try {
-          dataSet->DeactivateFilters();
-        } catch (...) {  // the earlier error is the one reported
-        }
-      }
-    } deactivation;
-    if (!Filtered()) {
-      ActivateFilters();
-      deactivation.dataSet = this;
-    }
+    const bool switched = !Filtered();
+    if (switched) ActivateFilters();
+    UndoGuard deactivation([this] { DeactivateFilters(); });
+    if (!switched) deactivation.Dismiss();
     if (GoForward) {
       if (Restart) handle_->First();
       status = handle_->GetNextRecord(nullptr);
@@ -211,10 +227,7 @@ bool TVarnelDataSet::FindRecord(bool Restart, bool GoForward) {
       status = handle_->GetPriorRecord(nullptr);
     }
     if (status != ec::None && !IsEndStatus(status)) CheckEngineStatus(status, TableFileName());
-    if (deactivation.dataSet != nullptr) {
-      deactivation.dataSet = nullptr;
-      DeactivateFilters();
-    }
+    if (switched) deactivation.Done();
   }
   if (status != ec::None) return false;
   Resync({rmExact, rmCenter});
@@ -286,10 +299,12 @@ bool TVarnelDataSet::LocateRecord(const std::string& KeyFields, const Variant& K
   // never outlives the search.
   handle_->First();
   void* filter = CreateLookupFilter(fields, KeyValues, Options);
-  FilterDropGuard drop(*handle_, filter);
+  TDataFile& own = *handle_;
+  UndoGuard drop([&own, filter] { (void)own.DropFilter(filter); });
   CheckEngineStatus(handle_->ActivateFilter(filter), TableFileName());
   const EngineErrorCode status = handle_->GetNextRecord(buffer);
   if (status != ec::None && !IsEndStatus(status)) CheckEngineStatus(status, TableFileName());
+  drop.Done();
   return status == ec::None;
 }
 

@@ -33,7 +33,8 @@ void TVarnelDataSet::SwitchToIndex(const std::string& IndexName) {
   const uint8_t previous = handle_->GetCurrentIndex();
   const TKeyBuffer rangeStart = KeyBuffers(kiCurRangeStart);
   const TKeyBuffer rangeEnd = KeyBuffers(kiCurRangeEnd);
-  ResetCursorRange();
+  // Without its range the cursor may have left the active row.
+  if (ResetCursorRange()) CursorPosChanged();
   UpdateCursorPos();
   try {
     handle_->SelectIndexByName(IndexName);

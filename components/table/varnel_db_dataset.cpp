@@ -6,7 +6,7 @@
 #include "components/session/session.h"
 #include "components/session/session_list.h"
 #include "components/session/session_unit.h"
-#include "engine/varnel_engine_error.h"
+#include "engine/engine_error.h"
 
 TVarnelDBDataSet::TVarnelDBDataSet(TComponent* AOwner) : TVarnelDataSet(AOwner) {
   if (TVarnelSession* s = TVarnelSession::FindAutoSession(AOwner)) sessionName_ = s->SessionName();
@@ -47,8 +47,8 @@ void TVarnelDBDataSet::SetSessionName(const std::string& Value) {
 }
 
 bool TVarnelDBDataSet::CheckOpen(uint16_t Status) {
-  if (Status == 0) return true;
-  RaiseEngineException(Status);
+  CheckEngineStatus(Status, TableFileName());
+  return true;
 }
 
 TVarnelDatabase* TVarnelDBDataSet::OpenDatabase() {

@@ -44,7 +44,7 @@ class TVarnelDBDataSet : public TVarnelDataSet, public TVarnelDatabaseUser {
   // Flags above 15 are ignored. The first flag set opens the database, the
   // last one cleared releases it.
   virtual void SetDBFlag(int Flag, bool Value);
-  // True for 0; any other status raised as the engine error.
+  // True for 0; any other status raised as the engine error naming the table.
   bool CheckOpen(uint16_t Status);
 
  protected:

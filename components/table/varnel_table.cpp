@@ -151,14 +151,11 @@ void TVarnelTable::InitFieldDefs() {
   TDBFlagScope flag(*this, dbfFieldList);
   CheckTableName();
   FieldDefs().Clear();
-  std::unique_ptr<TDataFile> temporary;
-  TDataFile* cursor = Handle();
-  if (cursor == nullptr) {
-    temporary = OpenTableCursor(false);
-    cursor = temporary.get();
+  if (Handle() != nullptr) {
+    ReadFieldDefs(*Handle());
+  } else {
+    ReadFieldDefs(*OpenTableCursor(false));
   }
-  const int count = cursor->GetLogicalFieldCount();
-  for (int i = 1; i <= count; ++i) AddFieldDesc(cursor->GetFieldDesc(true, static_cast<uint16_t>(i)));
 }
 
 void TVarnelTable::DecodeIndexDesc(const IndexDescriptor& Desc, int IndexNo) {
@@ -183,12 +180,13 @@ void TVarnelTable::DecodeIndexDesc(const IndexDescriptor& Desc, int IndexNo) {
 void TVarnelTable::UpdateIndexDefs() {
   if (indexDefs_.Updated()) return;
   TDBFlagScope flag(*this, dbfIndexList);
-  if (Handle() == nullptr) InitFieldDefs();
   std::unique_ptr<TDataFile> temporary;
   TDataFile* cursor = Handle();
   if (cursor == nullptr) {
+    CheckTableName();
     temporary = OpenTableCursor(false);
     cursor = temporary.get();
+    ReadFieldDefs(*cursor);  // the key fields' names
   }
   indexDefs_.Clear();
   const int count = cursor->GetIndexCount();

@@ -26,6 +26,7 @@
 #include "engine/le_codec.h"
 #include "engine/varnel_engine_error.h"
 #include "engine/index_tree_checker.h"
+#include "support/engine_tables.h"
 
 namespace repair_test {
 
@@ -50,13 +51,7 @@ inline std::ostream& operator<<(std::ostream& out, const Row& row) {
 
 inline FieldDescriptor Field(uint16_t number, const char* name, FieldTypeCode type, uint8_t size = 0,
                              FieldSubtypeCode subtype = fsNone) {
-  FieldDescriptor f;
-  f.fieldNumber = number;
-  f.name = name;
-  f.type = type;
-  f.subtype = subtype;
-  f.declaredSize = size;
-  return f;
+  return Def(number, name, type, size, subtype);
 }
 
 // An encrypted table gets the password "Zelvo".

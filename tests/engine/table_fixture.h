@@ -11,28 +11,6 @@
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
 
-inline FieldDescriptor Def(uint16_t number, const std::string& name, FieldTypeCode type,
-                           uint8_t size = 0, FieldSubtypeCode subtype = fsNone) {
-  FieldDescriptor f;
-  f.fieldNumber = number;
-  f.name = name;
-  f.type = type;
-  f.subtype = subtype;
-  f.declaredSize = size;
-  return f;
-}
-
-inline IndexDescriptor IndexDef(const std::string& name, std::vector<uint16_t> fields, bool unique = true,
-                                bool caseInsensitive = false, bool descending = false) {
-  IndexDescriptor d;
-  d.name = name;
-  d.unique = unique;
-  d.caseInsensitive = caseInsensitive;
-  d.descending = descending;
-  for (size_t i = 0; i < fields.size() && i < 16; ++i) d.fieldNumbers[i] = fields[i];
-  return d;
-}
-
 struct TableSpec {
   std::vector<FieldDescriptor> fields;
   std::vector<IndexDescriptor> indexes;

@@ -1,15 +1,18 @@
-// Tables for the tests of the layers above the engine, made with the
-// engine's own CreateTable, and rows written straight through a cursor.
-// Header-only.
+// The engine for a test, field and index definitions, and tables made with
+// the engine's own CreateTable with rows written straight through a cursor.
+// Header-only; shared by the engine tests and those of the layers above.
 //
 //   EngineRunning engine;                       // the engine for the test
-//   TableSpec spec = JournalTableSpec();
+//   testing_support::TableSpec spec = testing_support::JournalTableSpec();
 //   CreateEngineTable(dir.Path("type1.DAT"), spec);
 //   EngineRows rows(dir.Path("type1.DAT"));
 //   rows.Insert({{2, "first"}, {4, "Note"}});  // field number -> value
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -20,10 +23,9 @@
 #include "engine/data_file.h"
 #include "engine/file_session.h"
 #include "engine/le_codec.h"
+#include "engine/varnel_engine_error.h"
 
-namespace testing_support {
-
-// InitializeEngine for the life of the object, ShutdownEngine after.
+// The engine for the life of the object: InitializeEngine, then ShutdownEngine.
 class EngineRunning {
  public:
   EngineRunning() { InitializeEngine(); }
@@ -32,8 +34,20 @@ class EngineRunning {
   EngineRunning& operator=(const EngineRunning&) = delete;
 };
 
-inline FieldDescriptor FieldDef(uint16_t number, const std::string& name, FieldTypeCode type, uint8_t size = 0,
-                                FieldSubtypeCode subtype = fsNone) {
+// Runs body and returns the engine error it raised; fails the test when it
+// raises nothing (the result then has code 0).
+inline EVarnelEngineError CatchEngineError(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const EVarnelEngineError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no engine error raised";
+  return EVarnelEngineError(0);
+}
+
+inline FieldDescriptor Def(uint16_t number, const std::string& name, FieldTypeCode type, uint8_t size = 0,
+                           FieldSubtypeCode subtype = fsNone) {
   FieldDescriptor f;
   f.fieldNumber = number;
   f.name = name;
@@ -43,15 +57,18 @@ inline FieldDescriptor FieldDef(uint16_t number, const std::string& name, FieldT
   return f;
 }
 
-inline IndexDescriptor KeyDef(const std::string& name, const std::vector<uint16_t>& fields, bool unique = true,
-                              bool caseInsensitive = false) {
+inline IndexDescriptor IndexDef(const std::string& name, std::vector<uint16_t> fields, bool unique = true,
+                                bool caseInsensitive = false, bool descending = false) {
   IndexDescriptor d;
   d.name = name;
   d.unique = unique;
   d.caseInsensitive = caseInsensitive;
+  d.descending = descending;
   for (size_t i = 0; i < fields.size() && i < kMaxIndexKeyFields; ++i) d.fieldNumbers[i] = fields[i];
   return d;
 }
+
+namespace testing_support {
 
 struct TableSpec {
   std::vector<FieldDescriptor> fields;
@@ -62,19 +79,19 @@ struct TableSpec {
 // Category string 40, Notes memo, Rating integer; the primary index on JNum
 // and a non-unique, case-insensitive "JDate" on JDate.
 inline TableSpec JournalTableSpec() {
-  return {{FieldDef(1, "JNum", fcInteger, 0, fsAutoInc), FieldDef(2, "JText", fcString, 250),
-           FieldDef(3, "JDate", fcDate), FieldDef(4, "Category", fcString, 40),
-           FieldDef(5, "Notes", fcBlob, 0, fsMemo), FieldDef(6, "Rating", fcInteger)},
-          {KeyDef("", {1}), KeyDef("JDate", {3}, false, true)}};
+  return {{Def(1, "JNum", fcInteger, 0, fsAutoInc), Def(2, "JText", fcString, 250),
+           Def(3, "JDate", fcDate), Def(4, "Category", fcString, 40),
+           Def(5, "Notes", fcBlob, 0, fsMemo), Def(6, "Rating", fcInteger)},
+          {IndexDef("", {1}), IndexDef("JDate", {3}, false, true)}};
 }
 
 // Lines of groups: Id auto-increment, Grp integer, Seq integer, Name string
 // 10; the primary index on Id, "ByGrpSeq" on (Grp, Seq), and "ByName", a
 // non-unique, case-insensitive index on Name.
 inline TableSpec LinesTableSpec() {
-  return {{FieldDef(1, "Id", fcInteger, 0, fsAutoInc), FieldDef(2, "Grp", fcInteger), FieldDef(3, "Seq", fcInteger),
-           FieldDef(4, "Name", fcString, 10)},
-          {KeyDef("", {1}), KeyDef("ByGrpSeq", {2, 3}), KeyDef("ByName", {4}, false, true)}};
+  return {{Def(1, "Id", fcInteger, 0, fsAutoInc), Def(2, "Grp", fcInteger), Def(3, "Seq", fcInteger),
+           Def(4, "Name", fcString, 10)},
+          {IndexDef("", {1}), IndexDef("ByGrpSeq", {2, 3}), IndexDef("ByName", {4}, false, true)}};
 }
 
 // Creates the table at path (its ".DAT", ".IDX" and, with BLOB fields, ".BLB").

@@ -138,7 +138,7 @@ TEST_F(BlobStreamTest, AWriteTheEngineRefusesIsRaisedNamingTheTable) {
   data_->Edit();
   auto s = data_->CreateBlobStream(notes_, TBlobStreamMode::bmReadWrite);
   data_->CloseBlob(notes_);  // the BLOB closed through another path
-  const EVarnelEngineError e = EngineErrorOf([&] { s->Write("lost", 4); });
+  const EVarnelEngineError e = CatchEngineError([&] { s->Write("lost", 4); });
   EXPECT_EQ(e.ErrorCode(), 10030);
   EXPECT_NE(e.Message.find("type1.DAT"), std::string::npos) << e.Message;
   EXPECT_EQ(s->Position(), 0);

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "classlib/dataset/field.h"
+#include "classlib/dataset/integer_field.h"
 #include "dataset_fixture.h"
 
 using testing_support::EngineRows;
@@ -38,7 +39,7 @@ TEST_F(JournalDataSetTest, FieldDefinitionsFollowTheEngineTypeTable) {
   };
   for (const TypeCase& c : cases) {
     data_->FieldDefs().Clear();
-    FieldDescriptor d = testing_support::FieldDef(7, "F", c.type, c.size, c.subtype);
+    FieldDescriptor d = Def(7, "F", c.type, c.size, c.subtype);
     d.declaredDecimals = c.decimals;
     d.required = true;
     data_->AddFieldDesc(d);
@@ -56,7 +57,7 @@ TEST_F(JournalDataSetTest, FieldDefinitionsFollowTheEngineTypeTable) {
 }
 
 TEST_F(JournalDataSetTest, RepeatedFieldNamesGetACounter) {
-  for (uint16_t n = 1; n <= 3; ++n) data_->AddFieldDesc(testing_support::FieldDef(n, "X", fcInteger));
+  for (uint16_t n = 1; n <= 3; ++n) data_->AddFieldDesc(Def(n, "X", fcInteger));
   ASSERT_EQ(data_->FieldDefs().Count(), 3);
   EXPECT_EQ(data_->FieldDefs().Items(0)->Name, "X");
   EXPECT_EQ(data_->FieldDefs().Items(1)->Name, "X_1");
@@ -88,6 +89,31 @@ TEST_F(JournalDataSetTest, RecNoIsTheSequenceNumberAndMinusOneForANewRow) {
   data_->Insert();
   EXPECT_EQ(data_->RecNo(), -1);
   data_->Cancel();
+}
+
+TEST_F(JournalDataSetTest, CalculatedFieldsLiveBehindTheRecordImage) {
+  auto* number = new TAutoIncField(root_.get());
+  number->SetFieldName("JNum");
+  number->SetDataSet(data_);
+  auto* rating = new TIntegerField(root_.get());
+  rating->SetFieldName("Rating");
+  rating->SetDataSet(data_);
+  auto* twice = new TIntegerField(root_.get());
+  twice->SetFieldName("Twice");
+  twice->SetFieldKind(fkCalculated);
+  twice->SetDataSet(data_);
+  data_->OnCalcFields = [&](TDataSet*) { twice->SetAsInteger(rating->AsInteger() * 2); };
+  data_->Open();
+  EXPECT_EQ(data_->Layout().RecInfoOfs, data_->Layout().RecordSize + data_->CalcFieldsSize());
+  std::vector<int> values;
+  for (data_->First(); !data_->Eof(); data_->Next()) values.push_back(twice->AsInteger());
+  EXPECT_EQ(values, (std::vector<int>{20, 40, 60, 80}));
+  data_->Last();
+  EXPECT_EQ(data_->RecNo(), 4);
+  data_->Edit();
+  rating->SetAsInteger(7);
+  data_->Post();
+  EXPECT_EQ(twice->AsInteger(), 14);
 }
 
 // --- Writing ---------------------------------------------------------------------------
@@ -168,12 +194,12 @@ TEST_F(JournalDataSetTest, EditAndDeleteOfARowDeletedElsewhereRaise8710AndTouchN
     other.Table().GotoPosition(3);
     other.Table().DeleteRecord();
   }
-  const EVarnelEngineError onEdit = EngineErrorOf([&] { data_->Edit(); });
+  const EVarnelEngineError onEdit = CatchEngineError([&] { data_->Edit(); });
   EXPECT_EQ(onEdit.ErrorCode(), 8710);
   EXPECT_NE(onEdit.Message.find("type1.DAT"), std::string::npos) << onEdit.Message;
   EXPECT_EQ(data_->State(), dsBrowse);
   EXPECT_TRUE(data_->Handle()->LockedRecords().empty());
-  EXPECT_EQ(EngineErrorOf([&] { data_->Delete(); }).ErrorCode(), 8710);
+  EXPECT_EQ(CatchEngineError([&] { data_->Delete(); }).ErrorCode(), 8710);
   EXPECT_FALSE(data_->BookmarkValid(stale));
 
   data_->Refresh();
@@ -199,7 +225,7 @@ TEST_F(JournalDataSetTest, EditOfARowReKeyedElsewhereRaises8710) {
     other.Table().SetFieldValue(true, 3, record.data(), day, false);
     other.Table().ModifyRecord(record.data(), true);
   }
-  EXPECT_EQ(EngineErrorOf([&] { data_->Edit(); }).ErrorCode(), 8710);
+  EXPECT_EQ(CatchEngineError([&] { data_->Edit(); }).ErrorCode(), 8710);
   EXPECT_TRUE(data_->Handle()->LockedRecords().empty());
 }
 
@@ -210,7 +236,7 @@ TEST_F(JournalDataSetTest, EditOfARowLockedElsewhereRaisesTheLockError) {
   ASSERT_EQ(other.Table().GetCurrentRecord(record.data(), true), 0);
   data_->Open();
   GoToRow(*data_, 2);
-  const EVarnelEngineError e = EngineErrorOf([&] { data_->Edit(); });
+  const EVarnelEngineError e = CatchEngineError([&] { data_->Edit(); });
   EXPECT_EQ(e.Message.rfind("Varnel Engine Error # 10258 ", 0), 0u) << e.Message;
   EXPECT_EQ(data_->State(), dsBrowse);
   other.Table().UnlockRecord(0);
@@ -223,13 +249,13 @@ TEST_F(JournalDataSetTest, EditOfARowLockedElsewhereRaisesTheLockError) {
 
 TEST(LargeRecordDataSet, ARecordOf65000BytesWithALongKeyOpensAndNavigates) {
   FormatSettingsGuard settings;
-  testing_support::EngineRunning engine;
+  EngineRunning engine;
   testing_support::TempDir dir;
   testing_support::TableSpec spec;
   for (uint16_t n = 1; n <= 258; ++n) {
-    spec.fields.push_back(testing_support::FieldDef(n, "S" + std::to_string(n), fcString, 250));
+    spec.fields.push_back(Def(n, "S" + std::to_string(n), fcString, 250));
   }
-  spec.indexes = {testing_support::KeyDef("", {1, 2, 3, 4}), testing_support::KeyDef("Back", {258, 257, 256, 255}, false)};
+  spec.indexes = {IndexDef("", {1, 2, 3, 4}), IndexDef("Back", {258, 257, 256, 255}, false)};
   const std::string path = dir.Path("big.DAT");
   testing_support::CreateEngineTable(path, spec);
   {

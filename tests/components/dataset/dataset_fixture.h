@@ -10,6 +10,7 @@
 #include <string>
 
 #include "classlib/component.h"
+#include "components/session/components_fixture.h"
 #include "file_dataset.h"
 #include "engine/varnel_engine_error.h"
 #include "platform/format_settings.h"
@@ -35,32 +36,9 @@ class JournalDataSetTest : public ::testing::Test {
   }
 
   FormatSettingsGuard settings_;
-  testing_support::EngineRunning engine_;
+  EngineRunning engine_;
   testing_support::TempDir dir_;
   std::string path_ = dir_.Path("type1.DAT");
   std::unique_ptr<TComponent> root_ = std::make_unique<TComponent>(nullptr);
   TFileDataSet* data_ = new TFileDataSet(root_.get(), path_);
 };
-
-// Runs body and returns the engine error it raised (code 0 and a test
-// failure when none).
-inline EVarnelEngineError EngineErrorOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const EVarnelEngineError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no engine error raised";
-  return EVarnelEngineError(0);
-}
-
-// The message of the database error body raised ("" and a failure when none).
-inline std::string DatabaseErrorOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const EDatabaseError& e) {
-    return e.Message;
-  }
-  ADD_FAILURE() << "no database error raised";
-  return "";
-}

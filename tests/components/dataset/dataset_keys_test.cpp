@@ -37,7 +37,7 @@ class LinesDataSetTest : public ::testing::Test {
   }
 
   FormatSettingsGuard settings_;
-  testing_support::EngineRunning engine_;
+  EngineRunning engine_;
   testing_support::TempDir dir_;
   std::string path_ = dir_.Path("lines.DAT");
   std::unique_ptr<TComponent> root_ = std::make_unique<TComponent>(nullptr);
@@ -85,7 +85,7 @@ TEST_F(LinesDataSetTest, AnUnknownIndexLeavesTheOldIndexAndItsRange) {
   ASSERT_TRUE(data_->SetCursorRange());
   data_->First();
   const int keySize = data_->KeySize();
-  EXPECT_EQ(EngineErrorOf([&] { data_->SwitchToIndex("Nope"); }).ErrorCode(), 10022);
+  EXPECT_EQ(CatchEngineError([&] { data_->SwitchToIndex("Nope"); }).ErrorCode(), 10022);
   EXPECT_TRUE(data_->Active());
   EXPECT_EQ(data_->KeySize(), keySize);
   EXPECT_EQ(data_->Handle()->GetCurrentIndexName(), "ByGrpSeq");

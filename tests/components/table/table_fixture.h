@@ -24,7 +24,7 @@ class TLookupTable : public TVarnelTable {
   using TVarnelTable::GetLookupCursor;
 };
 
-class TableTest : public ComponentsTest {
+class TableComponentTest : public ComponentsTest {
  protected:
   void SetUp() override {
     ComponentsTest::SetUp();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "classlib/dataset/data_source.h"
@@ -30,7 +31,7 @@ std::vector<int> Column(TDataSet& d, const std::string& name) {
 
 // --- Opening ---------------------------------------------------------------------------
 
-TEST_F(TableTest, OpensItsTableInTheDatabaseDirectoryAndHoldsTheDatabaseWhileOpen) {
+TEST_F(TableComponentTest, OpensItsTableInTheDatabaseDirectoryAndHoldsTheDatabaseWhileOpen) {
   table_->Open();
   EXPECT_EQ(table_->Database(), db_);
   EXPECT_TRUE(db_->Connected());
@@ -43,28 +44,36 @@ TEST_F(TableTest, OpensItsTableInTheDatabaseDirectoryAndHoldsTheDatabaseWhileOpe
 
 struct OpenErrorCase {
   const char* name;
+  const char* table;
   std::function<void(TVarnelTable&)> arrange;
   int code;             // engine error, or 0 for the message
   const char* message;  // database error
 };
 
-TEST_F(TableTest, AFailedOpenLeavesTheTableClosedWithNoCursorAndNoDatabase) {
+TEST_F(TableComponentTest, AFailedOpenLeavesTheTableClosedWithNoCursorAndNoDatabase) {
   TDataFile holder;  // keeps type1 exclusive for one case
   const OpenErrorCase cases[] = {
-      {"empty name", [](TVarnelTable& t) { t.SetTableName(""); }, 0, "Missing table name."},
-      {"missing file", [](TVarnelTable& t) { t.SetTableName("nothere"); }, 11010, nullptr},
-      {"unknown index", [](TVarnelTable& t) { t.SetIndexName("Nope"); }, 10022, nullptr},
-      {"table in use",
+      {"empty name", "type1.dat", [](TVarnelTable& t) { t.SetTableName(""); }, 0, "Missing table name."},
+      {"missing file", "type1.dat", [](TVarnelTable& t) { t.SetTableName("nothere"); }, 11010, nullptr},
+      {"unknown index", "type1.dat", [](TVarnelTable& t) { t.SetIndexName("Nope"); }, 10022, nullptr},
+      {"table in use", "type1.dat",
        [&](TVarnelTable&) {
          holder.SetExclusive(true);
          holder.SetFileName(dir_.Path("type1.DAT"));
          holder.OpenTable();
        },
        11013, nullptr},
+      {"wrong version", "lines",
+       [&](TVarnelTable&) {
+         std::fstream idx(dir_.Path("lines.IDX"), std::ios::in | std::ios::out | std::ios::binary);
+         idx.seekp(8);
+         idx.put('\x02');
+       },
+       12035, nullptr},
   };
   for (const OpenErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TVarnelTable* t = NewTable("type1.dat");
+    TVarnelTable* t = NewTable(c.table);
     c.arrange(*t);
     if (c.code != 0) {
       EXPECT_EQ(EngineCodeOf([&] { t->Open(); }), c.code);
@@ -79,7 +88,7 @@ TEST_F(TableTest, AFailedOpenLeavesTheTableClosedWithNoCursorAndNoDatabase) {
   holder.CloseTable();
 }
 
-TEST_F(TableTest, APathAsDatabaseNameOpensThroughATemporaryDatabase) {
+TEST_F(TableComponentTest, APathAsDatabaseNameOpensThroughATemporaryDatabase) {
   for (const bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "keep connections" : "no kept connections");
     ::Session()->SetKeepConnections(keep);
@@ -97,7 +106,7 @@ TEST_F(TableTest, APathAsDatabaseNameOpensThroughATemporaryDatabase) {
   EXPECT_EQ(::Session()->FindDatabase(dir_.path(), nullptr), nullptr);
 }
 
-TEST_F(TableTest, AFileReadOnlyOnDiskMakesTheTableReadOnly) {
+TEST_F(TableComponentTest, AFileReadOnlyOnDiskMakesTheTableReadOnly) {
   for (const char* name : {"type1.DAT", "type1.IDX", "type1.BLB"}) {
     std::filesystem::permissions(dir_.Path(name), std::filesystem::perms::owner_read);
   }
@@ -106,7 +115,7 @@ TEST_F(TableTest, AFileReadOnlyOnDiskMakesTheTableReadOnly) {
   EXPECT_FALSE(table_->CanModify());
 }
 
-TEST_F(TableTest, SettersOfAnOpenTableAreRefused) {
+TEST_F(TableComponentTest, SettersOfAnOpenTableAreRefused) {
   table_->Open();
   const std::function<void()> setters[] = {
       [&] { table_->SetTableName("other"); }, [&] { table_->SetExclusive(true); },
@@ -119,7 +128,7 @@ TEST_F(TableTest, SettersOfAnOpenTableAreRefused) {
   EXPECT_EQ(table_->TableName(), "type1.dat");
 }
 
-TEST_F(TableTest, LockSettingsReachTheOpenCursorAtOnce) {
+TEST_F(TableComponentTest, LockSettingsReachTheOpenCursorAtOnce) {
   table_->Open();
   table_->SetLockRetryCount(3);
   table_->SetLockWaitTime(7);
@@ -129,7 +138,7 @@ TEST_F(TableTest, LockSettingsReachTheOpenCursorAtOnce) {
 
 // --- Definitions ---------------------------------------------------------------------------
 
-TEST_F(TableTest, DefinitionsAreReadWithoutOpeningTheTable) {
+TEST_F(TableComponentTest, DefinitionsAreReadWithoutOpeningTheTable) {
   table_->InitFieldDefs();
   ASSERT_EQ(table_->FieldDefs().Count(), 6);
   EXPECT_EQ(table_->FieldDefs().Items(4)->DataType, ftMemo);
@@ -148,7 +157,7 @@ TEST_F(TableTest, DefinitionsAreReadWithoutOpeningTheTable) {
   EXPECT_EQ(db_->RefCount(), 0);
 }
 
-TEST_F(TableTest, IndexFieldNamesChooseTheIndexOfThoseFields) {
+TEST_F(TableComponentTest, IndexFieldNamesChooseTheIndexOfThoseFields) {
   table_->SetIndexFieldNames("JDate");
   table_->Open();
   EXPECT_EQ(table_->Handle()->GetCurrentIndexName(), "JDate");
@@ -159,10 +168,10 @@ TEST_F(TableTest, IndexFieldNamesChooseTheIndexOfThoseFields) {
 
 // --- Master and detail ---------------------------------------------------------------------
 
-class DetailTableTest : public TableTest {
+class DetailTableTest : public TableComponentTest {
  protected:
   void SetUp() override {
-    TableTest::SetUp();
+    TableComponentTest::SetUp();
     master_->AddRow({Variant(2)});
     master_->AddRow({Variant(3)});
     source_->SetDataSet(master_);
@@ -183,6 +192,14 @@ TEST_F(DetailTableTest, ShowsOnlyItsMastersRowsAndFollowsTheMaster) {
   EXPECT_EQ(Column(*detail_, "Seq"), (std::vector<int>{1, 2, 3}));
   master_->Next();
   EXPECT_EQ(Column(*detail_, "Grp"), (std::vector<int>{3, 3, 3}));
+}
+
+TEST_F(DetailTableTest, AClosedMasterLiftsTheRange) {
+  master_->Close();
+  EXPECT_EQ(detail_->RecordCount(), 9);
+  EXPECT_EQ(Column(*detail_, "Grp"), (std::vector<int>{1, 1, 1, 2, 2, 2, 3, 3, 3}));
+  master_->Open();
+  EXPECT_EQ(Column(*detail_, "Grp"), (std::vector<int>{2, 2, 2}));
 }
 
 TEST_F(DetailTableTest, AnInsertedRowGetsTheMastersKeyValues) {
@@ -216,7 +233,7 @@ TEST_F(DetailTableTest, AMasterSourceLeadingBackToTheTableIsRefused) {
 
 // --- Lookup cursor ---------------------------------------------------------------------------
 
-TEST_F(TableTest, ALookupCursorIsClonedOnceForItsFieldsAndOnlyUnderASuitableCaseRule) {
+TEST_F(TableComponentTest, ALookupCursorIsClonedOnceForItsFieldsAndOnlyUnderASuitableCaseRule) {
   TLookupTable* lines = NewTable("lines");
   lines->Open();
   TDataFile* clone = lines->GetLookupCursor("Name", true);
@@ -235,7 +252,7 @@ TEST_F(DetailTableTest, NoLookupCursorUnderARange) {
   EXPECT_EQ(detail_->GetLookupCursor("Name", true), nullptr);
 }
 
-TEST_F(TableTest, NoLookupCursorOnAnExclusiveTable) {
+TEST_F(TableComponentTest, NoLookupCursorOnAnExclusiveTable) {
   TLookupTable* lines = NewTable("lines");
   lines->SetExclusive(true);
   lines->Open();
@@ -245,7 +262,7 @@ TEST_F(TableTest, NoLookupCursorOnAnExclusiveTable) {
 
 // --- Passwords -------------------------------------------------------------------------------
 
-TEST_F(TableTest, AnEncryptedTableAsksTheSessionForItsPassword) {
+TEST_F(TableComponentTest, AnEncryptedTableAsksTheSessionForItsPassword) {
   testing_support::CreateEngineTable(dir_.Path("secret.DAT"), testing_support::JournalTableSpec(), true, "Kh8-z");
   int asked = 0;
   ::Session()->OnPassword = [&](TObject*, bool& Continue) {
@@ -264,4 +281,21 @@ TEST_F(TableTest, AnEncryptedTableAsksTheSessionForItsPassword) {
   EXPECT_EQ(EngineCodeOf([&] { t->Open(); }), 10498);
   EXPECT_FALSE(t->Active());
   EXPECT_EQ(t->Database(), nullptr);
+}
+
+TEST_F(TableComponentTest, AnInMemoryTableOpensFromTheSessionsMemoryFiles) {
+  TDataFile maker;
+  maker.SetInMemory(true);
+  maker.SetExclusive(true);
+  maker.SetFileName(dir_.Path("mem.DAT"));
+  testing_support::TableSpec spec = testing_support::LinesTableSpec();
+  maker.CreateTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
+  TVarnelTable* t = NewTable("mem");
+  t->SetInMemory(true);
+  t->Open();
+  t->Insert();
+  t->FieldByName("Grp")->SetAsInteger(1);
+  t->Post();
+  EXPECT_EQ(t->RecordCount(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("mem.DAT")));
 }

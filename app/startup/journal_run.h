@@ -1,0 +1,29 @@
+// RunJournal: the program's start-up and message loop, from the splash
+// window to the end of the loop, in this order: the splash shown and
+// painted; the application title; the main window; the data module (its
+// database connects and the schema routine runs); OpenDBs under the splash;
+// the splash hidden and freed; the main window shown, its closing wired to
+// SaveData and CloseFiles, SIGTERM and SIGINT closing it as its close box
+// does; the loop until it closes.
+//
+// An exception that leaves start-up or the loop is the last-resort report
+// ("Application Error", exit code 1); the main window is then never shown.
+#pragma once
+
+#include <functional>
+
+class TMainForm;
+
+struct JournalRunOptions {
+  // The splash window's pause between the opening steps.
+  int PauseMilliseconds = 150;
+  // The message loop, given the shown main window; answers the exit code.
+  // Empty: QApplication::exec().
+  std::function<int(TMainForm&)> RunLoop;
+};
+
+// Requires: a QApplication, the interaction object, the message guard and
+// the data-access components (StartDataAccessComponents) are in place.
+// The data module lives from step 5 until the loop has ended, owned by the
+// application object, and is freed before the return.
+int RunJournal(const JournalRunOptions& Options = {});
