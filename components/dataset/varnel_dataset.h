@@ -44,7 +44,7 @@
 #include "components/dataset/key_buffer.h"
 #include "components/dataset/record_layout.h"
 #include "engine/data_file.h"
-#include "engine/varnel_engine_error.h"
+#include "components/messages/varnel_engine_error.h"
 
 class TVarnelDataSet : public TDataSet, public TVarnelBlobHost {
  public:

@@ -1,6 +1,7 @@
 // TVarnelDataSet: field values in the record buffer of the present state, and
 // the BLOB streams of its memo and picture fields.
 #include <array>
+#include <algorithm>
 #include <cstring>
 
 #include "classlib/database_error.h"

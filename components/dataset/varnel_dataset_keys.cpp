@@ -1,4 +1,5 @@
 // TVarnelDataSet: the current index, key buffers and the cursor's range.
+#include <algorithm>
 #include <cstring>
 
 #include "classlib/database_error.h"
