@@ -1,6 +1,6 @@
 #include "app/views/record_page.h"
 
-#include <QPalette>
+#include <QHeaderView>
 
 #include <array>
 #include <vector>
@@ -76,6 +76,9 @@ RecordPage BuildRecordPage(QWidget* page, int view) {
   built.Grid = Named(new DataGrid(page), prefix + "Grid");
   built.Grid->resize(spec.grid_width, built.Grid->height());
   built.Grid->SetColumns(spec.columns);
+  // One line a row, as many rows as fit.
+  built.Grid->setWordWrap(false);
+  built.Grid->verticalHeader()->setDefaultSectionSize(built.Grid->fontMetrics().height() + 6);
   SetAlign(built.Grid, Align::Left);
 
   auto* splitter = Named(new Splitter(page, Align::Left, 3), prefix + "Splitter");

@@ -12,29 +12,28 @@
 #include "app/dialogs/edit_dialog.h"
 #include "app/dialogs/edit_dialogs.h"
 #include "app/forms/main_form.h"
+#include "app/startup/open_dbs.h"
 #include "classlib/dataset/field.h"
 #include "components/session/session_unit.h"
-#include "tools/screenshots/sample_rows.h"
 #include "tools/screenshots/screenshot.h"
 
 namespace {
 
+class NoProgress : public OpeningProgress {
+ public:
+  void ShowLoading() override {}
+  void Pause() override {}
+};
+
 // The data-access components and the data module for the screenshots'
-// life; the tables open as the start-up leaves them.
+// life, opened as the first start-up opens them (with the sample rows).
 class ScreenshotData {
  public:
   ScreenshotData() {
     StartDataAccessComponents();
     module_ = std::make_unique<TDatamodule1>(nullptr);
-    TVarnelTable* defaults = module_->DefaultsTable;
-    defaults->Open();
-    defaults->Edit();
-    for (const char* counter : {"NextType1Num", "NextType2Num", "NextType3Num", "NextType4Num"}) {
-      defaults->FieldByName(counter)->SetAsInteger(1000);
-    }
-    defaults->Post();
-    defaults->Close();
-    for (TVarnelTable* table : Tables()) table->Open();
+    NoProgress progress;
+    OpenDBs(progress, *module_);
   }
   ~ScreenshotData() {
     module_.reset();
@@ -44,9 +43,6 @@ class ScreenshotData {
   ScreenshotData& operator=(const ScreenshotData&) = delete;
 
   TDatamodule1& Module() { return *module_; }
-  std::array<TVarnelTable*, 4> Tables() const {
-    return {module_->Type1Table, module_->Type2Table, module_->Type3Table, module_->Type4Table};
-  }
 
  private:
   std::unique_ptr<TDatamodule1> module_;
@@ -61,9 +57,8 @@ void SaveDialog(TMainForm& form, int view, const QString& path) {
 
 }  // namespace
 
-void SaveJournalViews(TMainForm& form, const QString& out, const QString& pics) {
+void SaveJournalViews(TMainForm& form, const QString& out) {
   ScreenshotData data;
-  AddScreenshotRows(data.Module(), pics);
   for (int view = 1; view <= 9; ++view) {
     auto* button = form.findChild<QToolButton*>(QStringLiteral("Type%1But").arg(view));
     if (button == nullptr) throw std::runtime_error("no speed button for a view");

@@ -79,6 +79,6 @@ void SaveJournalWindows(const QString& out, const QString& pics,
   SaveScreenshot(about, out + "/TAboutForm.png");
   about.hide();
 
-  SaveJournalViews(main_form, out, main_form.Directory() + "/pics");
+  SaveJournalViews(main_form, out);
   ExpectNoErrors(interaction, "TMainForm views");
 }
