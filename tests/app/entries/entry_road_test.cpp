@@ -1,7 +1,9 @@
-// The road of an entry, end to end and offscreen: for each kind, New (typed
-// through the controls, OK), Edit (a change, OK), New then Cancel, Delete
-// answered No and Yes, each step checked on disk through a second table
-// component.
+// The road of an entry, end to end and offscreen, in the journal as it
+// runs after its first start: for each kind, New (typed through the
+// controls, OK), Edit (a change, OK), New then Cancel, Delete answered No
+// and Yes, each step checked on disk through a second table component.
+#include "app/journal_start_fixture.h"
+
 #include "app/journal_fixture.h"
 
 #include <QApplication>
@@ -20,11 +22,9 @@
 #include "app/forms/main_form.h"
 #include "ui/interaction/modal_result.h"
 
-using app_testing::JournalTest;
+using app_testing::JournalStartTest;
 using app_testing::Kind;
-using app_testing::StoredCounter;
-using app_testing::StoredRow;
-using app_testing::StoredRows;
+using app_testing::Row;
 using app_testing::TypeKeys;
 
 namespace {
@@ -88,17 +88,35 @@ int Click(QDialog& dialog, const char* button) {
   return dialog.result();
 }
 
-class EntryRoadTest : public JournalTest {
+class EntryRoadTest : public JournalStartTest {
  protected:
-  EntryRoadTest() { form_.show(); }
-  TMainForm form_;
+  // The keeper's rows of table: those numbered from 1000 on.
+  std::vector<Row> KeepersRows(const char* table, int kind) const {
+    std::vector<Row> rows;
+    for (const Row& row : Rows(table)) {
+      if (std::stoi(row.at("Type" + std::to_string(kind) + "Num")) >= 1000) rows.push_back(row);
+    }
+    return rows;
+  }
+  int Counter(int kind) const {
+    return std::stoi(Counters().at("NextType" + std::to_string(kind) + "Num"));
+  }
+  void Road(TMainForm& form);
 };
 
 TEST_F(EntryRoadTest, EachKindIsAddedEditedCancelledAndDeletedThroughItsDialog) {
+  ASSERT_EQ(Run(), 0);  // the first run, with its samples
+  ASSERT_EQ(Run([&](TMainForm& form) { Road(form); }), 0);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(ui_->UnusedAnswers(), 0u);
+}
+
+void EntryRoadTest::Road(TMainForm& form_) {
   QImage pasted(12, 9, QImage::Format_RGB32);
   pasted.fill(QColor(200, 30, 30));
   for (const RoadCase& c : Cases()) {
     SCOPED_TRACE(c.dialog);
+    const size_t samples = Rows(c.table).size();
     form_.SetMode(QStringLiteral("Type%1").arg(c.kind));
     form_.ListData();
 
@@ -116,13 +134,14 @@ TEST_F(EntryRoadTest, EachKindIsAddedEditedCancelledAndDeletedThroughItsDialog) 
         },
         c.dialog);
     form_.NewButClick();
-    std::vector<StoredRow> rows = StoredRows(c.table);
+    std::vector<Row> rows = KeepersRows(c.table, c.kind);
     ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(Rows(c.table).size(), samples + 1);
     for (const Typed& t : c.typed) EXPECT_EQ(rows[0][t.field], t.stored) << t.field;
     EXPECT_EQ(rows[0]["Type" + std::to_string(c.kind) + "Num"], "1000");
     if (c.kind == 2) EXPECT_EQ(rows[0]["Done"], "False");
     if (*c.picture_field != '\0') EXPECT_EQ(rows[0][c.picture_field].substr(0, 2), "BM");
-    EXPECT_EQ(StoredCounter(c.kind), 1001);
+    EXPECT_EQ(Counter(c.kind), 1001);
     EXPECT_EQ(form_.NextAction(), "None");
 
     // Edit: a change, OK.
@@ -135,7 +154,7 @@ TEST_F(EntryRoadTest, EachKindIsAddedEditedCancelledAndDeletedThroughItsDialog) 
         },
         c.dialog);
     form_.EditButClick();
-    rows = StoredRows(c.table);
+    rows = KeepersRows(c.table, c.kind);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][c.name_field], std::string(c.typed[0].stored) + " too");
 
@@ -147,17 +166,17 @@ TEST_F(EntryRoadTest, EachKindIsAddedEditedCancelledAndDeletedThroughItsDialog) 
         },
         c.dialog);
     form_.NewButClick();
-    EXPECT_EQ(StoredRows(c.table).size(), 1u);
-    EXPECT_EQ(StoredCounter(c.kind), 1002);
+    EXPECT_EQ(Rows(c.table).size(), samples + 1);
+    EXPECT_EQ(Counter(c.kind), 1002);
 
     // Delete: No keeps the row, Yes deletes it.
     ui_->AnswerQuestion(false);
     form_.DeleteButClick();
-    EXPECT_EQ(StoredRows(c.table).size(), 1u);
+    EXPECT_EQ(Rows(c.table).size(), samples + 1);
     ui_->AnswerQuestion(true);
     form_.DeleteButClick();
-    EXPECT_TRUE(StoredRows(c.table).empty());
-    EXPECT_FALSE(form_.findChild<QWidget*>("EditBut")->isEnabled());
+    EXPECT_TRUE(KeepersRows(c.table, c.kind).empty());
+    EXPECT_EQ(Rows(c.table).size(), samples);
   }
   const auto questions = ui_->CallsOf(Kind::Question);
   ASSERT_EQ(questions.size(), 8u);
@@ -165,8 +184,6 @@ TEST_F(EntryRoadTest, EachKindIsAddedEditedCancelledAndDeletedThroughItsDialog) 
   EXPECT_EQ(questions[2].text, "Delete This Activity Entry?");
   EXPECT_EQ(questions[4].text, "Delete This Resource Log Entry?");
   EXPECT_EQ(questions[6].text, "Delete This Internet Link?");
-  EXPECT_TRUE(Errors().empty());
-  EXPECT_EQ(ui_->UnusedAnswers(), 0u);
 }
 
 }  // namespace
