@@ -76,7 +76,13 @@ inline void PressKey(QWidget* widget, Qt::Key key) {
 
 class JournalTest : public FormsTest {
  protected:
-  JournalTest() {
+  JournalTest() : JournalTest(true) {}
+  // start false: nothing is started until StartJournal (a test that forks
+  // first).
+  explicit JournalTest(bool start) {
+    if (start) StartJournal();
+  }
+  void StartJournal() {
     ResetDataAccessComponents();
     module_ = std::make_unique<TDatamodule1>(nullptr);
     SetCounters(1000);
