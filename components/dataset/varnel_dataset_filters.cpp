@@ -51,6 +51,13 @@ class UndoGuard {
   bool armed_ = true;
 };
 
+// The value searched for in Fields[Index]: one field takes Values itself (or
+// its one element), several the elements in order.
+const Variant& SearchValue(const std::vector<TField*>& Fields, const Variant& Values, size_t Index) {
+  if (Fields.size() == 1 && !(Values.IsArray() && Values.ArrayCount() == 1)) return Values;
+  return Values[static_cast<int>(Index)];
+}
+
 bool IsEndStatus(EngineErrorCode Status) { return Status == ec::BeginningOfFile || Status == ec::EndOfFile; }
 
 }  // namespace
@@ -216,12 +223,23 @@ bool TVarnelDataSet::FindRecord(bool Restart, bool GoForward) {
   {
     // Filters switched on for the search only go off again whatever happens.
     const bool switched = !Filtered();
+    std::vector<uint8_t> from(static_cast<size_t>(std::max<int>(handle_->GetKeyLength(), 1)));
+    if (switched) handle_->GetCurrentKey(from.data());
     if (switched) ActivateFilters();
     UndoGuard deactivation([this] { DeactivateFilters(); });
     if (!switched) deactivation.Dismiss();
     if (GoForward) {
       if (Restart) handle_->First();
-      status = handle_->GetNextRecord(nullptr);
+      std::vector<uint8_t> at(from.size());
+      if (!Restart && switched) handle_->GetCurrentKey(at.data());
+      if (!Restart && switched && handle_->CompareKeys(from.data(), at.data()) != 0) {
+        // The row searched from is hidden: switching the filters on moved
+        // the cursor to the next row shown, which is the one sought.
+        status = handle_->GetCurrentRecord(nullptr, false);
+        if (status == ec::RecordNotFound) status = ec::EndOfFile;  // none after it
+      } else {
+        status = handle_->GetNextRecord(nullptr);
+      }
     } else {
       if (Restart) handle_->Last();
       status = handle_->GetPriorRecord(nullptr);
@@ -246,8 +264,7 @@ void* TVarnelDataSet::CreateLookupFilter(const std::vector<TField*>& Fields, con
   TExprNode* root = nullptr;
   TExprNode* last = nullptr;
   for (size_t i = 0; i < Fields.size(); ++i) {
-    const Variant& value = Fields.size() == 1 && !Values.IsArray() ? Values : Values[static_cast<int>(i)];
-    last = expr.NewCompareNode(Fields[i]->FieldName(), opEqual, value);
+    last = expr.NewCompareNode(Fields[i]->FieldName(), opEqual, SearchValue(Fields, Values, i));
     root = root == nullptr ? last : expr.NewNode(enOperator, opAnd, Variant(), root, last);
   }
   if (last != nullptr && Options.Contains(loPartialKey)) last->Partial = 1;
@@ -269,6 +286,15 @@ bool TVarnelDataSet::LocateRecord(const std::string& KeyFields, const Variant& K
   const bool caseInsensitive = Options.Contains(loCaseInsensitive);
   TDataFile* cursor = MapsToIndex(fields, caseInsensitive) ? handle_ : GetLookupCursor(KeyFields, caseInsensitive);
   if (cursor != nullptr) {
+    // A text longer than its field would be cut where the key is built and
+    // then match another value; no stored row holds it.
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const Variant& value = SearchValue(fields, KeyValues, i);
+      if (fields[i]->DataType() == ftString && !value.IsClear() &&
+          static_cast<int>(value.AsString().size()) > fields[i]->Size()) {
+        return false;
+      }
+    }
     int fieldCount = static_cast<int>(fields.size());
     int partialLength = 0;
     {
@@ -281,11 +307,7 @@ bool TVarnelDataSet::LocateRecord(const std::string& KeyFields, const Variant& K
         ~Restore() { target = value; }
       } restore{filterBuffer_, saved};
       handle_->InitRecord(buffer);
-      if (fields.size() == 1) {
-        fields[0]->SetValue(KeyValues.IsArray() && KeyValues.ArrayCount() == 1 ? KeyValues[0] : KeyValues);
-      } else {
-        for (size_t i = 0; i < fields.size(); ++i) fields[i]->SetValue(KeyValues[static_cast<int>(i)]);
-      }
+      for (size_t i = 0; i < fields.size(); ++i) fields[i]->SetValue(SearchValue(fields, KeyValues, i));
       if (Options.Contains(loPartialKey) && !fields.empty() && fields.back()->DataType() == ftString) {
         --fieldCount;
         partialLength = static_cast<int>(fields.back()->AsString().size());

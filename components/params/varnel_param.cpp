@@ -1,6 +1,8 @@
 #include "components/params/varnel_param.h"
 
+#include "classlib/database_error.h"
 #include "classlib/dataset/field.h"
+#include "components/params/params_messages.h"
 #include "components/params/varnel_params.h"
 
 TVarnelParam::TVarnelParam(TVarnelParams* AParamList, TParamType AParamType)
@@ -35,6 +37,18 @@ void TVarnelParam::SetAsBCD(Currency Value) { SetValue(ftBCD, Variant::FromCurre
 void TVarnelParam::SetAsDate(TDateTime Value) { SetValue(ftDate, Variant::FromDateTime(Value)); }
 void TVarnelParam::SetAsTime(TDateTime Value) { SetValue(ftTime, Variant::FromDateTime(Value)); }
 void TVarnelParam::SetAsDateTime(TDateTime Value) { SetValue(ftDateTime, Variant::FromDateTime(Value)); }
+
+int16_t TVarnelParam::AsSmallInt() const {
+  const int32_t v = AsInteger();
+  if (v < -32768 || v > 32767) DatabaseErrorFmt(params_messages::SParamOutOfRange, {name_});
+  return static_cast<int16_t>(v);
+}
+
+uint16_t TVarnelParam::AsWord() const {
+  const int32_t v = AsInteger();
+  if (v < 0 || v > 65535) DatabaseErrorFmt(params_messages::SParamOutOfRange, {name_});
+  return static_cast<uint16_t>(v);
+}
 
 void TVarnelParam::Clear() {
   isNull_ = true;

@@ -59,6 +59,13 @@ class TVarnelParam : public TPersistent {
   double AsFloat() const { return value_.AsDouble(); }
   Currency AsBCD() const { return value_.AsCurrency(); }
   TDateTime AsDateTime() const { return isNull_ ? 0 : value_.AsDateTime(); }
+  // The narrower readers: a value outside the kind raises "Value of
+  // parameter '%s' is out of range for its type".
+  int16_t AsSmallInt() const;
+  uint16_t AsWord() const;
+  double AsCurrency() const { return AsFloat(); }
+  TDateTime AsDate() const { return AsDateTime(); }
+  TDateTime AsTime() const { return AsDateTime(); }
 
   // Null, value the integer 0.
   void Clear();

@@ -1,5 +1,7 @@
 #include "components/query/varnel_query.h"
 
+#include <cstdint>
+
 #include "classlib/database_error.h"
 #include "classlib/dataset/data_source.h"
 #include "classlib/dataset/field.h"
@@ -79,8 +81,9 @@ TVarnelQuery::~TVarnelQuery() {
 void TVarnelQuery::SetSQL(const TStringList& Value) {
   if (Value.Text() == sql_.Text()) return;
   Disconnect();
-  TStringListUpdate update(sql_);
-  sql_.Assign(const_cast<TStringList*>(&Value));
+  TStringListUpdate update(sql_);  // one change for all the lines
+  sql_.Clear();
+  for (const std::string& line : Value.Lines()) sql_.Add(line);
 }
 
 void TVarnelQuery::QueryChanged() {
@@ -106,7 +109,9 @@ void TVarnelQuery::DefineProperties(TFiler& Filer) {
   Filer.DefineBinaryProperty(
       "Data",
       [this](TStream& Stream) {
-        std::vector<uint8_t> bytes(static_cast<size_t>(Stream.Size() - Stream.Position()));
+        const int64_t size = Stream.Size() - Stream.Position();
+        if (size < 0 || size > INT32_MAX) DatabaseError(dbconsts::SReadError);
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
         if (!bytes.empty()) Stream.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
         sqlBinary_ = std::move(bytes);
       },
@@ -135,14 +140,7 @@ void TVarnelQuery::SetLockWaitTime(uint16_t Value) {
 }
 
 void TVarnelQuery::SetDataSource(TDataSource* Value) {
-  // Walk the new master's own masters; a bounded walk, as a chain may loop.
-  TDataSource* source = Value;
-  for (int depth = 0; source != nullptr && depth < 1000; ++depth) {
-    TDataSet* master = source->DataSet();
-    if (master == nullptr) break;
-    if (master == this) DatabaseError(dbconsts::SCircularDataLink);
-    source = master->GetDataSource();
-  }
+  if (IsLinkedTo(Value)) DatabaseError(dbconsts::SCircularDataLink);
   dataLink_.SetDataSource(Value);
 }
 

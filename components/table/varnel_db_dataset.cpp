@@ -1,6 +1,7 @@
 #include "components/table/varnel_db_dataset.h"
 
 #include "classlib/database_error.h"
+#include "classlib/dataset/data_source.h"
 #include "components/messages/component_messages.h"
 #include "components/session/database.h"
 #include "components/session/session.h"
@@ -49,6 +50,16 @@ void TVarnelDBDataSet::SetSessionName(const std::string& Value) {
 bool TVarnelDBDataSet::CheckOpen(uint16_t Status) {
   CheckEngineStatus(Status, TableFileName());
   return true;
+}
+
+bool TVarnelDBDataSet::IsLinkedTo(TDataSource* Source) {
+  for (int depth = 0; Source != nullptr && depth < 1000; ++depth) {
+    TDataSet* master = Source->DataSet();
+    if (master == nullptr) break;
+    if (master == this) return true;
+    Source = master->GetDataSource();
+  }
+  return false;
 }
 
 TVarnelDatabase* TVarnelDBDataSet::OpenDatabase() {

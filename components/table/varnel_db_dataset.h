@@ -18,6 +18,7 @@
 #include "components/dataset/varnel_dataset.h"
 #include "components/session/database_user.h"
 
+class TDataSource;
 class TVarnelDatabase;
 
 enum TDBFlag { dbfOpened = 0, dbfMaintenance = 3, dbfFieldList = 4, dbfIndexList = 5 };
@@ -46,6 +47,10 @@ class TVarnelDBDataSet : public TVarnelDataSet, public TVarnelDatabaseUser {
   virtual void SetDBFlag(int Flag, bool Value);
   // True for 0; any other status raised as the engine error naming the table.
   bool CheckOpen(uint16_t Status);
+  // Whether Source's dataset is this one or reaches it through its masters
+  // (a bounded walk: a chain may loop). A master source for which this
+  // holds would be circular.
+  bool IsLinkedTo(TDataSource* Source);
 
  protected:
   void OpenCursor(bool InfoQuery) override;

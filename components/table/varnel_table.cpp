@@ -79,14 +79,7 @@ void TVarnelTable::SetLockWaitTime(uint16_t Value) {
 }
 
 void TVarnelTable::SetMasterSource(TDataSource* Value) {
-  // Walk the new master's own masters; a bounded walk, as a chain may loop.
-  TDataSource* source = Value;
-  for (int depth = 0; source != nullptr && depth < 1000; ++depth) {
-    TDataSet* master = source->DataSet();
-    if (master == nullptr) break;
-    if (master == this) DatabaseError(dbconsts::SCircularDataLink);
-    source = master->GetDataSource();
-  }
+  if (IsLinkedTo(Value)) DatabaseError(dbconsts::SCircularDataLink);
   masterLink_.SetDataSource(Value);
 }
 

@@ -23,7 +23,9 @@
 #include "classlib/dataset/field.h"
 #include "components/session/session_unit.h"
 #include "components/table/varnel_table.h"
+#include "engine/data_file.h"
 #include "platform/date_time.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -50,6 +52,34 @@ inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// Another process holding a table open shared, as a running journal does,
+// until Release.
+class TableHolder {
+ public:
+  // locked: the other process also holds the table lock.
+  explicit TableHolder(const std::string& path, bool locked = false)
+      : child_([path, locked](testing_support::ChildProcess::Channel& channel) {
+          TDataFile table;
+          table.SetFileName(path);
+          table.OpenTable();
+          if (locked) table.LockTable();
+          channel.Send('r');
+          channel.Receive();
+          table.CloseTable();
+          return 0;
+        }) {}
+  // Whether the table is open in the other process.
+  bool Ready() { return child_.Receive() == 'r'; }
+  // Lets go of the table; the other process's exit code.
+  int Release() {
+    child_.Send('q');
+    return child_.Wait();
+  }
+
+ private:
+  testing_support::ChildProcess child_;
+};
 
 class JournalStartTest : public ::testing::Test {
  protected:

@@ -9,8 +9,6 @@
 #include <algorithm>
 
 #include "app/samples/sample_rows.h"
-#include "engine/data_file.h"
-#include "support/child_process.h"
 #include "platform/conversions.h"
 #include "ui/guard/last_resort.h"
 
@@ -195,25 +193,36 @@ TEST_F(JournalStart, SigtermClosesTheMainWindowAsItsCloseBoxDoesPostingThePendin
 
 TEST_F(JournalStart, ASecondInstanceShowsOneEngineErrorBoxBecauseTheFirstHoldsTheTablesAndGoesOn) {
   ASSERT_EQ(Run(), 0);
-  const std::string held = folder_.Path("data/type1.dat");
-  testing_support::ChildProcess first([&](testing_support::ChildProcess::Channel& channel) {
-    TDataFile table;  // the first instance's open journal table
-    table.SetFileName(held);
-    table.OpenTable();
-    channel.Send('r');
-    channel.Receive();
-    table.CloseTable();
-    return 0;
-  });
-  ASSERT_EQ(first.Receive(), 'r');
+  TableHolder first(folder_.Path("data/type1.dat"));  // the first instance's journal table
+  ASSERT_TRUE(first.Ready());
 
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(shown_);
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0].title.toStdString(), kApplicationTitle);
   EXPECT_TRUE(Errors()[0].text.contains(QStringLiteral("11013"))) << Errors()[0].text.toStdString();
-  first.Send('q');
-  EXPECT_EQ(first.Wait(), 0);
+  EXPECT_EQ(first.Release(), 0);
+}
+
+TEST_F(JournalStart, AFailedPostOnClosingKeepsTheMainWindowOpenWithTheEntryPending) {
+  ASSERT_EQ(Run(), 0);
+  TableHolder other(folder_.Path("data/type1.dat"), /*locked=*/true);
+  ASSERT_TRUE(other.Ready());
+  bool stayed_open = false;
+  EXPECT_EQ(Run([&](TMainForm& form) {
+              TVarnelTable& journal = *Datamodule1->Type1Table;
+              journal.Insert();
+              journal.FieldByName("JournalName")->SetAsString("Posted at the second close");
+              form.close();
+              stayed_open = form.isVisible() && journal.State() == dsInsert;
+              EXPECT_EQ(other.Release(), 0);
+            }),
+            0);  // the second close posts
+  EXPECT_TRUE(stayed_open);
+  // The start's box (the other process holds the table), then the post's.
+  ASSERT_EQ(Errors().size(), 2u);
+  EXPECT_EQ(Errors()[1].title.toStdString(), kApplicationTitle);
+  EXPECT_EQ(Rows("type1.dat").size(), 3u);
 }
 
 TEST_F(JournalStart, ADataFolderThatIsAFileGivesOneBoxThenAnApplicationError) {

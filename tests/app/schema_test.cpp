@@ -6,9 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/data_file.h"
 #include "engine/table_swap.h"
-#include "support/child_process.h"
 
 namespace app_testing {
 namespace {
@@ -175,17 +173,8 @@ TEST_F(SchemaTest, ATableHeldByAnotherProcessGivesOneBoxAndLeavesTheLaterTablesU
   for (const char* file : {"data/type2.dat", "data/type3.dat", "data/type4.dat", "data/defaults.dat"}) {
     later[file] = ReadFile(folder_.Path(file));
   }
-  const std::string held = folder_.Path("data/type1.dat");
-  testing_support::ChildProcess holder([&](testing_support::ChildProcess::Channel& channel) {
-    TDataFile table;
-    table.SetFileName(held);
-    table.OpenTable();
-    channel.Send('r');
-    channel.Receive();
-    table.CloseTable();
-    return 0;
-  });
-  ASSERT_EQ(holder.Receive(), 'r');
+  TableHolder holder(folder_.Path("data/type1.dat"));
+  ASSERT_TRUE(holder.Ready());
 
   CreateDataModule();
   ASSERT_EQ(Errors().size(), 1u);
@@ -193,8 +182,7 @@ TEST_F(SchemaTest, ATableHeldByAnotherProcessGivesOneBoxAndLeavesTheLaterTablesU
   EXPECT_TRUE(Errors()[0].text.contains(QStringLiteral("11013"))) << Errors()[0].text.toStdString();
   for (const auto& [file, bytes] : later) EXPECT_EQ(ReadFile(folder_.Path(file)), bytes) << file;
 
-  holder.Send('q');
-  EXPECT_EQ(holder.Wait(), 0);
+  EXPECT_EQ(holder.Release(), 0);
 }
 
 TEST_F(SchemaTest, ASwapThatAKilledRestructureLeftIsFinishedBeforeTheTableIsUsed) {

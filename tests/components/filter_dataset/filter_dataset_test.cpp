@@ -3,7 +3,6 @@
 // prior and last searching under them.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 
 #include "classlib/application.h"
@@ -11,7 +10,6 @@
 #include "classlib/dataset/integer_field.h"
 #include "fish_table.h"
 #include "platform/exceptions.h"
-#include "platform/fault_injection.h"
 
 namespace {
 
@@ -96,6 +94,18 @@ TEST_F(FilteredTable, FiltersSetBeforeOpenApplyFromTheFirstRow) {
   EXPECT_EQ(Ids(*table_).size(), Rows().size());
 }
 
+TEST_F(FilteredTable, AFaultyTextSetBeforeOpenFailsTheOpenCleanly) {
+  table_->SetFilterText("Nope = 1");
+  EXPECT_THROW(table_->Open(), EDatabaseError);
+  EXPECT_FALSE(table_->Active());
+  EXPECT_EQ(table_->Handle(), nullptr);
+  EXPECT_EQ(table_->Database(), nullptr);
+  table_->SetFilterText("Qty = 5");
+  table_->SetFiltered(true);
+  table_->Open();
+  EXPECT_EQ(Ids(*table_), (std::vector<int>{1, 6}));
+}
+
 TEST_F(FilteredTable, ChangingTheTextMovesToTheFirstRowItShows) {
   table_->Open();
   table_->SetFiltered(true);
@@ -146,29 +156,16 @@ TEST_F(FilteredTable, AFailedActivationLeavesNoFilterOn) {
   table_->SetFilterText("Qty > 6");
   table_->SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName("Done")->AsBoolean(); });
   table_->Open();
-  platform::fault::ScopedFaults faults;
-  const int64_t before = platform::fault::Calls(platform::fault::Op::kRead);
-  table_->SetFiltered(true);
-  EXPECT_EQ(Ids(*table_), (std::vector<int>{4, 7}));
-  table_->SetFiltered(false);
-  const int reads = static_cast<int>(platform::fault::Calls(platform::fault::Op::kRead) - before);
-  int raised = 0;
-  for (int n = 1; n <= reads; ++n) {
-    SCOPED_TRACE(n);
-    platform::fault::FailNth(platform::fault::Op::kRead, n, EIO);
-    try {
-      table_->SetFiltered(true);
-    } catch (const std::exception&) {
-      platform::fault::Reset();
-      // A failure after the switch (moving to the first row) keeps it on.
-      if (!table_->Filtered()) ++raised;
-      const std::vector<int> shown = table_->Filtered() ? std::vector<int>({4, 7}) : Selected([](const Row&) { return true; });
-      EXPECT_EQ(Ids(*table_), shown);
-    }
-    platform::fault::Reset();
-    table_->SetFiltered(false);
-  }
-  EXPECT_GT(raised, 0);
+  int leftOff = 0;
+  EachReadFailing([&] { table_->SetFiltered(false); }, [&] { table_->SetFiltered(true); },
+                  [&] {
+                    // A failure after the switch (moving to the first row) keeps it on.
+                    if (!table_->Filtered()) ++leftOff;
+                    const std::vector<int> shown = table_->Filtered() ? std::vector<int>({4, 7})
+                                                                      : Selected([](const Row&) { return true; });
+                    EXPECT_EQ(Ids(*table_), shown);
+                  });
+  EXPECT_GT(leftOff, 0);
 }
 
 TEST_F(FilteredTable, OnFilterRecordDecidesWhichRowsShow) {

@@ -9,20 +9,18 @@
 //   case-insensitive and not unique; "ByCatQty" on Category;Qty.
 #pragma once
 
-#include <cstdio>
-#include <filesystem>
-#include <memory>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "classlib/component.h"
 #include "classlib/dataset/field.h"
-#include "components/session/components_fixture.h"
-#include "components/table/varnel_table.h"
+#include "components/table/database_fixture.h"
 #include "platform/date_time.h"
-#include "platform/format_settings.h"
-#include "support/temp_dir.h"
+#include "platform/fault_injection.h"
 
 namespace fish {
 
@@ -53,29 +51,12 @@ inline const std::vector<Row>& Rows() {
   return rows;
 }
 
-class FishTableTest : public ComponentsTest {
+class FishTableTest : public DatabaseTest {
  protected:
   void SetUp() override {
-    ComponentsTest::SetUp();
-    ::Session()->SetActive(true);
-    db_ = new TVarnelDatabase(root_.get());
-    db_->SetDatabaseName("Brevant");
-    db_->SetDirectory(dir_.path());
+    DatabaseTest::SetUp();
     CreateFish("fish.DAT", true);
     table_ = NewTable("fish.DAT");
-  }
-  void TearDown() override {
-    root_.reset();
-    ComponentsTest::TearDown();
-  }
-
-  TVarnelTable* NewTable(const std::string& name) {
-    auto* t = new TVarnelTable(root_.get());
-    t->SetDatabaseName("Brevant");
-    t->SetTableName(name);
-    t->SetLockRetryCount(1);
-    t->SetLockWaitTime(1);
-    return t;
   }
 
   // The fish table under name, with its rows; without the "ByName" index
@@ -119,11 +100,35 @@ class FishTableTest : public ComponentsTest {
   }
   static int CurrentId(TDataSet& data) { return data.FieldByName("Id")->AsInteger(); }
 
-  FormatSettingsGuard settings_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<TComponent> root_ = std::make_unique<TComponent>(nullptr);
-  TVarnelDatabase* db_ = nullptr;   // owned by root_
-  TVarnelTable* table_ = nullptr;   // owned by root_
+  // Runs action once to count its reads, then again with each of them (and
+  // one more) failing in turn, each time after prepare; after each failed
+  // run, check. Answers how many runs raised.
+  static int EachReadFailing(const std::function<void()>& prepare, const std::function<void()>& action,
+                             const std::function<void()>& check) {
+    using namespace platform::fault;
+    ScopedFaults faults;
+    prepare();
+    const int64_t before = Calls(Op::kRead);
+    action();
+    const int reads = static_cast<int>(Calls(Op::kRead) - before);
+    int raised = 0;
+    for (int n = 1; n <= reads + 1; ++n) {
+      SCOPED_TRACE(n);
+      prepare();
+      FailNth(Op::kRead, n, EIO);
+      try {
+        action();
+      } catch (const std::exception&) {
+        ++raised;
+        Reset();
+        check();
+      }
+      Reset();
+    }
+    return raised;
+  }
+
+  TVarnelTable* table_ = nullptr;  // owned by root_
 };
 
 }  // namespace fish

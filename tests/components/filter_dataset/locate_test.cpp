@@ -2,10 +2,7 @@
 // on a cloned lookup cursor, or a scan under a temporary filter.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include "fish_table.h"
-#include "platform/fault_injection.h"
 
 namespace {
 
@@ -86,6 +83,23 @@ TEST_F(LocateOnTable, OneCloneServesTheSameFieldsUntilTheFiltersChange) {
   EXPECT_EQ(table_->LookupCursor(), nullptr);
 }
 
+TEST_F(LocateOnTable, ATextLongerThanItsFieldMatchesNoRow) {
+  table_->Open();
+  table_->Insert();
+  table_->FieldByName("Name")->SetAsString("Angelfish of Zelvo 1");  // all 20 characters
+  table_->FieldByName("Category")->SetAsString("Tank");
+  table_->FieldByName("Qty")->SetAsInteger(1);
+  table_->Post();
+  const std::string longer = "Angelfish of Zelvo 1 and more";
+  table_->SetIndexName("ByName");
+  EXPECT_FALSE(table_->Locate("Name", Variant(longer), {loCaseInsensitive}));
+  table_->SetIndexName("");
+  EXPECT_FALSE(table_->Locate("Name", Variant(longer), {loCaseInsensitive}));
+  EXPECT_FALSE(table_->Locate("Category;Qty", Values({Variant("Tank and more"), Variant(1)}), {}));
+  EXPECT_FALSE(table_->Locate("Name", Variant(longer), {}));
+  EXPECT_TRUE(table_->Locate("Name", Variant("angelfish of zelvo 1"), {loCaseInsensitive}));
+}
+
 TEST_F(LocateOnTable, AnExclusiveTableIsSearchedWithoutAClone) {
   table_->SetExclusive(true);
   table_->Open();
@@ -124,49 +138,23 @@ TEST_F(LocateOnTable, LookupAnswersTheValuesOfTheMatchOrNullAndNeverMoves) {
 // it every row is visible again (no temporary filter, no filter left on).
 TEST_F(LocateOnTable, AReadFailureDuringAScanLeavesEveryRowVisible) {
   table_->Open();
-  platform::fault::ScopedFaults faults;
-  const int64_t before = platform::fault::Calls(platform::fault::Op::kRead);
-  ASSERT_TRUE(table_->Locate("Tank Size", Variant(200), {}));
-  const int reads = static_cast<int>(platform::fault::Calls(platform::fault::Op::kRead) - before);
-  ASSERT_GT(reads, 0);
-  int raised = 0;
-  for (int n = 1; n <= reads + 1; ++n) {
-    SCOPED_TRACE(n);
-    table_->First();
-    platform::fault::FailNth(platform::fault::Op::kRead, n, EIO);
-    try {
-      table_->Locate("Tank Size", Variant(200), {});
-    } catch (const std::exception&) {
-      ++raised;
-    }
-    platform::fault::Reset();
-    EXPECT_EQ(table_->RecordCount(), 8);
-    EXPECT_EQ(Ids(*table_).size(), Rows().size());
-  }
+  const int raised = EachReadFailing([&] { table_->First(); },
+                                     [&] { ASSERT_TRUE(table_->Locate("Tank Size", Variant(200), {})); },
+                                     [&] {
+                                       EXPECT_EQ(table_->RecordCount(), 8);
+                                       EXPECT_EQ(Ids(*table_).size(), Rows().size());
+                                     });
   EXPECT_GT(raised, 0);
 }
 
 TEST_F(LocateOnTable, AReadFailureDuringFindNextLeavesTheFilterOff) {
   table_->Open();
   table_->SetFilterText("[Tank Size] = 200");
-  platform::fault::ScopedFaults faults;
-  const int64_t before = platform::fault::Calls(platform::fault::Op::kRead);
-  ASSERT_TRUE(table_->FindFirst());
-  const int reads = static_cast<int>(platform::fault::Calls(platform::fault::Op::kRead) - before);
-  int raised = 0;
-  for (int n = 1; n <= reads + 1; ++n) {
-    SCOPED_TRACE(n);
-    table_->First();
-    platform::fault::FailNth(platform::fault::Op::kRead, n, EIO);
-    try {
-      table_->FindNext();
-    } catch (const std::exception&) {
-      ++raised;
-    }
-    platform::fault::Reset();
-    EXPECT_EQ(table_->RecordCount(), 8);
-    EXPECT_EQ(Ids(*table_).size(), Rows().size());
-  }
+  const int raised = EachReadFailing([&] { table_->First(); }, [&] { ASSERT_TRUE(table_->FindNext()); },
+                                     [&] {
+                                       EXPECT_EQ(table_->RecordCount(), 8);
+                                       EXPECT_EQ(Ids(*table_).size(), Rows().size());
+                                     });
   EXPECT_GT(raised, 0);
 }
 

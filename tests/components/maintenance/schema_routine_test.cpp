@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "classlib/dataset/field.h"
-#include "components/session/components_fixture.h"
-#include "components/table/varnel_table.h"
+#include "components/table/database_fixture.h"
 #include "platform/win1252.h"
-#include "platform/format_settings.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -64,20 +61,8 @@ const std::vector<TableSchema>& Schemas() {
   return schemas;
 }
 
-class SchemaRoutine : public ComponentsTest {
+class SchemaRoutine : public DatabaseTest {
  protected:
-  void SetUp() override {
-    ComponentsTest::SetUp();
-    ::Session()->SetActive(true);
-    db_ = new TVarnelDatabase(root_.get());
-    db_->SetDatabaseName("Brevant");
-    db_->SetDirectory(dir_.path());
-  }
-  void TearDown() override {
-    root_.reset();
-    ComponentsTest::TearDown();
-  }
-
   // The file of the table, looked up without regard to case.
   bool TableExists(const std::string& file) {
     const std::vector<std::string> names = dir_.List();
@@ -126,9 +111,7 @@ class SchemaRoutine : public ComponentsTest {
   }
 
   TVarnelTable* OpenShared(const std::string& file) {
-    auto* t = new TVarnelTable(root_.get());
-    t->SetDatabaseName("Brevant");
-    t->SetTableName(file);
+    TVarnelTable* t = NewTable(file);
     t->Open();
     return t;
   }
@@ -166,10 +149,6 @@ class SchemaRoutine : public ComponentsTest {
     }
   }
 
-  FormatSettingsGuard settings_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<TComponent> root_ = std::make_unique<TComponent>(nullptr);
-  TVarnelDatabase* db_ = nullptr;  // owned by root_
 };
 
 TEST_F(SchemaRoutine, ThreeStartsCreateMigrateAndKeepTheTables) {

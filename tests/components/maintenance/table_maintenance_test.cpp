@@ -10,37 +10,18 @@
 #include "classlib/dataset/integer_field.h"
 #include "classlib/dataset/string_field.h"
 #include "classlib/db_consts.h"
-#include "components/session/components_fixture.h"
-#include "components/table/varnel_table.h"
-#include "engine/varnel_engine_error.h"
-#include "platform/format_settings.h"
+#include "components/session/session_tables.h"
+#include "components/table/database_fixture.h"
+#include "engine/file_session.h"
 #include "support/child_process.h"
-#include "support/temp_dir.h"
 
 namespace {
 
-class TableMaintenance : public ComponentsTest {
+class TableMaintenance : public DatabaseTest {
  protected:
   void SetUp() override {
-    ComponentsTest::SetUp();
-    ::Session()->SetActive(true);
-    db_ = new TVarnelDatabase(root_.get());
-    db_->SetDatabaseName("Brevant");
-    db_->SetDirectory(dir_.path());
-    table_ = NewTable();
-  }
-  void TearDown() override {
-    root_.reset();
-    ComponentsTest::TearDown();
-  }
-
-  TVarnelTable* NewTable() {
-    auto* t = new TVarnelTable(root_.get());
-    t->SetDatabaseName("Brevant");
-    t->SetTableName("type2.dat");
-    t->SetLockRetryCount(1);
-    t->SetLockWaitTime(1);
-    return t;
+    DatabaseTest::SetUp();
+    table_ = NewTable("type2.dat");
   }
 
   // RecordNum (auto-increment), Name (20), Qty, Notes (memo); primary on
@@ -96,20 +77,7 @@ class TableMaintenance : public ComponentsTest {
     EXPECT_EQ(t.Handle(), nullptr);
   }
 
-  static int32_t CodeOf(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const EVarnelEngineError& e) {
-      return e.ErrorCode();
-    }
-    return 0;
-  }
-
-  FormatSettingsGuard settings_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<TComponent> root_ = std::make_unique<TComponent>(nullptr);
-  TVarnelDatabase* db_ = nullptr;   // owned by root_
-  TVarnelTable* table_ = nullptr;   // owned by root_
+  TVarnelTable* table_ = nullptr;  // owned by root_
 };
 
 TEST_F(TableMaintenance, CreateTableMakesTheTableTheDefinitionsDescribe) {
@@ -244,7 +212,7 @@ TEST_F(TableMaintenance, EmptyingAnExclusiveOpenTableKeepsItOpenAndEmpty) {
 TEST_F(TableMaintenance, EmptyingASharedOpenTableIsRefusedWith10253) {
   CreateWithRows();
   table_->Open();
-  EXPECT_EQ(CodeOf([&] { table_->EmptyTable(); }), 10253);
+  EXPECT_EQ(EngineErrorCodeOf([&] { table_->EmptyTable(); }), 10253);
   EXPECT_TRUE(table_->Active());
   EXPECT_EQ(table_->RecordCount(), 2);
 }
@@ -254,6 +222,8 @@ TEST_F(TableMaintenance, RepairReportsProgressWithTheTemporaryCursorAsSender) {
   // The sender is a TDataFile the component owns, alive only during the call.
   std::vector<void*> owners;
   table_->OnRepairProgress = [&](void* sender, int32_t, uint16_t) {
+    EXPECT_EQ(table_->DBFlags(), 1 << dbfMaintenance);  // the database held meanwhile
+    EXPECT_EQ(table_->Database(), db_);
     EXPECT_NE(sender, static_cast<void*>(table_));
     owners.push_back(static_cast<TDataFile*>(sender)->Owner());
   };
@@ -263,6 +233,27 @@ TEST_F(TableMaintenance, RepairReportsProgressWithTheTemporaryCursorAsSender) {
   ExpectReleased(*table_);
   table_->Open();
   EXPECT_EQ(table_->RecordCount(), 2);
+}
+
+TEST_F(TableMaintenance, RepairAndEmptyAskTheSessionForAnEncryptedTablesPassword) {
+  CreateIdTable(dir_.Path("secret.DAT"), "Zelvo");
+  GetEngineSession()->RemoveAllPasswords();
+  table_->SetTableName("secret.DAT");
+  int asked = 0;
+  ::Session()->OnPassword = [&](TObject* Sender, bool& Continue) {
+    ++asked;
+    static_cast<TVarnelSession*>(Sender)->AddPassword("Zelvo");
+    Continue = true;
+  };
+  table_->RepairTable();
+  EXPECT_EQ(asked, 1);
+  table_->EmptyTable();  // the password is known now
+  EXPECT_EQ(asked, 1);
+  GetEngineSession()->RemoveAllPasswords();
+  ::Session()->OnPassword = [&](TObject*, bool& Continue) { ++asked, Continue = false; };
+  EXPECT_EQ(EngineErrorCodeOf([&] { table_->RepairTable(); }), 10498);
+  EXPECT_EQ(asked, 2);
+  ExpectReleased(*table_);
 }
 
 TEST_F(TableMaintenance, RestructureCarriesValuesByFieldNumber) {
@@ -295,7 +286,7 @@ TEST_F(TableMaintenance, ARestructureStoppedOnDataLossRaises9733AndChangesNoFile
   table_->RestructureFieldDefs().Delete(2);  // Qty's values would be lost
   const auto before = Files();
   table_->OnDataLost = [](void*, TDataLossCause, bool& go, bool&) { go = false; };
-  EXPECT_EQ(CodeOf([&] { table_->RestructureTable(0, 0, 1, 0, false, "", "", 512); }), 9733);
+  EXPECT_EQ(EngineErrorCodeOf([&] { table_->RestructureTable(0, 0, 1, 0, false, "", "", 512); }), 9733);
   EXPECT_EQ(Files(), before);
   ExpectReleased(*table_);
 }
@@ -317,9 +308,9 @@ TEST_F(TableMaintenance, ATableOpenInAnotherProcessIsNeitherRepairedNorRestructu
   ASSERT_EQ(before.size(), 3u);  // the data, index and BLOB files
   DefineRestructure(*table_);
   table_->RestructureFieldDefs().Find("Name")->Size = 30;
-  EXPECT_EQ(CodeOf([&] { table_->RepairTable(); }), 11013);
+  EXPECT_EQ(EngineErrorCodeOf([&] { table_->RepairTable(); }), 11013);
   ExpectReleased(*table_);
-  EXPECT_EQ(CodeOf([&] { table_->RestructureTable(0, 0, 1, 0, false, "", "", 512); }), 11013);
+  EXPECT_EQ(EngineErrorCodeOf([&] { table_->RestructureTable(0, 0, 1, 0, false, "", "", 512); }), 11013);
   ExpectReleased(*table_);
   EXPECT_EQ(Files(), before);
   child.Send('q');

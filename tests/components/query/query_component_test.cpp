@@ -184,8 +184,12 @@ TEST_F(QueryComponentTest, ResultTablesLieInThePrivateDirectoryOrTheCurrentOneNe
   EXPECT_TRUE(TmpFiles(DataDir()).empty());
   q->Close();
 
+  // Without a private directory: the current one (put back at the end).
   testing_support::TempDir current;
-  const std::string before = platform::CurrentDirectory();
+  struct BackTo {
+    std::string dir = platform::CurrentDirectory();
+    ~BackTo() { EXPECT_EQ(::chdir(dir.c_str()), 0); }
+  } backTo;
   ASSERT_EQ(::chdir(current.path().c_str()), 0);
   ::Session()->SetPrivateDir("");
   q->Open();
@@ -193,7 +197,31 @@ TEST_F(QueryComponentTest, ResultTablesLieInThePrivateDirectoryOrTheCurrentOneNe
   EXPECT_TRUE(TmpFiles(DataDir()).empty());
   q->Close();
   EXPECT_TRUE(TmpFiles(current.path()).empty());
-  ASSERT_EQ(::chdir(before.c_str()), 0);
+}
+
+TEST_F(QueryComponentTest, ADatabaseDirectoryLongerThan255CharactersIsUsedWhole) {
+  const std::string deep = DataDir() + "/" + std::string(200, 'd') + "/" + std::string(100, 'e');
+  ASSERT_GT(deep.size(), 300u);
+  std::filesystem::create_directories(deep);
+  testing_support::CreateEngineTable(deep + "/type3.DAT", Type3Spec());
+  {
+    testing_support::EngineRows rows(deep + "/type3.DAT");
+    rows.Insert({{2, "Deep"}, {6, 3}});
+  }
+  db_->SetDirectory(deep);
+  TVarnelQuery* q = NewQuery("select * from type3 order by resourcename");
+  q->Open();
+  EXPECT_EQ(q->Statement()->Directory, deep + "/");
+  EXPECT_EQ(Column(*q, "ResourceName"), "Deep");
+}
+
+TEST_F(QueryComponentTest, ParametersOfAnUnsupportedTypeOrUnknownNameAreRefused) {
+  TVarnelQuery* q = NewQuery("select * from type1 where details = :memo");
+  q->ParamByName("memo")->SetDataType(ftBlob);
+  EXPECT_EQ(DatabaseErrorOf([&] { q->Open(); }), "Field 'memo' is of an unsupported type");
+  EXPECT_EQ(DatabaseErrorOf([&] { q->ParamByName("other"); }), "Parameter 'other' not found");
+  EXPECT_FALSE(q->Active());
+  EXPECT_EQ(q->Database(), nullptr);
 }
 
 TEST_F(QueryComponentTest, AnAnswerThatIsNotLiveIsEditableAndItsEditsStayInTheResult) {

@@ -9,13 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "classlib/component.h"
-#include "components/session/components_fixture.h"
-#include "components/table/varnel_table.h"
-#include "engine/varnel_engine_error.h"
-#include "platform/format_settings.h"
+#include "components/table/database_fixture.h"
 #include "support/engine_tables.h"
-#include "support/temp_dir.h"
 
 // Exposes the lookup cursor the search operations use.
 class TLookupTable : public TVarnelTable {
@@ -24,11 +19,10 @@ class TLookupTable : public TVarnelTable {
   using TVarnelTable::GetLookupCursor;
 };
 
-class TableComponentTest : public ComponentsTest {
+class TableComponentTest : public DatabaseTest {
  protected:
   void SetUp() override {
-    ComponentsTest::SetUp();
-    ::Session()->SetActive(true);
+    DatabaseTest::SetUp();
     using namespace testing_support;
     CreateEngineTable(dir_.Path("type1.DAT"), JournalTableSpec());
     {
@@ -44,28 +38,10 @@ class TableComponentTest : public ComponentsTest {
         }
       }
     }
-    db_ = new TVarnelDatabase(root_.get());
-    db_->SetDatabaseName("Brevant");
-    db_->SetDirectory(dir_.path());
     table_ = NewTable("type1.dat");
   }
-  void TearDown() override {
-    root_.reset();
-    ComponentsTest::TearDown();
-  }
 
-  TLookupTable* NewTable(const std::string& name) {
-    auto* t = new TLookupTable(root_.get());
-    t->SetDatabaseName("Brevant");
-    t->SetTableName(name);
-    t->SetLockRetryCount(1);
-    t->SetLockWaitTime(1);
-    return t;
-  }
+  TLookupTable* NewTable(const std::string& name) { return DatabaseTest::NewTable<TLookupTable>(name); }
 
-  FormatSettingsGuard settings_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<TComponent> root_ = std::make_unique<TComponent>(nullptr);
-  TVarnelDatabase* db_ = nullptr;
   TLookupTable* table_ = nullptr;
 };

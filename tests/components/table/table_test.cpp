@@ -299,3 +299,18 @@ TEST_F(TableComponentTest, AnInMemoryTableOpensFromTheSessionsMemoryFiles) {
   EXPECT_EQ(t->RecordCount(), 1);
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("mem.DAT")));
 }
+
+TEST_F(TableComponentTest, AFieldTheEngineCalculatesIgnoresWritesAndFollowsItsExpression) {
+  testing_support::TableSpec spec{{Def(1, "Id", fcInteger), Def(2, "Twice", fcInteger)}, {IndexDef("", {1})}};
+  spec.fields[1].calculated = true;
+  spec.fields[1].expression = "Id * 2";
+  testing_support::CreateEngineTable(dir_.Path("calc.DAT"), spec);
+  TVarnelTable* t = NewTable("calc");
+  t->Open();
+  t->Insert();
+  t->FieldByName("Id")->SetAsInteger(21);
+  t->FieldByName("Twice")->SetAsInteger(5);
+  EXPECT_EQ(t->FieldByName("Twice")->AsInteger(), 42);
+  t->Post();
+  EXPECT_EQ(t->FieldByName("Twice")->AsInteger(), 42);
+}
