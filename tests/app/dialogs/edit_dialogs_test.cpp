@@ -131,6 +131,19 @@ TEST_F(EditDialogsTest, AnUnparsableDateKeepsTheDialogOpenWithTheFieldsMessage) 
   Module().Type1Table->Cancel();
 }
 
+TEST_F(EditDialogsTest, TextOutsideWindows1252IsRefusedAndKeepsTheDialogOpen) {
+  AddRow(1, "Plain", 1000);
+  Module().Type1Table->First();
+  TType1EditForm dialog(&form_);
+  dialog.show();
+  TypeKeys(Typing(dialog, "JournalNameEdit"), QString::fromUtf8("\xC4\x80"));  // U+0100
+  EXPECT_NE(Click(dialog, "OKBut"), mrOk);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(Errors().size(), 1u);
+  Module().Type1Table->Cancel();
+  EXPECT_EQ(StoredRows("type1.dat")[0]["JournalName"], "Plain");
+}
+
 TEST_F(EditDialogsTest, ACategoryTypedOutsideTheListIsStoredCutToFortyCharacters) {
   AddRow(4, "Link", 1000);
   form_.InternetLinks1Click();

@@ -143,6 +143,25 @@ TEST_F(ViewsTest, GridsListTheRowsAndTheDetailPaneShowsTheCurrentOneReadOnly) {
   EXPECT_EQ(Module().Type1Table->State(), dsBrowse);
 }
 
+TEST_F(ViewsTest, APictureOfForeignBytesShowsAnEmptyFrameWithoutAnError) {
+  for (const char* bytes : {"not a picture at all", "BM\x10\0\0\0cut short"}) {
+    Module().Type3Table->Insert();
+    Module().Type3Table->FieldByName("ResourceName")->SetAsString("broken");
+    Module().Type3Table->FieldByName("Pic")->SetAsString(bytes);
+    Module().Type3Table->Post();
+  }
+  AddRow(3, "last", 1002);
+  form_.Transactions1Click();
+  auto* picture = Detail(3)->findChild<PictureBox*>("PicImage");
+  ASSERT_NE(picture, nullptr);
+  for (Module().Type3Table->First(); !Module().Type3Table->Eof(); Module().Type3Table->Next()) {
+    form_.repaint();
+  }
+  Module().Type3Table->First();
+  EXPECT_TRUE(picture->Picture().isNull());
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ViewsTest, InformationPagesShowTheirHeadingPictureAndFixedText) {
   const char* headings[] = {"Color and Identification", "Feeding Habits", "Personality Traits",
                             "Health Tips", "Definitions"};
