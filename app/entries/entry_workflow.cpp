@@ -24,14 +24,17 @@ EntryWorkflow::EntryWorkflow(EntryWindow& window) : window_(window) {}
 
 TDatamodule1* EntryWorkflow::Module() const { return Datamodule1; }
 
-void EntryWorkflow::NewData() {
-  if (window_.NextAction() != QLatin1String("New")) return;
-  TDatamodule1* module = Module();
-  if (module == nullptr) return;
+EntryWorkflow::Target EntryWorkflow::Begin(const char* action) {
+  if (window_.NextAction() != QLatin1String(action) || Module() == nullptr) return {};
   const EntryKind* kind = EntryKindOf(window_.Mode());
   SaveData();
+  if (kind == nullptr) return {};
+  return {kind, KindTable(*Module(), *kind)};
+}
+
+void EntryWorkflow::NewData() {
+  const auto [kind, table] = Begin("New");
   if (kind == nullptr) return;
-  TDataSet* table = KindTable(*module, *kind);
   table->Insert();
   try {
     const int number = GetNextNum();
@@ -67,13 +70,8 @@ void EntryWorkflow::EditData() {
 }
 
 void EntryWorkflow::DeleteData() {
-  if (window_.NextAction() != QLatin1String("Delete")) return;
-  TDatamodule1* module = Module();
-  if (module == nullptr) return;
-  const EntryKind* kind = EntryKindOf(window_.Mode());
-  SaveData();
+  const auto [kind, table] = Begin("Delete");
   if (kind == nullptr) return;
-  TDataSet* table = KindTable(*module, *kind);
   const bool yes = CurrentInteraction().AskYesNo(QString::fromLatin1(kQuestionTitle),
                                                  QString::fromLatin1(kind->DeleteQuestion));
   if (yes) table->Delete();

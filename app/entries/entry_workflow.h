@@ -15,7 +15,9 @@
 #pragma once
 
 class EntryWindow;
+class TDataSet;
 class TDatamodule1;
+struct EntryKind;
 
 class EntryWorkflow {
  public:
@@ -32,7 +34,15 @@ class EntryWorkflow {
   void CancelData();
 
  private:
+  struct Target {
+    const EntryKind* Kind = nullptr;  // null: nothing to do
+    TDataSet* Table = nullptr;
+  };
   TDatamodule1* Module() const;
+  // When the pending action is action and a data module exists: posts the
+  // pending edits, then answers the current record view's kind and table
+  // (no kind in any other view).
+  Target Begin(const char* action);
 
   EntryWindow& window_;  // not owned
 };

@@ -37,43 +37,36 @@ int UsualHeight(FieldKind kind) {
   return 21;
 }
 
+// Hands made over as both the widget and the data control.
+template <class Control>
+Control* Make(QWidget*& widget, DataControl*& control, Control* made) {
+  widget = made;
+  control = made;
+  return made;
+}
+
 }  // namespace
 
 QWidget* MakeFieldControl(QWidget* parent, const FieldRow& row, TDataSource* source) {
   QWidget* widget = nullptr;
   DataControl* control = nullptr;
   switch (row.Kind) {
-    case FieldKind::Edit: {
-      auto* edit = new DataEdit(parent);
-      widget = edit;
-      control = edit;
+    case FieldKind::Edit:
+      Make(widget, control, new DataEdit(parent));
       break;
-    }
-    case FieldKind::Category: {
-      auto* combo = new DataComboBox(parent);
-      combo->SetItems(CategoryList());
-      widget = combo;
-      control = combo;
+    case FieldKind::Category:
+      Make(widget, control, new DataComboBox(parent))->SetItems(CategoryList());
       break;
-    }
-    case FieldKind::Memo: {
-      auto* memo = new DataMemo(parent);
-      widget = memo;
-      control = memo;
+    case FieldKind::Memo:
+      Make(widget, control, new DataMemo(parent));
       break;
-    }
-    case FieldKind::Check: {
-      auto* check = new DataCheckBox(QString::fromLatin1(row.Label), parent);
-      widget = check;
-      control = check;
+    case FieldKind::Check:
+      Make(widget, control, new DataCheckBox(QString::fromLatin1(row.Label), parent));
       break;
-    }
     case FieldKind::Picture: {
-      auto* image = new DataImage(parent);
+      DataImage* image = Make(widget, control, new DataImage(parent));
       image->SetStretch(true);
       image->SetFramed(true);
-      widget = image;
-      control = image;
       break;
     }
   }

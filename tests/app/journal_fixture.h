@@ -57,7 +57,7 @@ inline int StoredCounter(int kind) {
 // the Return key).
 inline void TypeKeys(QWidget* widget, const QString& text) {
   for (QChar c : text) {
-    const int key = c == '\n' ? Qt::Key_Return : c.toUpper().unicode();
+    const int key = c == QLatin1Char('\n') ? int{Qt::Key_Return} : int{c.toUpper().unicode()};
     const QString typed = c == '\n' ? QStringLiteral("\r") : QString(c);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
     QApplication::sendEvent(widget, &press);

@@ -139,8 +139,12 @@ void EntryRoadTest::Road(TMainForm& form_) {
     EXPECT_EQ(Rows(c.table).size(), samples + 1);
     for (const Typed& t : c.typed) EXPECT_EQ(rows[0][t.field], t.stored) << t.field;
     EXPECT_EQ(rows[0]["Type" + std::to_string(c.kind) + "Num"], "1000");
-    if (c.kind == 2) EXPECT_EQ(rows[0]["Done"], "False");
-    if (*c.picture_field != '\0') EXPECT_EQ(rows[0][c.picture_field].substr(0, 2), "BM");
+    if (c.kind == 2) {
+      EXPECT_EQ(rows[0]["Done"], "False");
+    }
+    if (*c.picture_field != '\0') {
+      EXPECT_EQ(rows[0][c.picture_field].substr(0, 2), "BM");
+    }
     EXPECT_EQ(Counter(c.kind), 1001);
     EXPECT_EQ(form_.NextAction(), "None");
 

@@ -28,6 +28,18 @@ namespace {
 class EntryWorkflowTest : public JournalTest {
  protected:
   EntryWorkflowTest() { form_.show(); }
+  // New with name typed and OK pressed while every write fails.
+  void NewWithFailingWrites(const char* name) {
+    ui_->ScriptDialog(
+        [name](QDialog& dialog) {
+          TypeKeys(dialog.findChild<QLineEdit*>("JournalNameEdit"), QString::fromLatin1(name));
+          fault::FailNth(fault::Op::kWrite, 1, EIO, -1);
+          dialog.findChild<QPushButton*>("OKBut")->click();
+          return dialog.result();
+        },
+        "Type1EditForm");
+    form_.findChild<QPushButton*>("NewBut")->click();
+  }
   bool EditEnabled() const { return form_.findChild<QPushButton*>("EditBut")->isEnabled(); }
   TMainForm form_;
 };
@@ -84,15 +96,7 @@ TEST_F(EntryWorkflowTest, ANewActivityIsNotDoneAndNumberedBeforeItsDialogOpens) 
 TEST_F(EntryWorkflowTest, AFailedPostKeepsTheInsertForTheNextSaveAndAFailedCloseKeepsTheWindow) {
   form_.PersonButClick();
   fault::ScopedFaults faults;
-  ui_->ScriptDialog(
-      [&](QDialog& dialog) {
-        TypeKeys(dialog.findChild<QLineEdit*>("JournalNameEdit"), "Kept");
-        fault::FailNth(fault::Op::kWrite, 1, EIO, -1);  // every write from here fails
-        dialog.findChild<QPushButton*>("OKBut")->click();
-        return dialog.result();
-      },
-      "Type1EditForm");
-  form_.findChild<QPushButton*>("NewBut")->click();
+  NewWithFailingWrites("Kept");
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0].title, "Zelvo Maintenance Software");
   TVarnelTable* journal = Module().Type1Table;
@@ -123,15 +127,7 @@ TEST_F(EntryWorkflowTest, AFailedPostKeepsTheInsertForTheNextSaveAndAFailedClose
 TEST_F(EntryWorkflowTest, AFailedPostIsPostedByTheNextSave) {
   form_.PersonButClick();
   fault::ScopedFaults faults;
-  ui_->ScriptDialog(
-      [&](QDialog& dialog) {
-        TypeKeys(dialog.findChild<QLineEdit*>("JournalNameEdit"), "Second try");
-        fault::FailNth(fault::Op::kWrite, 1, EIO, -1);
-        dialog.findChild<QPushButton*>("OKBut")->click();
-        return dialog.result();
-      },
-      "Type1EditForm");
-  form_.findChild<QPushButton*>("NewBut")->click();
+  NewWithFailingWrites("Second try");
   ASSERT_EQ(Errors().size(), 1u);
   fault::Reset();
   form_.SaveData();

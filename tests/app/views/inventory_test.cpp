@@ -22,7 +22,7 @@ namespace {
 
 struct Part {
   const char* path;     // objectNames from the window down, '/'-separated
-  const char* caption;  // nullptr: not checked
+  const char* caption = nullptr;  // nullptr: not checked
   int width = 0;        // 0: not checked
   int height = 0;
 };
@@ -48,7 +48,9 @@ void ExpectParts(QWidget& window, const std::vector<Part>& parts) {
     SCOPED_TRACE(part.path);
     QObject* object = FindPath(&window, QString::fromLatin1(part.path));
     ASSERT_NE(object, nullptr);
-    if (part.caption != nullptr) EXPECT_EQ(CaptionOf(object), QString::fromLatin1(part.caption));
+    if (part.caption != nullptr) {
+      EXPECT_EQ(CaptionOf(object), QString::fromLatin1(part.caption));
+    }
     if (part.width != 0) {
       auto* widget = qobject_cast<QWidget*>(object);
       ASSERT_NE(widget, nullptr);
