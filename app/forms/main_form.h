@@ -6,6 +6,11 @@
 // pending action) and DirectoryLabel (the current directory at creation,
 // from which every picture of the window and of the about box is read).
 //
+// The record pages and information pages come from app/views and are bound
+// to the data module's sources when a view is first shown after the data
+// module appeared; New, Edit and Delete run the entry workflow
+// (app/entries), which this window serves as its EntryWindow.
+//
 // Every widget's objectName is its component name. Every handler connected
 // to a control or event runs inside the message guard; called directly, a
 // handler throws what its work throws.
@@ -15,6 +20,8 @@
 //      unchecked from then on: the welcome work runs at most once.
 //   2. The notebook and the welcome panel are hidden until the first view
 //      is shown or the first activation has loaded every picture.
+//   3. After ListData in a record view, Edit, Delete, the grid and the
+//      detail pane are enabled exactly when the view's table has rows.
 #pragma once
 
 #include <QMainWindow>
