@@ -181,6 +181,20 @@ TEST_F(ViewsTest, InformationPagesShowTheirHeadingPictureAndFixedText) {
   }
 }
 
+TEST_F(ViewsTest, ADoubleClickOnAGridEditsItsCurrentRow) {
+  for (int view = 1; view <= 4; ++view) {
+    SCOPED_TRACE(view);
+    AddRow(view, "row", 1000);
+    form_.SetMode(QStringLiteral("Type%1").arg(view));
+    form_.ListData();
+    ui_->ScriptDialog(ScriptedInteraction::Returning(mrCancel),
+                      QStringLiteral("Type%1EditForm").arg(view));
+    Q_EMIT Grid(view)->doubleClicked(Grid(view)->model()->index(0, 0));
+  }
+  EXPECT_EQ(ui_->CallsOf(Kind::Modal).size(), 4u);
+  EXPECT_EQ(ui_->UnusedAnswers(), 0u);
+}
+
 TEST_F(ViewsTest, NewOnAnInformationPageIsEnabledAndDoesNothing) {
   form_.ColorID1Click();
   EXPECT_TRUE(Enabled("NewBut"));
