@@ -1,13 +1,11 @@
 // zelvo: the care journal. Runs in the current directory: tables in "data",
 // pictures in "pics".
 #include "app/startup/journal_run.h"
-#include "classlib/password_dialog_model.h"
 #include "components/session/session_unit.h"
 #include "ui/guard/guarded_application.h"
 #include "ui/guard/message_guard.h"
 #include "ui/interaction/desktop_interaction.h"
 #include "ui/interaction/interaction.h"
-#include "ui/password/password_dialog_runner.h"
 
 int main(int argc, char** argv) {
   GuardedApplication qt(argc, argv);
@@ -19,12 +17,9 @@ int main(int argc, char** argv) {
   // can report a picture it cannot read.
   StartDataAccessComponents();
   InstallMessageGuard();
-  QtPasswordDialogRunner passwords;
-  SetPasswordDialogRunner(&passwords);
 
   const int code = RunJournal();
 
-  SetPasswordDialogRunner(nullptr);
   EndDataAccessComponents();
   return code;
 }

@@ -50,7 +50,7 @@ check() {
   (cd "$folder" && exec "$zelvo") &
   local pid=$!
   local shown=0
-  for _ in $(seq 1 240); do
+  for _ in $(seq 1 480); do  # up to two minutes (sanitizer builds under load)
     if ! kill -0 "$pid" 2>/dev/null; then break; fi
     local tree
     tree=$(xwininfo -root -tree 2>/dev/null || true)

@@ -15,23 +15,21 @@
 #include "engine/table_swap.h"
 #include "platform/file_system.h"
 
-namespace {
-
-void DefineFields(TVarnelTable& table, const JournalTableSpec& spec) {
+void DefineTableFields(TVarnelTable& table, const JournalTableSpec& spec) {
   table.FieldDefs().Clear();
   for (const JournalFieldSpec& field : spec.Fields) {
     table.FieldDefs().Add(field.Name, field.Type, field.Size, field.Required);
   }
 }
 
-void DefineIndexes(TVarnelTable& table, const JournalTableSpec& spec) {
+void DefineTableIndexes(TVarnelTable& table, const JournalTableSpec& spec) {
   table.IndexDefs().Clear();
   for (const JournalIndexSpec& index : spec.Indexes) {
     table.IndexDefs().Add(index.Name, index.Fields, index.Options);
   }
 }
 
-void DefineRestructure(TVarnelTable& table, const JournalTableSpec& spec) {
+void DefineTableRestructure(TVarnelTable& table, const JournalTableSpec& spec) {
   TRestructureFieldDefs& defs = table.RestructureFieldDefs();
   defs.Clear();
   int number = 0;
@@ -39,6 +37,8 @@ void DefineRestructure(TVarnelTable& table, const JournalTableSpec& spec) {
     defs.Add(field.Name, field.Type, field.Size, field.Required, "", "", "", "", ++number);
   }
 }
+
+namespace {
 
 // The counter table's one row: when the table holds none, a row with all
 // four counters at the first-run mark.
@@ -75,15 +75,15 @@ void CreateDataTables() {
     table->SetExclusive(true);
     const std::string path = current + "/" + Datamodule1->BrevantDB->Directory() + "/" + table->TableName();
     if (!TableExists(path)) {
-      DefineFields(*table, spec);
-      DefineIndexes(*table, spec);
+      DefineTableFields(*table, spec);
+      DefineTableIndexes(*table, spec);
       table->CreateTable();
       if (IsCounterTable(spec)) EnsureCounterRow(*table);
     } else {
       table->RepairTable();
     }
-    DefineRestructure(*table, spec);
-    DefineIndexes(*table, spec);
+    DefineTableRestructure(*table, spec);
+    DefineTableIndexes(*table, spec);
     table->RestructureTable(0, 0, 1, 0, false, "", "", 512);
     // A start stopped between creating the counter table and posting its
     // row would otherwise leave no first run and no row to count in.

@@ -11,6 +11,16 @@
 // failure leaves the routine, and the later tables are not touched.
 #pragma once
 
+class TVarnelTable;
+struct JournalTableSpec;
+
+// The routine's definition steps for one table (also for tools that repeat
+// its work): FieldDefs, IndexDefs, and RestructureFieldDefs numbered by
+// position, each cleared first.
+void DefineTableFields(TVarnelTable& Table, const JournalTableSpec& Spec);
+void DefineTableIndexes(TVarnelTable& Table, const JournalTableSpec& Spec);
+void DefineTableRestructure(TVarnelTable& Table, const JournalTableSpec& Spec);
+
 // Requires: Datamodule1 exists with BrevantDB connected and no table of it
 // open (the data module's creation handler).
 void CreateDataTables();

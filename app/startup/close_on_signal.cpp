@@ -12,7 +12,7 @@
 
 namespace {
 
-volatile int signal_pipe_write = -1;
+volatile std::sig_atomic_t signal_pipe_write = -1;
 
 extern "C" void WriteSignalByte(int) {
   const int saved = errno;

@@ -10,7 +10,9 @@
 #include "app/startup/open_dbs.h"
 #include "app/titles.h"
 #include "classlib/application.h"
+#include "classlib/password_dialog_model.h"
 #include "ui/guard/last_resort.h"
+#include "ui/password/password_dialog_runner.h"
 
 #include <QApplication>
 
@@ -37,6 +39,8 @@ int RunSteps(const JournalRunOptions& options) {
   splash->repaint();
 
   Application().Title = kApplicationTitle;
+  QtPasswordDialogRunner passwords;
+  TScopedPasswordDialogRunner password_dialog(&passwords);
 
   TMainForm main_form;
   std::unique_ptr<TDatamodule1, ComponentDeleter> data(new TDatamodule1(&Application()));

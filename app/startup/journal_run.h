@@ -1,6 +1,7 @@
 // RunJournal: the program's start-up and message loop, from the splash
 // window to the end of the loop, in this order: the splash shown and
-// painted; the application title; the main window; the data module (its
+// painted; the application title and the password dialog's runner (the
+// Qt dialog through the interaction object); the main window; the data module (its
 // database connects and the schema routine runs); OpenDBs under the splash;
 // the splash hidden and freed; the main window shown, its closing wired to
 // SaveData and CloseFiles, SIGTERM and SIGINT closing it as its close box
@@ -22,8 +23,9 @@ struct JournalRunOptions {
   std::function<int(TMainForm&)> RunLoop;
 };
 
-// Requires: a QApplication, the interaction object, the message guard and
-// the data-access components (StartDataAccessComponents) are in place.
+// Requires: a QApplication, the interaction object, the message guard (the
+// class library's error box, in force before the splash can report its
+// picture) and the data-access components (StartDataAccessComponents).
 // The data module lives from step 5 until the loop has ended, owned by the
 // application object, and is freed before the return.
 int RunJournal(const JournalRunOptions& Options = {});

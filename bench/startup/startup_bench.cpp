@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "app/data/datamodule.h"
+#include "app/schema/create_data_tables.h"
 #include "app/schema/table_schema.h"
 #include "app/startup/open_dbs.h"
 #include "bench/startup/journal_filler.h"
 #include "classlib/application.h"
-#include "components/maintenance/restructure_field_defs.h"
 #include "components/session/session_unit.h"
 #include "components/table/varnel_table.h"
 
@@ -89,11 +89,8 @@ std::unique_ptr<TVarnelTable> SchemaTable(const std::string& folder, const Journ
   table->SetDatabaseName(folder + "/data");
   table->SetTableName(spec.TableName);
   table->SetExclusive(true);
-  int number = 0;
-  for (const JournalFieldSpec& field : spec.Fields) {
-    table->RestructureFieldDefs().Add(field.Name, field.Type, field.Size, field.Required, "", "", "", "", ++number);
-  }
-  for (const JournalIndexSpec& index : spec.Indexes) table->IndexDefs().Add(index.Name, index.Fields, index.Options);
+  DefineTableRestructure(*table, spec);
+  DefineTableIndexes(*table, spec);
   return table;
 }
 

@@ -155,6 +155,16 @@ TEST_F(JournalStart, AMissingWelcomePictureIsShownInABoxAndTheJournalGoesOn) {
   EXPECT_EQ(Rows("type3.dat").size(), 12u);
 }
 
+TEST_F(JournalStart, AMissingTitlePictureIsShownInABoxAndStartUpGoesOn) {
+  std::filesystem::remove(folder_.Path("pics/zelvotitle2.jpg"));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(shown_);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].title.toStdString(), kApplicationTitle);
+  EXPECT_TRUE(Errors()[0].text.contains(QStringLiteral("zelvotitle2.jpg"))) << Errors()[0].text.toStdString();
+  EXPECT_EQ(Rows("type1.dat").size(), 2u);
+}
+
 TEST_F(JournalStart, ALostCounterTableRestartsTheCountersAt1000AndKeepsTheKeepersEntries) {
   ASSERT_EQ(Run([](TMainForm&) {
               TVarnelTable& journal = *Datamodule1->Type1Table;
@@ -174,21 +184,25 @@ TEST_F(JournalStart, ALostCounterTableRestartsTheCountersAt1000AndKeepsTheKeeper
   EXPECT_EQ(Counters().at("NextType1Num"), "1000");
 }
 
-TEST_F(JournalStart, SigtermClosesTheMainWindowAsItsCloseBoxDoesPostingThePendingEdit) {
+TEST_F(JournalStart, SigtermAndSigintCloseTheMainWindowAsItsCloseBoxDoesPostingThePendingEdit) {
   ASSERT_EQ(Run(), 0);
-  bool closed = false;
-  EXPECT_EQ(Run([&](TMainForm& form) {
-              TVarnelTable& journal = *Datamodule1->Type1Table;
-              journal.First();
-              journal.Edit();
-              journal.FieldByName("JournalName")->SetAsString("Edited before the signal");
-              std::raise(SIGTERM);
-              ProcessEventsUntil([&] { return !form.isVisible(); });
-              closed = !form.isVisible();
-            }),
-            0);
-  EXPECT_TRUE(closed);
-  EXPECT_EQ(Rows("type1.dat").at(0).at("JournalName"), "Edited before the signal");
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    const std::string name = "Edited before signal " + std::to_string(signal_number);
+    bool closed = false;
+    EXPECT_EQ(Run([&](TMainForm& form) {
+                TVarnelTable& journal = *Datamodule1->Type1Table;
+                journal.First();
+                journal.Edit();
+                journal.FieldByName("JournalName")->SetAsString(name);
+                std::raise(signal_number);
+                ProcessEventsUntil([&] { return !form.isVisible(); });
+                closed = !form.isVisible();
+              }),
+              0);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Rows("type1.dat").at(0).at("JournalName"), name);
+  }
 }
 
 TEST_F(JournalStart, ASecondInstanceShowsOneEngineErrorBoxBecauseTheFirstHoldsTheTablesAndGoesOn) {
