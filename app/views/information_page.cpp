@@ -42,7 +42,7 @@ PictureBox* BuildInformationPage(QWidget* page, int n) {
                       262);
   memo->setPlainText(InformationText(n));
   memo->setReadOnly(true);
-  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   box->FitContent();
   return image;
 }
