@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -183,6 +184,8 @@ void TMainForm::BuildResultsArea(QWidget* client) {
 
 void TMainForm::BuildNotebook() {
   function_pad_ = Named(new QTabWidget(results_), QStringLiteral("FunctionPad"));
+  // Tabs in the narrow face: all nine fit across the window.
+  function_pad_->tabBar()->setFont(FormFont(QStringLiteral("Liberation Sans Narrow"), 11));
   for (int view = 1; view <= 9; ++view) {
     auto* page = Named(new QWidget, QStringLiteral("Type%1Page").arg(view));
     function_pad_->addTab(page, QString::fromLatin1(kViews[view - 1].page));
