@@ -8,8 +8,16 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
+#include <utility>
+
+#include "app/data/datamodule.h"
+#include "app/data/save_data.h"
+#include "app/entries/entry_kinds.h"
+#include "classlib/dataset/dataset.h"
 #include "app/forms/about_form.h"
 #include "app/forms/background.h"
 #include "app/forms/help_pages.h"
@@ -18,6 +26,9 @@
 #include "app/forms/welcome_offset.h"
 #include "app/graphs/graph_form.h"
 #include "app/listings/report_form.h"
+#include "app/views/information_page.h"
+#include "ui/grid/data_grid.h"
+#include "ui/widgets/scroll_box.h"
 #include "ui/guard/message_guard.h"
 #include "app/titles.h"
 #include "ui/interaction/interaction.h"
@@ -175,17 +186,16 @@ void TMainForm::BuildResultsArea(QWidget* client) {
 
 void TMainForm::BuildNotebook() {
   function_pad_ = Named(new QTabWidget(results_), QStringLiteral("FunctionPad"));
+  // Tabs in the narrow face: all nine fit across the window.
+  function_pad_->tabBar()->setFont(FormFont(QStringLiteral("Liberation Sans Narrow"), 11));
   for (int view = 1; view <= 9; ++view) {
     auto* page = Named(new QWidget, QStringLiteral("Type%1Page").arg(view));
     function_pad_->addTab(page, QString::fromLatin1(kViews[view - 1].page));
   }
-  // The information pages' pictures are loaded at the first activation; the
-  // rest of each page comes with the views.
+  for (int view = 1; view <= 4; ++view) record_pages_[view - 1] = BuildRecordPage(ViewPage(view), view);
+  // The information pages' pictures are loaded at the first activation.
   for (int i = 0; i < 5; ++i) {
-    auto* image = Placed(new PictureBox(ViewPage(kFirstInformationView + i)),
-                         QStringLiteral("Image%1").arg(i + 1), 8, 40, 240, 200);
-    image->SetStretch(true);
-    information_images_[i] = image;
+    information_images_[i] = BuildInformationPage(ViewPage(kFirstInformationView + i), i + 1);
   }
   function_pad_->hide();
   SetAlign(function_pad_, Align::Client);
@@ -205,6 +215,157 @@ void TMainForm::ConnectHandlers() {
                            Item{"About1", &TMainForm::About1Click}}) {
     connect(MenuItem(menuBar(), QString::fromLatin1(item.name)), &QAction::triggered, this,
             Guarded([this, handler = item.handler] { (this->*handler)(); }));
+  }
+  ConnectViews();
+}
+
+void TMainForm::ConnectViews() {
+  using Handler = void (TMainForm::*)();
+  constexpr std::array<Handler, 9> buttons = {
+      &TMainForm::PersonButClick, &TMainForm::Type2ButClick, &TMainForm::Type3ButClick,
+      &TMainForm::Type4ButClick,  &TMainForm::Type5ButClick, &TMainForm::Type6ButClick,
+      &TMainForm::Type7ButClick,  &TMainForm::Type8ButClick, &TMainForm::Type9ButClick};
+  for (int i = 0; i < 9; ++i) {
+    connect(type_buttons_[i], &QToolButton::clicked, this,
+            Guarded([this, handler = buttons[i]] { (this->*handler)(); }));
+  }
+  for (auto [button, handler] : {std::pair{new_but_, &TMainForm::NewButClick},
+                                 std::pair{edit_but_, &TMainForm::EditButClick},
+                                 std::pair{delete_but_, &TMainForm::DeleteButClick}}) {
+    connect(button, &QPushButton::clicked, this,
+            Guarded([this, handler = handler] { (this->*handler)(); }));
+  }
+  struct Item {
+    const char* name;
+    Handler handler;
+  };
+  for (const Item& item : {Item{"NewMenuBut", &TMainForm::NewMenuButClick},
+                           Item{"EditMenuBut", &TMainForm::EditMenuButClick},
+                           Item{"DeleteMenuBut", &TMainForm::DeleteMenuButClick},
+                           Item{"Recipients2", &TMainForm::Recipients2Click},
+                           Item{"AccountTransactions1", &TMainForm::AccountTransactions1Click},
+                           Item{"Transactions1", &TMainForm::Transactions1Click},
+                           Item{"InternetLinks1", &TMainForm::InternetLinks1Click},
+                           Item{"ColorID1", &TMainForm::ColorID1Click},
+                           Item{"FeedingHabits1", &TMainForm::FeedingHabits1Click},
+                           Item{"PersonalityTraits1", &TMainForm::PersonalityTraits1Click},
+                           Item{"Health1", &TMainForm::Health1Click},
+                           Item{"TankMaintenance1", &TMainForm::TankMaintenance1Click}}) {
+    connect(MenuItem(menuBar(), QString::fromLatin1(item.name)), &QAction::triggered, this,
+            Guarded([this, handler = item.handler] { (this->*handler)(); }));
+  }
+  connect(function_pad_, &QTabWidget::currentChanged, this, Guarded([this] {
+            if (!choosing_page_) FunctionPadClick();
+          }));
+  for (int view = 1; view <= 4; ++view) {
+    const Handler handler = view == 1 || view == 4 ? &TMainForm::RecipientGridDblClick
+                                                   : &TMainForm::RevenueGridDblClick;
+    connect(record_pages_[view - 1].Grid, &QAbstractItemView::doubleClicked, this,
+            Guarded([this, handler] { (this->*handler)(); }));
+  }
+}
+
+void TMainForm::ShowView(int view) {
+  SetMode(QString::fromLatin1(kViews[view - 1].mode));
+  ListData();
+}
+
+void TMainForm::PersonButClick() { ShowView(1); }
+void TMainForm::Type2ButClick() { ShowView(2); }
+void TMainForm::Type3ButClick() { ShowView(3); }
+void TMainForm::Type4ButClick() { ShowView(4); }
+void TMainForm::Type5ButClick() { ShowView(5); }
+void TMainForm::Type6ButClick() { ShowView(6); }
+void TMainForm::Type7ButClick() { ShowView(7); }
+void TMainForm::Type8ButClick() { ShowView(8); }
+void TMainForm::Type9ButClick() { ShowView(9); }
+
+void TMainForm::FunctionPadClick() { ShowView(function_pad_->currentIndex() + 1); }
+
+void TMainForm::Recipients2Click() { PersonButClick(); }
+void TMainForm::AccountTransactions1Click() { Type2ButClick(); }
+void TMainForm::Transactions1Click() { Type3ButClick(); }
+void TMainForm::InternetLinks1Click() { Type4ButClick(); }
+void TMainForm::ColorID1Click() { Type5ButClick(); }
+void TMainForm::FeedingHabits1Click() { Type6ButClick(); }
+void TMainForm::PersonalityTraits1Click() { Type7ButClick(); }
+void TMainForm::Health1Click() { Type8ButClick(); }
+void TMainForm::TankMaintenance1Click() { Type9ButClick(); }
+
+void TMainForm::RecipientGridDblClick() { EditButClick(); }
+void TMainForm::RevenueGridDblClick() { EditButClick(); }
+
+void TMainForm::NewButClick() {
+  SetNextAction(QStringLiteral("New"));
+  NewData();
+  SetNextAction(QStringLiteral("None"));
+}
+
+void TMainForm::EditButClick() {
+  SetNextAction(QStringLiteral("Edit"));
+  EditData();
+  SetNextAction(QStringLiteral("None"));
+}
+
+void TMainForm::DeleteButClick() {
+  SetNextAction(QStringLiteral("Delete"));
+  DeleteData();
+  SetNextAction(QStringLiteral("None"));
+}
+
+void TMainForm::NewMenuButClick() { NewButClick(); }
+void TMainForm::EditMenuButClick() { EditButClick(); }
+void TMainForm::DeleteMenuButClick() { DeleteButClick(); }
+
+void TMainForm::BindViews() {
+  if (bound_module_ == Datamodule1) return;
+  bound_module_ = Datamodule1;
+  for (int view = 1; view <= 4; ++view) {
+    TDataSource* source = nullptr;
+    if (Datamodule1 != nullptr) {
+      source = std::array{Datamodule1->Type1Source, Datamodule1->Type2Source,
+                          Datamodule1->Type3Source, Datamodule1->Type4Source}[view - 1];
+    }
+    BindRecordPage(record_pages_[view - 1], source);
+  }
+}
+
+void TMainForm::ListData() {
+  new_but_->setEnabled(true);
+  SaveData();
+  BindViews();
+  int view = 0;
+  for (int i = 0; i < 9; ++i) {
+    if (Mode() == QLatin1String(kViews[i].mode)) view = i + 1;
+  }
+  if (view != 0) {
+    const EntryKind* kind = EntryKindOf(Mode());
+    // A table with rows keeps its controls, wherever its cursor stands.
+    EnableWidgets(kind != nullptr && Datamodule1 != nullptr &&
+                  !KindTable(*Datamodule1, *kind)->IsEmpty());
+    UpdateTitleBar(QString::fromLatin1(kViews[view - 1].title));
+    choosing_page_ = true;
+    function_pad_->setCurrentIndex(view - 1);
+    choosing_page_ = false;
+  }
+  function_pad_->show();
+  function_pad_->raise();
+  Realign(results_);
+}
+
+void TMainForm::EnableButtons(bool flag) {
+  edit_but_->setEnabled(flag);
+  MenuItem(menuBar(), QStringLiteral("EditMenuBut"))->setEnabled(flag);
+  delete_but_->setEnabled(flag);
+  MenuItem(menuBar(), QStringLiteral("DeleteMenuBut"))->setEnabled(flag);
+}
+
+void TMainForm::EnableWidgets(bool flag) {
+  EnableButtons(flag);
+  if (const EntryKind* kind = EntryKindOf(Mode())) {
+    const RecordPage& page = record_pages_[kind->View - 1];
+    page.Grid->setEnabled(flag);
+    page.Detail->setVisible(flag);
   }
 }
 
@@ -253,7 +414,12 @@ void TMainForm::ExitSystem() {
 }
 
 void TMainForm::FormClose() {
-  if (close_hook_) close_hook_();
+  if (close_hook_) {
+    close_hook_();
+  } else if (Datamodule1 != nullptr) {
+    SaveData();
+    CloseFiles(*Datamodule1);
+  }
 }
 
 void TMainForm::ReportsButClick() { Reports(); }
@@ -294,6 +460,10 @@ void TMainForm::About() {
 QString TMainForm::Mode() const { return mode_label_->text(); }
 
 void TMainForm::SetMode(const QString& mode) { mode_label_->setText(mode); }
+
+QString TMainForm::NextAction() const { return next_action_label_->text(); }
+
+void TMainForm::SetNextAction(const QString& action) { next_action_label_->setText(action); }
 
 QString TMainForm::Directory() const { return directory_label_->text(); }
 

@@ -6,6 +6,11 @@
 // pending action) and DirectoryLabel (the current directory at creation,
 // from which every picture of the window and of the about box is read).
 //
+// The record pages and information pages come from app/views and are bound
+// to the data module's sources when a view is first shown after the data
+// module appeared; New, Edit and Delete run the entry workflow
+// (app/entries), which this window serves as its EntryWindow.
+//
 // Every widget's objectName is its component name. Every handler connected
 // to a control or event runs inside the message guard; called directly, a
 // handler throws what its work throws.
@@ -15,6 +20,8 @@
 //      unchecked from then on: the welcome work runs at most once.
 //   2. The notebook and the welcome panel are hidden until the first view
 //      is shown or the first activation has loaded every picture.
+//   3. After ListData in a record view, Edit, Delete, the grid and the
+//      detail pane are enabled exactly when the view's table has rows.
 #pragma once
 
 #include <QMainWindow>
@@ -22,17 +29,23 @@
 #include <array>
 #include <functional>
 
+#include "app/entries/entry_window.h"
+#include "app/entries/entry_workflow.h"
+#include "app/views/record_page.h"
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
 class PictureBox;
 class SpeedButton;
+class TDatamodule1;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public EntryWindow {
  public:
-  // The data's part of closing the window (posting pending edits, closing
-  // the tables). An exception keeps the window open; the guard shows it.
+  // The data's part of closing the window. Without one, closing posts the
+  // pending edits and closes the five tables of the data module (when there
+  // is one). An exception keeps the window open; the guard shows it.
   using CloseHook = std::function<void()>;
 
   // Builds the window (client area 634 x 481, centred on the screen) and
@@ -41,6 +54,61 @@ class TMainForm : public QMainWindow {
   ~TMainForm() override;
 
   void SetCloseHook(CloseHook hook);
+
+  // --- Views -----------------------------------------------------------------
+  // The speed buttons: ModeLabel "Type1" .. "Type9", ListData.
+  void PersonButClick();
+  void Type2ButClick();
+  void Type3ButClick();
+  void Type4ButClick();
+  void Type5ButClick();
+  void Type6ButClick();
+  void Type7ButClick();
+  void Type8ButClick();
+  void Type9ButClick();
+  // A notebook tab: ModeLabel the view of the active page, ListData.
+  void FunctionPadClick();
+  // The Views menu: the speed buttons' handlers, in menu order.
+  void Recipients2Click();
+  void AccountTransactions1Click();
+  void Transactions1Click();
+  void InternetLinks1Click();
+  void ColorID1Click();
+  void FeedingHabits1Click();
+  void PersonalityTraits1Click();
+  void Health1Click();
+  void TankMaintenance1Click();
+  // Double clicks on the journal and link grids, and on the activity and
+  // photo grids: EditButClick.
+  void RecipientGridDblClick();
+  void RevenueGridDblClick();
+
+  // Enables New; posts pending edits; a record view enables its controls
+  // when its table has rows, an information view disables them; either
+  // sets the title and shows its page. Any other caption only shows the
+  // notebook as it was.
+  void ListData() override;
+  // Edit and Delete, buttons and File menu items.
+  void EnableButtons(bool flag);
+  // EnableButtons; in a record view also its grid (enabled) and detail pane
+  // (shown).
+  void EnableWidgets(bool flag) override;
+
+  // --- Entries ---------------------------------------------------------------
+  // Pending action "New" / "Edit" / "Delete", the worker, pending "None".
+  void NewButClick();
+  void EditButClick();
+  void DeleteButClick();
+  // The File menu: the buttons' handlers (whether or not they are enabled).
+  void NewMenuButClick();
+  void EditMenuButClick();
+  void DeleteMenuButClick();
+  void NewData() { workflow_.NewData(); }
+  void EditData() { workflow_.EditData(); }
+  void DeleteData() { workflow_.DeleteData(); }
+  int GetNextNum() { return workflow_.GetNextNum(); }
+  void SaveData() { workflow_.SaveData(); }
+  void CancelData() { workflow_.CancelData(); }
 
   // Records the current directory in DirectoryLabel.
   void FormCreate();
@@ -78,8 +146,11 @@ class TMainForm : public QMainWindow {
   // directory, and freed.
   void About();
 
-  QString Mode() const;
+  QString Mode() const override;
   void SetMode(const QString& mode);
+  QString NextAction() const override;
+  void SetNextAction(const QString& action) override;
+  QWidget* DialogOwner() override { return this; }
   QString Directory() const;
   // The notebook page of view (1..9); owned by the notebook.
   QWidget* ViewPage(int view) const;
@@ -96,6 +167,11 @@ class TMainForm : public QMainWindow {
   void BuildResultsArea(QWidget* client);
   void BuildNotebook();
   void ConnectHandlers();
+  void ConnectViews();
+  // ModeLabel := view's caption (1..9); ListData.
+  void ShowView(int view);
+  // Binds the record pages to the data module's sources when it changed.
+  void BindViews();
 
   // Children of this window (Qt parents own them); alive as long as it is.
   std::array<SpeedButton*, 9> type_buttons_{};
@@ -115,6 +191,11 @@ class TMainForm : public QMainWindow {
   QCheckBox* initial_load_cb_ = nullptr;
   QTabWidget* function_pad_ = nullptr;
   std::array<PictureBox*, 5> information_images_{};  // Image1 .. Image5
+  std::array<RecordPage, 4> record_pages_{};         // the four record views
+
+  EntryWorkflow workflow_{*this};
+  const TDatamodule1* bound_module_ = nullptr;  // the module the pages show; not owned
+  bool choosing_page_ = false;  // ListData is turning the notebook's page
 
   CloseHook close_hook_;
 };

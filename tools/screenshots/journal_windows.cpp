@@ -7,6 +7,7 @@
 #include "app/titles.h"
 #include "classlib/application.h"
 #include "tools/screenshots/fresh_folder.h"
+#include "tools/screenshots/journal_views.h"
 #include "tools/screenshots/screenshot.h"
 #include "ui/interaction/scripted_interaction.h"
 
@@ -34,4 +35,8 @@ void SaveJournalWindows(const QString& out, const QString& pics,
   about.show();
   ExpectNoErrors(interaction, "TAboutForm");
   SaveScreenshot(about, out + "/TAboutForm.png");
+  about.hide();
+
+  SaveJournalViews(main_form, out);
+  ExpectNoErrors(interaction, "TMainForm views");
 }

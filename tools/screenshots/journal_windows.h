@@ -1,6 +1,7 @@
 // Screenshots of the journal's windows, run in a fresh folder whose "pics"
 // holds the generated pictures: TSplashForm.png (while the tables open),
-// TMainForm-welcome.png (after the first activation) and TAboutForm.png.
+// TMainForm-welcome.png (after the first activation), TAboutForm.png, and
+// the views and edit dialogs on the sample rows (journal_views.h).
 #pragma once
 
 #include <QString>
