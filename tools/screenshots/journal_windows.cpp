@@ -5,11 +5,14 @@
 #include "app/forms/splash_form.h"
 #include "ui/guard/message_guard.h"
 #include "app/titles.h"
+#include "components/password/password_dialog.h"
+#include "components/session/session_unit.h"
 #include "classlib/application.h"
 #include "tools/screenshots/fresh_folder.h"
 #include "tools/screenshots/journal_views.h"
 #include "tools/screenshots/screenshot.h"
 #include "ui/interaction/scripted_interaction.h"
+#include "ui/password/password_dialog_view.h"
 
 void SaveJournalWindows(const QString& out, const QString& pics,
                         const ScriptedInteraction& interaction) {
@@ -39,4 +42,17 @@ void SaveJournalWindows(const QString& out, const QString& pics,
 
   SaveJournalViews(main_form, out);
   ExpectNoErrors(interaction, "TMainForm views");
+
+  // The password dialog as an encrypted table shows it, with a password typed.
+  const bool started = DataAccessComponentsStarted();
+  if (!started) StartDataAccessComponents();
+  TVarnelPasswordDialog password(nullptr);
+  password.SetSession(::Session());
+  password.SetEditText("secret");
+  PasswordDialogView password_view(password, &main_form);
+  password_view.show();
+  ExpectNoErrors(interaction, "TVarnelPasswordDialog");
+  SaveScreenshot(password_view, out + "/TVarnelPasswordDialog.png");
+  password_view.hide();
+  if (!started) EndDataAccessComponents();
 }
