@@ -79,6 +79,9 @@ class TBlobFile : public TFileHandler {
 
   int GetBlockSize() const { return blockSize_; }
   int GetBlockDataSize() const { return blockSize_ - kBlockHeaderSize; }
+  // The most one BLOB can hold: the data areas of every block the file has
+  // room for below its lock region.
+  int64_t MaxBlobSize() const;
   uint32_t GetChangeCounter() const;
   uint8_t GetVersion() const { return header_[8]; }
   uint32_t GetFreeListHead() const;
