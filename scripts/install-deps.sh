@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang
+  cmake ninja-build g++ clang python3
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev qt6-charts-dev libjpeg62-turbo-dev
   xvfb xauth fonts-liberation poppler-utils locales libclang-rt-14-dev

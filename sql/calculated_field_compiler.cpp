@@ -1,11 +1,12 @@
 #include "sql/calculated_field_compiler.h"
 
-#include <mutex>
+#include <vector>
 
 #include "engine/table/data_file.h"
 #include "engine/expr/expression_check.h"
 #include "platform/win1252.h"
-#include "sql/data_query.h"
+#include "sql/parse/sql_expression_parser.h"
+#include "sql/parse/sql_lexer.h"
 
 namespace {
 
@@ -33,20 +34,17 @@ std::unique_ptr<ExpressionNode> CompileCalculatedField(TDataFile& table,
                                                        const FieldDescriptor& field) {
   if (field.expression.empty()) return nullptr;
   try {
-    TDataQuery parser;
-    parser.SetText(field.expression);
-    parser.NextToken();
+    SqlLexer lexer;
+    lexer.SetText(field.expression);
+    lexer.NextToken();
+    std::vector<ExpressionNode*> params;  // none: markers are not allowed
+    SqlExpressionParser parser(lexer, params);
     const std::string context = "calculated field " + field.name;
     ExpressionPtr tree = parser.ParseCondition(pfPredicates, context);
-    if (!parser.IsToken(tkEnd)) return nullptr;
+    if (!lexer.IsToken(tkEnd)) return nullptr;
     CheckExpression(ec::Sql, context, *tree, &table, &ResolveTableField);
     return tree;
   } catch (...) {
     return nullptr;  // the field keeps what is stored in it
   }
-}
-
-void InstallCalculatedFieldCompiler() {
-  static std::once_flag once;
-  std::call_once(once, [] { TDataFile::SetExpressionCompiler(&CompileCalculatedField); });
 }

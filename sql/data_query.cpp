@@ -4,13 +4,9 @@
 
 #include "engine/table/data_file.h"
 #include "engine/engine_error_code.h"
-#include "sql/calculated_field_compiler.h"
 #include "sql/sql_error.h"
 
-TDataQuery::TDataQuery(void* owner) : Owner(owner), Result(std::make_unique<TDataFile>(this)) {
-  // Tables opened by statements compute their calculated fields.
-  InstallCalculatedFieldCompiler();
-}
+TDataQuery::TDataQuery(void* owner) : Owner(owner), Result(std::make_unique<TDataFile>(this)) {}
 
 TDataQuery::~TDataQuery() {
   ClearModel();
@@ -31,7 +27,8 @@ void TDataQuery::ClearModel() {
   Where.reset();
   ResidualWhere.reset();
   Params.clear();
-  nesting_ = nodeCount_ = lastDepth_ = whereDepth_ = tableCount_ = 0;
+  Expressions.Reset();
+  whereDepth_ = tableCount_ = 0;
 }
 
 void TDataQuery::SetDirectory(const std::string& dir) {

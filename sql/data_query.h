@@ -29,13 +29,8 @@
 #include "engine/format/index_descriptor.h"
 #include "sql/query_aggregate.h"
 #include "sql/query_model.h"
+#include "sql/parse/sql_expression_parser.h"
 #include "sql/parse/sql_lexer.h"
-
-// Permissions of an expression.
-inline constexpr uint8_t pfAggregates = 1;  // aggregate functions
-inline constexpr uint8_t pfAllColumns = 2;  // the "*" symbol
-inline constexpr uint8_t pfPredicates = 4;  // LIKE, BETWEEN, IN, IS NULL
-inline constexpr uint8_t pfParameters = 8;  // "?" markers
 
 inline constexpr char kSourceColumnsContext[] = "source columns";
 inline constexpr char kWhereContext[] = "WHERE or JOIN clause";
@@ -74,7 +69,7 @@ class TDataQuery {
   bool IsToken(uint8_t kind) const { return Lexer.IsToken(kind); }
   std::string GetExpressionText() const { return Lexer.GetExpressionText(); }
 
-  // --- expressions (sql_expression_parser.cpp) ---
+  // --- expressions (select_parser.cpp; the grammar is SqlExpressionParser) ---
   // The whole expression grammar from the current token; on return the
   // current token is the first one after the expression. Never null.
   ExpressionPtr ParseCondition(uint8_t permissions, const std::string& context);
@@ -173,45 +168,10 @@ class TDataQuery {
   uint8_t LockRetryCount = 15;
   uint16_t LockWaitTime = 100;  // milliseconds
   TPasswordRequestEvent PasswordRequest;
+  // The expression grammar over Lexer, filling Params (declared after both).
+  SqlExpressionParser Expressions{Lexer, Params};
 
  private:
-  // Expression levels, loosest first; all raise on error and never return null.
-  ExpressionPtr ParseConjunction(uint8_t permissions, const std::string& context);
-  ExpressionPtr ParseNegation(uint8_t permissions, const std::string& context);
-  ExpressionPtr ParsePredicate(uint8_t permissions, const std::string& context);
-  ExpressionPtr ParseAdditive(uint8_t permissions, const std::string& context);
-  ExpressionPtr ParseTerm(uint8_t permissions, const std::string& context);
-  // operand (operator operand)*, grouped to the left. nextOperator consumes
-  // the operator behind the last operand and names it, or says there is none.
-  // Boolean chains give boolean nodes, others the type of their left operand.
-  ExpressionPtr ParseLeftChain(const std::function<ExpressionPtr()>& operand,
-                               const std::function<bool(uint32_t&, std::string&)>& nextOperator,
-                               bool boolean, const std::string& context);
-  // At the keyword word: consumes it, names operator code; else false.
-  bool KeywordOperator(const char* word, uint32_t code, uint32_t& op, std::string& text);
-  ExpressionPtr ParsePrimary(uint8_t permissions, const std::string& context);
-  // LOWER, UPPER, SUBSTRING, TRIM or EXTRACT (current token); nullptr for
-  // any other token.
-  ExpressionPtr ParseFunction(uint8_t permissions, const std::string& context);
-  // BETWEEN, LIKE, IN or IS (current token) applied to tested; notWord is
-  // the NOT written before it, or empty.
-  ExpressionPtr ParseSpecialPredicate(ExpressionPtr tested, int testedDepth,
-                                      const std::string& notWord, uint8_t permissions,
-                                      const std::string& context);
-  ExpressionPtr ParseAggregate(uint8_t permissions, const std::string& context);
-  ExpressionPtr ParseQuotedPrimary(uint8_t permissions, const std::string& context);
-  ExpressionPtr ParseNamePrimary(const std::string& context);
-  ExpressionPtr NewNode(uint32_t kind, uint32_t op, std::string text);
-  ExpressionPtr Binary(uint32_t op, std::string text, ExpressionPtr left, ExpressionPtr right,
-                       uint8_t dataType);
-  // Every parse routine reports the depth of the tree it returns here.
-  ExpressionPtr Done(ExpressionPtr node, int depth, const std::string& context);
-  void CheckDepth(int depth, const std::string& context) const;
-  // Raises message + "'" + token + "'" + " in " + context unless the current
-  // token is of kind.
-  void Expect(uint8_t kind, const std::string& message, const std::string& context) const;
-  void ExpectKeyword(const char* word, const std::string& message, const std::string& context) const;
-
   // SELECT statement pieces.
   void ParseSelectList();
   void ParseInto();
@@ -249,10 +209,6 @@ class TDataQuery {
   uint8_t noRows_ = 0;         // a constant condition is false
   bool aborted_ = false;       // the progress event asked to stop
 
-  friend class NestingGuard;
-  int nesting_ = 0;      // active recursive parse levels
-  int nodeCount_ = 0;    // nodes made for this statement
-  int lastDepth_ = 0;    // depth of the tree the last parse routine returned
   int whereDepth_ = 0;   // depth of Where
   int tableCount_ = 0;   // FROM tables read so far
 };

@@ -262,11 +262,12 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
                   const FieldDescriptor& field);
   // Gives calculated field n of the logical list its tree (the cursor owns
   // it); null removes it. A field with an expression text and no tree is
-  // compiled, at its first calculation, by the expression compiler.
+  // compiled, at its first calculation, by the expression compiler; one
+  // whose text does not compile is tried once per cursor and reads empty.
   void SetCalculatedExpression(uint16_t fieldNumber, std::unique_ptr<ExpressionNode> tree);
   // Turns a calculated field's expression text into a checked tree for this
-  // table; installed by the layer that parses expressions. Returns null when
-  // it cannot; then the field keeps what is stored in it.
+  // table; installed once at engine start by the layer that parses
+  // expressions (InitializeSqlServices). Returns null when it cannot.
   using TExpressionCompiler =
       std::function<std::unique_ptr<ExpressionNode>(TDataFile& table, const FieldDescriptor& field)>;
   static void SetExpressionCompiler(TExpressionCompiler compiler);

@@ -134,7 +134,9 @@ void TDataFile::CalculateFields(uint8_t* record) {
     const FieldDescriptor f = GetFieldDesc(true, n);
     if (!f.calculated) continue;
     // The tree of this field, compiled at first use (and again when the
-    // logical list now gives the field another expression).
+    // logical list now gives the field another expression). A text that
+    // does not compile is tried once: its entry keeps no tree, and the
+    // field reads empty.
     auto it = std::find_if(calculatedTrees_.begin(), calculatedTrees_.end(),
                            [&](const CalculatedTree& t) { return t.fieldNumber == n; });
     if (it != calculatedTrees_.end() && it->expression != f.expression && !f.expression.empty()) {
@@ -144,12 +146,15 @@ void TDataFile::CalculateFields(uint8_t* record) {
     if (it == calculatedTrees_.end()) {
       if (f.expression.empty() || !Compiler()) continue;
       std::unique_ptr<ExpressionNode> tree = Compiler()(*this, f);
-      if (!tree) continue;
       calculatedTrees_.push_back(
           {n, f.expression, std::shared_ptr<ExpressionNode>(std::move(tree))});
       it = calculatedTrees_.end() - 1;
     }
     std::shared_ptr<ExpressionNode> tree = it->tree;  // kept alive across the writes below
+    if (!tree) {
+      SetFieldValue(true, n, record, nullptr, true);
+      continue;
+    }
     ExpressionValue result;
     EvaluateExpressionValue(*tree, ctx, result);
     // A NULL result is stored as NULL; a value of another type is brought to

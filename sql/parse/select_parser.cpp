@@ -5,6 +5,7 @@
 //   [GROUP BY item {"," item}] [ORDER BY item [ASC|DESC] {"," ...}] [WITH LOCKS]
 //
 // Only syntax is checked here; names are resolved at preparation.
+#include <algorithm>
 #include <charconv>
 
 #include "platform/win1252.h"
@@ -15,6 +16,17 @@
 namespace {
 
 std::string Found(const std::string& token) { return "'" + token + "'"; }
+
+uint8_t AggregateCode(uint32_t op) {
+  switch (op) {
+    case opSum: return agSum;
+    case opMin: return agMin;
+    case opMax: return agMax;
+    case opAvg: return agAvg;
+    case opCount: return agCount;
+    default: return agNone;
+  }
+}
 
 // Words that end a FROM table instead of naming its correlation.
 constexpr const char* kAfterSource[] = {"LEFT", "RIGHT", "INNER", "JOIN", "WHERE",
@@ -295,4 +307,88 @@ void TDataQuery::CheckDuplicateCorrelation(const std::string& name,
   for (const auto& s : Sources)
     if (s.get() != source && AnsiSameText(s->CorrelationName, name))
       RaiseSqlError("Duplicate table correlation name " + Found(name) + " found in source tables");
+}
+
+bool TDataQuery::ReferencesColumn(const ExpressionNode* n) {
+  std::vector<const ExpressionNode*> pending{n};
+  while (!pending.empty()) {
+    const ExpressionNode* x = pending.back();
+    pending.pop_back();
+    if (!x) continue;
+    switch (x->Kind) {
+      case nkColumn: return true;
+      case nkUnary:
+      case nkFunction:
+      case nkPredicate: pending.push_back(x->Left.get()); break;
+      case nkBinary:
+        pending.push_back(x->Left.get());
+        pending.push_back(x->Right.get());
+        break;
+      default: break;
+    }
+  }
+  return false;
+}
+
+// --- expressions of the statement -------------------------------------------
+
+ExpressionPtr TDataQuery::ParseCondition(uint8_t permissions, const std::string& context) {
+  ExpressionPtr tree = Expressions.ParseCondition(permissions, context);
+  if (Expressions.SawParameter()) HasParameters = 1;
+  return tree;
+}
+
+uint32_t TDataQuery::AggregateOperator(std::string_view name) {
+  return SqlExpressionParser::AggregateOperator(name);
+}
+
+void TDataQuery::ParseResultColumn(TResultDataField& column) {
+  Lexer.MarkExpressionStart();
+  column.Expression = ParseCondition(pfAggregates | pfAllColumns, kSourceColumnsContext);
+  const ExpressionNode& e = *column.Expression;
+  if (e.Kind == nkColumn) {
+    column.IsExpression = 0;
+    column.CorrelationName = e.CorrelationName;
+    column.SetSourceName(e.ColumnName);
+    return;
+  }
+  if (e.Kind == nkFunction && AggregateCode(e.Operator) != agNone) {
+    column.Aggregate = AggregateCode(e.Operator);
+    if (column.Aggregate == agAvg) HasAvg = 1;
+    if (e.Left && e.Left->Kind == nkColumn) {
+      column.IsExpression = 0;
+      column.CorrelationName = e.Left->CorrelationName;
+      column.SetSourceName(e.Left->ColumnName);
+      column.Alias.clear();  // named from its aggregate at preparation
+      return;
+    }
+  }
+  column.IsExpression = 1;
+  column.ExpressionText = GetExpressionText();
+  HasExpressionColumns = 1;
+}
+
+ExpressionNode* TDataQuery::ParseWhereCondition() {
+  ExpressionPtr c = ParseCondition(pfPredicates | pfParameters, kWhereContext);
+  const int depth = Expressions.LastDepth();
+  ExpressionNode* condition = c.get();
+  if (!Where) {
+    Where = std::move(c);
+    whereDepth_ = depth;
+  } else {
+    // Made without the term limit: nothing may fail before c is stored.
+    auto n = std::make_unique<ExpressionNode>();
+    n->Kind = nkBinary;
+    n->Operator = opAnd;
+    n->Text = "AND";
+    n->DataType = fcBoolean;
+    n->Left = std::move(Where);
+    n->Right = std::move(c);
+    Where = std::move(n);
+    whereDepth_ = std::max(whereDepth_, depth) + 1;
+  }
+  SqlExpressionParser::CheckDepth(whereDepth_, kWhereContext);
+  if (condition->DataType != fcBoolean)
+    RaiseSqlError("WHERE or JOIN clause must be a boolean expression");
+  return condition;
 }

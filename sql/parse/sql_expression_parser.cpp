@@ -8,14 +8,14 @@
 
 #include "engine/text_utils.h"
 #include "platform/win1252.h"
-#include "sql/data_query.h"
+#include "sql/parse/sql_expression_parser.h"
 #include "sql/sql_error.h"
 #include "sql/sql_limits.h"
 
 // One level of parser recursion; refuses input nested deeper than the limit.
 class NestingGuard {
  public:
-  NestingGuard(TDataQuery& query, const std::string& context) : query_(query) {
+  NestingGuard(SqlExpressionParser& query, const std::string& context) : query_(query) {
     if (query_.nesting_ >= sql_limits::MaxNesting)
       RaiseSqlError("Expression nested more than " + std::to_string(sql_limits::MaxNesting) +
                     " levels deep in " + context);
@@ -26,7 +26,7 @@ class NestingGuard {
   NestingGuard& operator=(const NestingGuard&) = delete;
 
  private:
-  TDataQuery& query_;
+  SqlExpressionParser& query_;
 };
 
 namespace {
@@ -47,17 +47,6 @@ struct Spelling {
 
 constexpr Spelling kAggregates[] = {
     {"SUM", opSum}, {"AVG", opAvg}, {"MIN", opMin}, {"MAX", opMax}, {"COUNT", opCount}};
-
-uint8_t AggregateCode(uint32_t op) {
-  switch (op) {
-    case opSum: return agSum;
-    case opMin: return agMin;
-    case opMax: return agMax;
-    case opAvg: return agAvg;
-    case opCount: return agCount;
-    default: return agNone;
-  }
-}
 
 // Integer tokens are 32-bit; float tokens use "." whatever the format
 // settings say. A text that does not convert is refused.
@@ -82,36 +71,15 @@ bool ConvertFloat(std::string_view s, double& value) {
 
 }  // namespace
 
-uint32_t TDataQuery::AggregateOperator(std::string_view name) {
+uint32_t SqlExpressionParser::AggregateOperator(std::string_view name) {
   for (const Spelling& a : kAggregates)
     if (AnsiSameText(name, a.word)) return a.op;
   return 0;
 }
 
-bool TDataQuery::ReferencesColumn(const ExpressionNode* n) {
-  std::vector<const ExpressionNode*> pending{n};
-  while (!pending.empty()) {
-    const ExpressionNode* x = pending.back();
-    pending.pop_back();
-    if (!x) continue;
-    switch (x->Kind) {
-      case nkColumn: return true;
-      case nkUnary:
-      case nkFunction:
-      case nkPredicate: pending.push_back(x->Left.get()); break;
-      case nkBinary:
-        pending.push_back(x->Left.get());
-        pending.push_back(x->Right.get());
-        break;
-      default: break;
-    }
-  }
-  return false;
-}
-
 // --- helpers -------------------------------------------------------------
 
-ExpressionPtr TDataQuery::NewNode(uint32_t kind, uint32_t op, std::string text) {
+ExpressionPtr SqlExpressionParser::NewNode(uint32_t kind, uint32_t op, std::string text) {
   if (nodeCount_ >= sql_limits::MaxNodes)
     RaiseSqlError("Maximum number of expression terms (" + std::to_string(sql_limits::MaxNodes) +
                   ") in SQL statement exceeded");
@@ -123,7 +91,7 @@ ExpressionPtr TDataQuery::NewNode(uint32_t kind, uint32_t op, std::string text) 
   return n;
 }
 
-ExpressionPtr TDataQuery::Binary(uint32_t op, std::string text, ExpressionPtr left,
+ExpressionPtr SqlExpressionParser::Binary(uint32_t op, std::string text, ExpressionPtr left,
                                  ExpressionPtr right, uint8_t dataType) {
   ExpressionPtr n = NewNode(nkBinary, op, std::move(text));
   n->DataType = dataType;
@@ -132,50 +100,50 @@ ExpressionPtr TDataQuery::Binary(uint32_t op, std::string text, ExpressionPtr le
   return n;
 }
 
-void TDataQuery::CheckDepth(int depth, const std::string& context) const {
+void SqlExpressionParser::CheckDepth(int depth, const std::string& context) {
   if (depth > sql_limits::MaxTreeDepth)
     RaiseSqlError("Expression nested more than " + std::to_string(sql_limits::MaxTreeDepth) +
                   " levels deep in " + context);
 }
 
-ExpressionPtr TDataQuery::Done(ExpressionPtr node, int depth, const std::string& context) {
+ExpressionPtr SqlExpressionParser::Done(ExpressionPtr node, int depth, const std::string& context) {
   CheckDepth(depth, context);
   lastDepth_ = depth;
   return node;
 }
 
-void TDataQuery::Expect(uint8_t kind, const std::string& message,
+void SqlExpressionParser::Expect(uint8_t kind, const std::string& message,
                         const std::string& context) const {
   if (!IsToken(kind)) RaiseSqlError(message + Quote(TokenText()) + " in " + context);
 }
 
-void TDataQuery::ExpectKeyword(const char* word, const std::string& message,
+void SqlExpressionParser::ExpectKeyword(const char* word, const std::string& message,
                                const std::string& context) const {
   if (!IsKeyword(word)) RaiseSqlError(message + Quote(TokenText()) + " in " + context);
 }
 
 // --- OR, AND, NOT ----------------------------------------------------------
 
-ExpressionPtr TDataQuery::ParseCondition(uint8_t permissions, const std::string& context) {
-  const size_t paramsBefore = Params.size();
+ExpressionPtr SqlExpressionParser::ParseCondition(uint8_t permissions, const std::string& context) {
+  const size_t paramsBefore = params_.size();
   try {
     return ParseLeftChain([&] { return ParseConjunction(permissions, context); },
                           [&](uint32_t& op, std::string& text) { return KeywordOperator("OR", opOr, op, text); },
                           true, context);
   } catch (...) {
     // The markers read here went with the half-built tree.
-    Params.resize(std::min(Params.size(), paramsBefore));
+    params_.resize(std::min(params_.size(), paramsBefore));
     throw;
   }
 }
 
-ExpressionPtr TDataQuery::ParseConjunction(uint8_t permissions, const std::string& context) {
+ExpressionPtr SqlExpressionParser::ParseConjunction(uint8_t permissions, const std::string& context) {
   return ParseLeftChain([&] { return ParseNegation(permissions, context); },
                         [&](uint32_t& op, std::string& text) { return KeywordOperator("AND", opAnd, op, text); },
                         true, context);
 }
 
-bool TDataQuery::KeywordOperator(const char* word, uint32_t code, uint32_t& op, std::string& text) {
+bool SqlExpressionParser::KeywordOperator(const char* word, uint32_t code, uint32_t& op, std::string& text) {
   if (!IsKeyword(word)) return false;
   text = TokenText();
   NextToken();
@@ -183,7 +151,7 @@ bool TDataQuery::KeywordOperator(const char* word, uint32_t code, uint32_t& op, 
   return true;
 }
 
-ExpressionPtr TDataQuery::ParseLeftChain(const std::function<ExpressionPtr()>& operand,
+ExpressionPtr SqlExpressionParser::ParseLeftChain(const std::function<ExpressionPtr()>& operand,
                                          const std::function<bool(uint32_t&, std::string&)>& nextOperator,
                                          bool boolean, const std::string& context) {
   ExpressionPtr left = operand();
@@ -200,7 +168,7 @@ ExpressionPtr TDataQuery::ParseLeftChain(const std::function<ExpressionPtr()>& o
   return Done(std::move(left), depth, context);
 }
 
-ExpressionPtr TDataQuery::ParseNegation(uint8_t permissions, const std::string& context) {
+ExpressionPtr SqlExpressionParser::ParseNegation(uint8_t permissions, const std::string& context) {
   if (!IsKeyword("NOT")) return ParsePredicate(permissions, context);
   std::string text = TokenText();
   NextToken();
@@ -215,7 +183,7 @@ ExpressionPtr TDataQuery::ParseNegation(uint8_t permissions, const std::string& 
 
 // --- comparisons and predicates -------------------------------------------
 
-ExpressionPtr TDataQuery::ParsePredicate(uint8_t permissions, const std::string& context) {
+ExpressionPtr SqlExpressionParser::ParsePredicate(uint8_t permissions, const std::string& context) {
   ExpressionPtr left = ParseAdditive(permissions, context);
   const int leftDepth = lastDepth_;
 
@@ -274,7 +242,7 @@ ExpressionPtr TDataQuery::ParsePredicate(uint8_t permissions, const std::string&
   return ParseSpecialPredicate(std::move(left), leftDepth, notWord, permissions, context);
 }
 
-ExpressionPtr TDataQuery::ParseSpecialPredicate(ExpressionPtr tested, int testedDepth,
+ExpressionPtr SqlExpressionParser::ParseSpecialPredicate(ExpressionPtr tested, int testedDepth,
                                                 const std::string& notWord, uint8_t permissions,
                                                 const std::string& context) {
   const bool negated = !notWord.empty();
@@ -372,7 +340,7 @@ ExpressionPtr TDataQuery::ParseSpecialPredicate(ExpressionPtr tested, int tested
 
 // --- arithmetic ---------------------------------------------------------------
 
-ExpressionPtr TDataQuery::ParseAdditive(uint8_t permissions, const std::string& context) {
+ExpressionPtr SqlExpressionParser::ParseAdditive(uint8_t permissions, const std::string& context) {
   auto nextOperator = [&](uint32_t& op, std::string& text) {
     if (IsToken('+')) {
       op = opAdd;
@@ -397,7 +365,7 @@ ExpressionPtr TDataQuery::ParseAdditive(uint8_t permissions, const std::string& 
   return ParseLeftChain([&] { return ParseTerm(permissions, context); }, nextOperator, false, context);
 }
 
-ExpressionPtr TDataQuery::ParseTerm(uint8_t permissions, const std::string& context) {
+ExpressionPtr SqlExpressionParser::ParseTerm(uint8_t permissions, const std::string& context) {
   auto nextOperator = [&](uint32_t& op, std::string& text) {
     if (!IsToken('*') && !IsToken('/')) return false;
     const bool multiply = IsToken('*');
@@ -411,10 +379,10 @@ ExpressionPtr TDataQuery::ParseTerm(uint8_t permissions, const std::string& cont
 
 // --- primaries ----------------------------------------------------------------
 
-ExpressionPtr TDataQuery::ParsePrimary(uint8_t permissions, const std::string& context) {
-  const uint8_t kind = Lexer.TokenKind();
+ExpressionPtr SqlExpressionParser::ParsePrimary(uint8_t permissions, const std::string& context) {
+  const uint8_t kind = lexer_.TokenKind();
   if (kind == tkInteger || kind == tkFloat) {
-    const std::string_view raw = Lexer.RawToken();
+    const std::string_view raw = lexer_.RawToken();
     ExpressionPtr n = NewNode(nkConstant, 0, TokenText());
     bool ok;
     if (kind == tkInteger) {
@@ -437,7 +405,7 @@ ExpressionPtr TDataQuery::ParsePrimary(uint8_t permissions, const std::string& c
   if (kind == tkString) return ParseQuotedPrimary(permissions, context);
 
   if (kind == tkSymbol) {
-    if (AggregateOperator(Lexer.RawToken()) != 0) {
+    if (AggregateOperator(lexer_.RawToken()) != 0) {
       if (!(permissions & pfAggregates))
         RaiseSqlError("Aggregate functions are not allowed in " + context);
       return ParseAggregate(permissions, context);
@@ -479,17 +447,17 @@ ExpressionPtr TDataQuery::ParsePrimary(uint8_t permissions, const std::string& c
   }
   if (IsToken('?')) {
     if (!(permissions & pfParameters)) RaiseSqlError("Parameters are not allowed in " + context);
-    HasParameters = 1;
+    sawParameter_ = true;
     ExpressionPtr n = NewNode(nkConstant, 0, "?");
     n->IsParameter = 1;
-    Params.push_back(n.get());
+    params_.push_back(n.get());
     NextToken();
     return Done(std::move(n), 1, context);
   }
   RaiseSqlError("Unknown or unexpected symbol " + Quote(TokenText()) + " found in " + context);
 }
 
-ExpressionPtr TDataQuery::ParseQuotedPrimary(uint8_t permissions, const std::string& context) {
+ExpressionPtr SqlExpressionParser::ParseQuotedPrimary(uint8_t permissions, const std::string& context) {
   if (IsQuotedWord("TRUE") || IsQuotedWord("FALSE")) {
     ExpressionPtr n = NewNode(nkConstant, 0, TokenText());
     n->DataType = fcBoolean;
@@ -498,9 +466,9 @@ ExpressionPtr TDataQuery::ParseQuotedPrimary(uint8_t permissions, const std::str
     NextToken();
     return Done(std::move(n), 1, context);
   }
-  const std::string value = Lexer.FullTokenText();
+  const std::string value = lexer_.FullTokenText();
   const std::string text = TokenText();
-  const char quote = Lexer.QuoteChar();
+  const char quote = lexer_.QuoteChar();
   NextToken();
   if (IsToken('.')) {
     // A quoted correlation name.
@@ -530,7 +498,7 @@ ExpressionPtr TDataQuery::ParseQuotedPrimary(uint8_t permissions, const std::str
   return Done(std::move(n), 1, context);
 }
 
-ExpressionPtr TDataQuery::ParseNamePrimary(const std::string& context) {
+ExpressionPtr SqlExpressionParser::ParseNamePrimary(const std::string& context) {
   const std::string name = TokenText();
   NextToken();
   if (IsToken('('))
@@ -553,9 +521,9 @@ ExpressionPtr TDataQuery::ParseNamePrimary(const std::string& context) {
   return Done(std::move(n), 1, context);
 }
 
-ExpressionPtr TDataQuery::ParseAggregate(uint8_t permissions, const std::string& context) {
+ExpressionPtr SqlExpressionParser::ParseAggregate(uint8_t permissions, const std::string& context) {
   const std::string name = TokenText();
-  const uint32_t op = AggregateOperator(Lexer.RawToken());
+  const uint32_t op = AggregateOperator(lexer_.RawToken());
   NextToken();
   if (!IsToken('('))
     RaiseSqlError("Left parentheses expectedafter aggregate function " + Quote(name) +
@@ -573,7 +541,7 @@ ExpressionPtr TDataQuery::ParseAggregate(uint8_t permissions, const std::string&
   return Done(std::move(n), depth, context);
 }
 
-ExpressionPtr TDataQuery::ParseFunction(uint8_t permissions, const std::string& context) {
+ExpressionPtr SqlExpressionParser::ParseFunction(uint8_t permissions, const std::string& context) {
   const bool lower = IsKeyword("LOWER");
   const bool upper = IsKeyword("UPPER");
   const bool substring = IsKeyword("SUBSTRING");
@@ -684,57 +652,4 @@ ExpressionPtr TDataQuery::ParseFunction(uint8_t permissions, const std::string& 
   n->DataType = fcInteger;
   n->Left = std::move(argument);
   return Done(std::move(n), depth, context);
-}
-
-// --- the two callers ----------------------------------------------------------
-
-void TDataQuery::ParseResultColumn(TResultDataField& column) {
-  Lexer.MarkExpressionStart();
-  column.Expression = ParseCondition(pfAggregates | pfAllColumns, kSourceColumnsContext);
-  const ExpressionNode& e = *column.Expression;
-  if (e.Kind == nkColumn) {
-    column.IsExpression = 0;
-    column.CorrelationName = e.CorrelationName;
-    column.SetSourceName(e.ColumnName);
-    return;
-  }
-  if (e.Kind == nkFunction && AggregateCode(e.Operator) != agNone) {
-    column.Aggregate = AggregateCode(e.Operator);
-    if (column.Aggregate == agAvg) HasAvg = 1;
-    if (e.Left && e.Left->Kind == nkColumn) {
-      column.IsExpression = 0;
-      column.CorrelationName = e.Left->CorrelationName;
-      column.SetSourceName(e.Left->ColumnName);
-      column.Alias.clear();  // named from its aggregate at preparation
-      return;
-    }
-  }
-  column.IsExpression = 1;
-  column.ExpressionText = GetExpressionText();
-  HasExpressionColumns = 1;
-}
-
-ExpressionNode* TDataQuery::ParseWhereCondition() {
-  ExpressionPtr c = ParseCondition(pfPredicates | pfParameters, kWhereContext);
-  const int depth = lastDepth_;
-  ExpressionNode* condition = c.get();
-  if (!Where) {
-    Where = std::move(c);
-    whereDepth_ = depth;
-  } else {
-    // Made without the term limit: nothing may fail before c is stored.
-    auto n = std::make_unique<ExpressionNode>();
-    n->Kind = nkBinary;
-    n->Operator = opAnd;
-    n->Text = "AND";
-    n->DataType = fcBoolean;
-    n->Left = std::move(Where);
-    n->Right = std::move(c);
-    Where = std::move(n);
-    whereDepth_ = Max(whereDepth_, depth) + 1;
-  }
-  CheckDepth(whereDepth_, kWhereContext);
-  if (condition->DataType != fcBoolean)
-    RaiseSqlError("WHERE or JOIN clause must be a boolean expression");
-  return condition;
 }

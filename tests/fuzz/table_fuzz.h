@@ -25,7 +25,7 @@
 
 #include "engine/table/data_file.h"
 #include "engine/file_session.h"
-#include "engine/repair/repair_table_support.h"
+#include "support/repair_table_support.h"
 #include "platform/exceptions.h"
 
 namespace table_fuzz {

@@ -111,7 +111,7 @@ TEST_F(QueryCalculatedTest, CalculatedFieldsAreComputedWhenRead) {
       {"select x.a from c x, c y where y.total = x.a", {"3"}},
       {"select x.a, y.a from c x left join c y on y.total = x.a and y.big = false",
        {"1|NULL", "3|1"}},
-      // Texts that do not compile leave the field as it is.
+      // Texts that do not compile read empty.
       {"select broken, summed from c", {"NULL|NULL", "NULL|NULL"}},
   };
   for (const auto& [sql, rows] : cases) {

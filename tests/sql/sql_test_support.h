@@ -11,13 +11,18 @@
 #include "engine/file_session.h"
 #include "engine/varnel_engine_error.h"
 #include "sql/data_query.h"
+#include "sql/sql_services.h"
 
 namespace sqltest {
 
-// A test with the engine (and so the error details) running.
+// A test with the engine (and so the error details) and the SQL services
+// running, started as an application starts them.
 class SqlTest : public ::testing::Test {
  protected:
-  SqlTest() { InitializeEngine(); }
+  SqlTest() {
+    InitializeEngine();
+    InitializeSqlServices();
+  }
   ~SqlTest() override { ShutdownEngine(); }
 };
 

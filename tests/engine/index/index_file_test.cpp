@@ -12,7 +12,7 @@
 #include "engine/format/key_encoding.h"
 #include "engine/format/le_codec.h"
 #include "engine/engine_fixture.h"
-#include "index_tree_checker.h"
+#include "support/index_tree_checker.h"
 #include "support/temp_dir.h"
 
 namespace {

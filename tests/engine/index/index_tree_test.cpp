@@ -9,7 +9,7 @@
 #include <random>
 
 #include "engine/format/key_encoding.h"
-#include "index_tree_checker.h"
+#include "support/index_tree_checker.h"
 
 using index_test::IndexError;
 using index_test::MemoryPageStore;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/repair/repair_table_support.h"
+#include "support/repair_table_support.h"
 #include "engine/engine_fixture.h"
 #include "support/temp_dir.h"
 

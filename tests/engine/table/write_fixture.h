@@ -17,7 +17,7 @@
 #include "engine/index/index_file.h"
 #include "engine/index/index_tree.h"
 #include "engine/format/le_codec.h"
-#include "engine/index/index_tree_checker.h"
+#include "support/index_tree_checker.h"
 #include "engine/table_fixture.h"
 
 namespace write_test {

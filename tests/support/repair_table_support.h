@@ -25,7 +25,7 @@
 #include "engine/index/index_tree.h"
 #include "engine/format/le_codec.h"
 #include "engine/varnel_engine_error.h"
-#include "engine/index/index_tree_checker.h"
+#include "support/index_tree_checker.h"
 
 namespace repair_test {
 
