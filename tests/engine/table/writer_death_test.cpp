@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/repair/repair_table_support.h"
+#include "support/repair_table_support.h"
 #include "platform/fault_injection.h"
 #include "support/child_process.h"
 #include "write_fixture.h"
