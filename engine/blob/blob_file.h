@@ -228,6 +228,7 @@ class TBlobFile : public TFileHandler {
   // The dirty blocks of the cache, in no order; declared before the cache,
   // whose blocks leave it as they are destroyed.
   SlotList<TBlock, &TBlock::dirtySlot_> dirtyBlocks_;
+  bool scopeFull_ = false;  // in a write scope: no block could be evicted
   BlockList cache_;
   std::unordered_map<uint32_t, BlockList::iterator> index_;
   // Write scope: before-images by offset (empty for a block appended in it).
