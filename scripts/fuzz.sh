@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time,
-# starting from the inputs kept in tests/fuzz/seeds/<target>/.
-# A crash, hang or sanitizer report fails the run.
+# from the seeds in tests/fuzz/corpus/<target>/ (inputs that once found a
+# fault among them). A crash, hang or sanitizer report fails the run.
 #
 #   scripts/fuzz.sh           the short run of the test command (60 s each)
 #   scripts/fuzz.sh --long    9 minutes each, 3 workers, inputs up to 4 KB
@@ -23,16 +23,16 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DZELVO_FUZZ=ON > /dev/null
 cmake --build "$build" --parallel "$(nproc)"
 build=$(realpath "$build")
+seeds=$(realpath tests/fuzz/corpus)
 
 run() {  # name, max input length
-  local corpus max=$2
-  corpus=$(mktemp -d)
-  cp tests/fuzz/seeds/"$1"/* "$corpus"/ 2>/dev/null || true
+  local corpus max=$2 rc=0
+  corpus=$(mktemp -d)  # new inputs; the seeds in the repository are only read
   if (( long )); then max=4096; fi
   echo "fuzzing $1 for ${seconds}s (inputs up to $max bytes)"
-  local rc=0
+  # In the corpus folder: the workers' logs go there too.
   (cd "$corpus" && "$build/tests/fuzz/$1" -max_total_time="$seconds" -max_len="$max" -timeout=20 \
-    -print_final_stats=1 "${extra[@]}" "$corpus" 2>&1 | tail -n 4) || rc=$?
+    -print_final_stats=1 "${extra[@]}" "$corpus" "$seeds/$1" 2>&1 | tail -n 4) || rc=$?
   rm -rf "$corpus"
   return "$rc"
 }
