@@ -265,6 +265,11 @@ bool ExistsExactly(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+int64_t SizeExactly(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 int RemoveExactly(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
 bool DirectoryExists(const std::string& path) {

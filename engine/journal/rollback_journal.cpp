@@ -67,7 +67,7 @@ void TRollbackJournal::DetachAll() {
   for (int s = 0; s < kSlotCount; ++s) Attach(static_cast<Slot>(s), nullptr);
 }
 
-bool TRollbackJournal::Present() const { return !path_.empty() && platform::ExistsExactly(path_); }
+bool TRollbackJournal::Present() const { return !path_.empty() && platform::SizeExactly(path_) > 0; }
 
 int TRollbackJournal::SlotOf(const TFileHandler& file) const {
   for (int s = 0; s < kSlotCount; ++s)
@@ -83,8 +83,23 @@ void TRollbackJournal::Start() {
     sizes_[s] = files_[s] && files_[s]->IsOpen() && !files_[s]->InMemory() ? files_[s]->DiskSize() : -1;
     covered_[s].clear();
   }
-  if (out_.IsOpen()) out_.Close();
-  if (out_.Create(path_) != 0) RaiseWrite();
+  // The file stays, open and cut to nothing between writes: no file is made
+  // or removed per write (several writers share it, one at a time).
+  if (!out_.IsOpen()) {
+    int err = out_.Open(path_, true, false);
+    if (err == ENOENT) {
+      platform::CreateNewFile(path_);
+      err = out_.Open(path_, true, false);
+    }
+    if (err != 0) RaiseWrite();
+    // Anything there is no hot journal (the lock this write holds showed
+    // none): its bytes must not follow ours.
+    int64_t size = 0;
+    if (out_.Size(&size) != 0 || (size > 0 && out_.Truncate(0) != 0)) {
+      out_.Close();
+      RaiseWrite();
+    }
+  }
   header_.assign(kHeaderSize, 0);
   std::memcpy(header_.data(), kMagic, sizeof kMagic);
   le::PutU32(&header_[8], kHeaderSize);
@@ -186,14 +201,18 @@ void TRollbackJournal::AddImage(TFileHandler& file, int64_t offset, const uint8_
   std::vector<std::pair<int64_t, int64_t>> gaps;
   TakeGaps(slot, offset, offset + static_cast<int64_t>(length), gaps);
   for (const auto& [from, to] : gaps) {
-    const size_t at = part_.size();
     const size_t n = static_cast<size_t>(to - from);
-    part_.resize(at + kImageHead + n);
-    part_[at] = static_cast<uint8_t>(slot);
-    PutI64(&part_[at + 1], from);
-    le::PutU32(&part_[at + 9], static_cast<uint32_t>(n));
-    std::memcpy(&part_[at + kImageHead], bytes + (from - offset), n);
+    std::memcpy(PutImage(slot, from, n), bytes + (from - offset), n);
   }
+}
+
+uint8_t* TRollbackJournal::PutImage(int slot, int64_t offset, size_t length) {
+  const size_t at = part_.size();
+  part_.resize(at + kImageHead + length);
+  part_[at] = static_cast<uint8_t>(slot);
+  PutI64(&part_[at + 1], offset);
+  le::PutU32(&part_[at + 9], static_cast<uint32_t>(length));
+  return &part_[at + kImageHead];
 }
 
 void TRollbackJournal::EndPart() {
@@ -238,15 +257,11 @@ void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t 
     for (; g < gaps.size() && bytes < kPartBytes; ++g) {
       int64_t from = gaps[g].first;
       const int64_t to = std::min(gaps[g].second, from + static_cast<int64_t>(kPartBytes - bytes));
-      const size_t at = part_.size();
       const size_t n = static_cast<size_t>(to - from);
-      part_.resize(at + kImageHead + n);
-      part_[at] = static_cast<uint8_t>(slot);
-      PutI64(&part_[at + 1], from);
-      le::PutU32(&part_[at + 9], static_cast<uint32_t>(n));
+      uint8_t* image = PutImage(slot, from, n);
       // Bytes the file no longer has (cut off and covered before) stay zero.
-      std::memset(&part_[at + kImageHead], 0, n);
-      file.ReadAt(from, &part_[at + kImageHead], static_cast<int32_t>(n));
+      std::memset(image, 0, n);
+      file.ReadAt(from, image, static_cast<int32_t>(n));
       pendingCover_.push_back({slot, from, to});
       bytes += n;
       if (to < gaps[g].second) {
@@ -259,15 +274,13 @@ void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t 
 }
 
 void TRollbackJournal::Finish() {
-  if (!started_ && !out_.IsOpen()) return;
+  if (!started_) return;
   ClearState();
-  // Removed while still open; else emptied, which no playback acts on.
-  const int removed = platform::RemoveExactly(path_);
-  if (removed != 0 && removed != ENOENT && out_.Truncate(0) != 0) {
+  // Cut to nothing, which no playback acts on.
+  if (out_.Truncate(0) != 0) {
     out_.Close();
     RaiseWrite();
   }
-  out_.Close();
 }
 
 void TRollbackJournal::Abandon() noexcept {

@@ -5,10 +5,11 @@
 // behind, and whoever next holds the table's write locks (or opens it alone)
 // plays it back: the files are exactly as before the write.
 //
-// The journal starts at the first change after it was finished last (the
-// file is created then) and ends with Finish, which deletes it (or cuts it to
-// nothing): a shared write finishes it before its write locks go, an
-// exclusive table at each complete flush. Each location's before-image is
+// The journal starts at the first change after it was finished last and ends
+// with Finish, which cuts it to nothing (an empty journal is no journal): a
+// shared write finishes it before its write locks go, an exclusive table at
+// each complete flush. The file stays beside the table, open in each writer
+// (one at a time under the write locks); deleting the table removes it. Each location's before-image is
 // taken the first time it changes; bytes beyond a file's size at the start
 // need none (playback cuts the file back).
 //
@@ -48,7 +49,7 @@ class TRollbackJournal : public TWriteJournal {
   void SetArmed(bool armed) { armed_ = armed; }
   bool Armed() const { return armed_ && !path_.empty(); }
   bool Started() const { return started_; }
-  // One lstat of the journal's name.
+  // One lstat of the journal's name: true when it holds anything.
   bool Present() const;
 
   // A part of before-images given at once (a flush knows most of them):
@@ -62,8 +63,8 @@ class TRollbackJournal : public TWriteJournal {
   // the file, as a part of its own.
   void BeforeChange(TFileHandler& file, int64_t offset, int64_t length) override;
 
-  // The write is whole (or undone): the journal goes, else is cut to zero
-  // bytes; 9218 naming the journal when neither can be done.
+  // The write is whole (or undone): the journal is cut to zero bytes; 9218
+  // naming the journal when it cannot be.
   void Finish();
   // Closes the journal file and forgets it, leaving it on disk for the next
   // open (an exclusive table whose flush failed).
@@ -85,6 +86,8 @@ class TRollbackJournal : public TWriteJournal {
   // as covered once the part that holds them is on disk.
   void TakeGaps(int slot, int64_t offset, int64_t end, std::vector<std::pair<int64_t, int64_t>>& gaps);
   void Cover(int slot, int64_t from, int64_t to);
+  // Room for an image of length bytes at offset of slot in the part.
+  uint8_t* PutImage(int slot, int64_t offset, size_t length);
   void ClearState();
   [[noreturn]] void RaiseWrite() const;
 

@@ -12,6 +12,7 @@
 #include "engine/index/index_file.h"
 #include "engine/region_locks.h"
 #include "engine/table/data_file.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -54,8 +55,9 @@ void TDataFile::PlayBackJournal(const TRollbackJournal::Files& files) {
       WriteCounter(*files[s], s > 0 && encrypted, std::max(journalled, torn[s]) + 1);
     }
   }
-  const int removed = platform::RemoveExactly(path);
-  if (removed != 0 && removed != ENOENT) RaiseEngineError(ec::CannotDelete, path);
+  // Cut to nothing, not removed: other writers keep it open.
+  platform::File journal;
+  if (journal.Open(path, true, false) == 0 && journal.Truncate(0) != 0) RaiseEngineError(ec::WriteError, path);
 }
 
 TRollbackJournal::Files TDataFile::JournalFiles() {

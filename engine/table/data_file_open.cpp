@@ -139,6 +139,10 @@ void TDataFile::Close() {
   }
   // A journal left by a failed flush stays for the next open to play back.
   journal_.Abandon();
+  // An exclusive table is alone: its empty journal goes (shared writers may
+  // still hold theirs open).
+  if (!failure && exclusive_ && !journal_.Path().empty() && platform::SizeExactly(journal_.Path()) == 0)
+    platform::RemoveExactly(journal_.Path());
   journal_.SetArmed(false);
   try {
     if (tableLocked_) {

@@ -70,9 +70,9 @@ TEST_F(ExclusiveFlushJournalTest, FailingAnyWriteOfALargeFlushLeavesTheFilesAsTh
       }
       injected = fault::Injected();
     }
-    // Nothing else beside the table but its rollback journal, which a
-    // failed flush keeps until the next complete one.
-    EXPECT_EQ(dir_.List().size(), failed && std::filesystem::exists(dir_.Path("t.JNL")) ? 4u : 3u);
+    // Nothing else beside the table but its rollback journal (empty once a
+    // flush is complete).
+    EXPECT_EQ(dir_.List().size(), std::filesystem::exists(dir_.Path("t.JNL")) ? 4u : 3u);
     if (failed) {
       EXPECT_EQ(Files(), before);
       continue;

@@ -21,6 +21,7 @@
 
 #include "support/repair_table_support.h"
 #include "platform/fault_injection.h"
+#include "platform/file_system.h"
 #include "support/child_process.h"
 #include "write_fixture.h"
 
@@ -119,7 +120,7 @@ class WriterDeath : public WriteTest {
       EXPECT_EQ(CheckTable(t), "") << where;
       EXPECT_EQ(t.GetRecordCount(), static_cast<int32_t>(found.size())) << where;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir_.Path("t.JNL"))) << where << ": the journal stays";
+    EXPECT_LE(platform::SizeExactly(dir_.Path("t.JNL")), 0) << where << ": the journal stays";
     EXPECT_EQ(repair_test::Repair(DataPath()), std::vector<std::string>{}) << where;
   }
 
