@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/blob_save.h"
 #include "bench/bench_harness.h"
 #include "bench/sqlite_side.h"
 #include "engine/file_session.h"
@@ -168,6 +169,9 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     PrintClosingLines(all);
+    // A memo saved in 1 MiB pieces: linear in its size.
+    for (int megabytes : {1, 10, 100})
+      std::printf("info blob_save_ms_%dmb %.1f\n", megabytes, bench::BlobSaveMillis(directory + "/blobs", megabytes));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "engine_bench: %s\n", e.what());
     if (!directory.empty()) std::filesystem::remove_all(directory);

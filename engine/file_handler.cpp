@@ -178,6 +178,7 @@ void TFileHandler::Write(const void* buffer, int32_t count) {
     if (!memoryFile_ || readOnly_) Raise(ec::WriteError);
     if (EngineErrorCode code = memoryFile_->WriteAt(position_, buffer, count)) Raise(code);
   } else {
+    if (journal_) journal_->BeforeChange(*this, position_, count);
     size_t done = 0;
     const int err = file_.WriteAt(position_, buffer, static_cast<size_t>(count), &done);
     position_ += static_cast<int64_t>(done);
@@ -195,7 +196,52 @@ void TFileHandler::Truncate() {
     if (EngineErrorCode code = memoryFile_->SetSize(position_)) Raise(code);
     return;
   }
-  if (readOnly_ || file_.Truncate(position_) != 0) Raise(ec::WriteError);
+  if (readOnly_) Raise(ec::WriteError);
+  if (journal_) journal_->BeforeChange(*this, position_, -1);
+  if (file_.Truncate(position_) != 0) Raise(ec::WriteError);
+}
+
+int32_t TFileHandler::ReadAt(int64_t offset, void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  size_t done = 0;
+  if (file_.ReadAt(offset, buffer, static_cast<size_t>(count), &done) != 0) Raise(ec::ReadError);
+  return static_cast<int32_t>(done);
+}
+
+int64_t TFileHandler::DiskSize() {
+  int64_t size = 0;
+  if (int err = file_.Size(&size)) Raise(MapOsError(err));
+  return size;
+}
+
+namespace {
+// Lets a read-only handle write for as long as it lives.
+class PermitWrites {
+ public:
+  explicit PermitWrites(platform::File& file) : file_(file), was_(file.writable()) { file_.PermitWrites(true); }
+  ~PermitWrites() { file_.PermitWrites(was_); }
+  PermitWrites(const PermitWrites&) = delete;
+  PermitWrites& operator=(const PermitWrites&) = delete;
+
+ private:
+  platform::File& file_;
+  bool was_;
+};
+}  // namespace
+
+void TFileHandler::RecoveryWrite(int64_t offset, const void* buffer, int32_t count) {
+  if (count <= 0) return;
+  DropReadWindow();
+  PermitWrites permit(file_);
+  size_t done = 0;
+  if (file_.WriteAt(offset, buffer, static_cast<size_t>(count), &done) != 0 || done != static_cast<size_t>(count))
+    Raise(ec::WriteError);
+}
+
+void TFileHandler::RecoveryTruncate(int64_t size) {
+  DropReadWindow();
+  PermitWrites permit(file_);
+  if (file_.Truncate(size) != 0) Raise(ec::WriteError);
 }
 
 void TFileHandler::Flush() {

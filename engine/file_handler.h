@@ -19,6 +19,18 @@
 #include "platform/file.h"
 
 class TMemoryFile;
+class TFileHandler;
+
+// Told before a byte of a disk file changes (the rollback journal): the file,
+// and the range about to be overwritten, or from offset to the end
+// (length < 0) about to be cut off. May raise; the change is then not made.
+class TWriteJournal {
+ public:
+  virtual void BeforeChange(TFileHandler& file, int64_t offset, int64_t length) = 0;
+
+ protected:
+  ~TWriteJournal() = default;
+};
 
 class TFileHandler {
  public:
@@ -73,6 +85,19 @@ class TFileHandler {
 
   [[noreturn]] void Raise(EngineErrorCode code) const;  // raises code naming this file
 
+  // The journal told before each write and truncation of the disk file;
+  // nullptr: none. Not owned: it must stay until it is set to nullptr.
+  void SetJournal(TWriteJournal* journal) { journal_ = journal; }
+  // Reads up to count bytes at offset of a disk file, leaving the position
+  // as it is; 9217 when the read fails.
+  int32_t ReadAt(int64_t offset, void* buffer, int32_t count);
+  // The disk file's size, leaving the position as it is.
+  int64_t DiskSize();
+  // Putting a file back from the journal, also through a read-only handle
+  // whose descriptor can write; no journal is told (9218 on failure).
+  void RecoveryWrite(int64_t offset, const void* buffer, int32_t count);
+  void RecoveryTruncate(int64_t size);
+
   // Reads of an open: one read of length bytes at offset of a disk file into
   // buffer (the caller's, kept until the window is dropped) serves every Read
   // lying wholly inside the bytes it got. Only for reads the caller makes in
@@ -95,6 +120,7 @@ class TFileHandler {
   int64_t position_ = 0;
 
  private:
+  TWriteJournal* journal_ = nullptr;  // not owned
   const uint8_t* window_ = nullptr;  // FillReadWindow's bytes, not owned
   int32_t windowSize_ = 0;
   int64_t windowOffset_ = 0;

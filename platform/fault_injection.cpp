@@ -1,5 +1,9 @@
 #include "platform/fault_injection.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <mutex>
 
 namespace platform::fault {
@@ -16,6 +20,7 @@ struct Plan {
   int error = 0;
   int remaining = 0;      // failures still to inject once reached (-1 = all)
   bool active = false;
+  int exitStatus = -1;    // >= 0: end the process instead of failing
 };
 
 std::mutex mu;
@@ -39,6 +44,19 @@ void FailNth(Op op, int n, int error, int count) {
   p.countdown = n;
   p.error = error;
   p.remaining = count;
+  p.exitStatus = -1;
+  Rearm();
+}
+
+void ExitAtNth(Op op, int n, int status) {
+  std::lock_guard<std::mutex> lock(mu);
+  Plan& p = plans[static_cast<int>(op)];
+  p = Plan{};
+  p.active = n >= 1;
+  p.countdown = n;
+  p.error = EIO;
+  p.remaining = 1;
+  p.exitStatus = status < 0 ? 0 : status;
   Rearm();
 }
 
@@ -82,6 +100,7 @@ int detail::CheckSlow(Op op) {
     return 0;
   }
   p.countdown = 1;
+  if (p.exitStatus >= 0) ::_exit(p.exitStatus);
   int error = p.error;
   if (p.remaining > 0 && --p.remaining == 0) {
     p.active = false;

@@ -20,6 +20,9 @@ enum class Op : int { kRead, kWrite, kTruncate, kLock, kUnlock, kSync, kCount };
 // error, and so do the following count - 1 calls (count < 0: every call from
 // the nth on). Re-arming an op replaces its previous setting.
 void FailNth(Op op, int n, int error, int count = 1);
+// Arms op: its nth call from now ends the process at once with _exit(status)
+// before anything of that call happens (a process killed at that point).
+void ExitAtNth(Op op, int n, int status);
 // Caps every underlying pread/pwrite at max_bytes (0 = no cap).
 void SetMaxTransfer(size_t max_bytes);
 // Makes the next count pread/pwrite/ftruncate system calls fail with EINTR

@@ -256,6 +256,12 @@ int File::WriteAt(int64_t pos, const void* buf, size_t n, size_t* done) {
   return rc;
 }
 
+bool File::PermitWrites(bool permit) {
+  if (fd_ < 0 || !fd_writable_) return false;
+  writable_ = permit;
+  return true;
+}
+
 int File::Truncate(int64_t size) {
   if (fd_ < 0) return EBADF;
   if (!writable_ || !fd_writable_) return EBADF;

@@ -87,6 +87,10 @@ class File {
   bool Unlock(int64_t off, int64_t len);
   size_t HeldRanges() const { return held_.size(); }
 
+  // Lets a read-only handle whose descriptor is writable write (true) or
+  // refuses its writes again (false); false when the descriptor cannot write.
+  bool PermitWrites(bool permit);
+
   int fd() const { return fd_; }  // -1 when closed
   bool writable() const { return writable_; }
   bool exclusive() const { return exclusive_; }

@@ -260,6 +260,18 @@ bool FileExists(const std::string& path) {
   return StatResolved(Resolve(NormalizeSeparators(path)), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool ExistsExactly(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+int64_t SizeExactly(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+int RemoveExactly(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
 bool DirectoryExists(const std::string& path) {
   if (CheckPath(path) != 0) return false;
   struct stat st;

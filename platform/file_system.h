@@ -27,6 +27,13 @@ int CheckPath(const std::string& path);
 std::string ResolvePath(const std::string& path);
 
 bool FileExists(const std::string& path);  // a regular file (resolved name)
+// One lstat of exactly this name (no case-insensitive lookup): true when
+// something exists there.
+bool ExistsExactly(const std::string& path);
+// Its size by one lstat of exactly this name; -1 when nothing is there.
+int64_t SizeExactly(const std::string& path);
+// Removes exactly this name (open or not); 0, or the errno (ENOENT when gone).
+int RemoveExactly(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
 // Creates an empty file under a name no file holds yet, ignoring case:

@@ -81,6 +81,9 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
 
   int GetBlockSize() const { return blockSize_; }
   int GetBlockDataSize() const { return blockSize_ - kBlockHeaderSize; }
+  // The most one BLOB can hold: the data areas of every block the file has
+  // room for below its lock region.
+  int64_t MaxBlobSize() const;
   uint32_t GetChangeCounter() const;
   uint8_t GetVersion() const { return header_[8]; }
   uint32_t GetFreeListHead() const;
@@ -227,6 +230,7 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   // The dirty blocks of the cache, in no order; declared before the cache,
   // whose blocks leave it as they are destroyed.
   SlotList<TBlock, &TBlock::dirtySlot_> dirtyBlocks_;
+  bool scopeFull_ = false;  // in a write scope: no block could be evicted
   BlockList cache_;
   std::unordered_map<uint32_t, BlockList::iterator> index_;
   // Write scope: before-images by offset (empty for a block appended in it).

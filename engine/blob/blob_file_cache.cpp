@@ -74,8 +74,15 @@ bool TBlobFile::EvictOne() {
 }
 
 void TBlobFile::EvictBlock() {
+  // Every block a write scope reads or makes stays to its end: once none
+  // could go, none can until then, and the cache is not searched again (a
+  // large BLOB saved would cost a search per block).
+  if (inScope_ && scopeFull_) return;
   if (EvictOne()) return;
-  if (inScope_) return;  // grows; trimmed after the scope
+  if (inScope_) {
+    scopeFull_ = true;
+    return;  // grows; trimmed after the scope
+  }
   FlushBlocks();
   if (!EvictOne()) Raise(ec::BlobsCorrupt);
 }
@@ -163,6 +170,7 @@ void TBlobFile::Remember(TBlock* block, bool appended) {
 void TBlobFile::BeginWrite() {
   if (inScope_) return;
   inScope_ = true;
+  scopeFull_ = false;
   before_.clear();
   scopeDirty_.clear();
   scopeFileSize_ = -1;
@@ -173,6 +181,7 @@ void TBlobFile::BeginWrite() {
 
 void TBlobFile::CommitWrite() {
   inScope_ = false;
+  scopeFull_ = false;
   before_.clear();
   scopeDirty_.clear();
 }
@@ -203,6 +212,7 @@ void TBlobFile::ScopeHeaderImage(uint8_t* image) const {
 void TBlobFile::RollBackWrite() {
   if (!inScope_) return;
   inScope_ = false;
+  scopeFull_ = false;
   auto before = std::move(before_);
   before_.clear();
   for (auto& [offset, image] : before) {

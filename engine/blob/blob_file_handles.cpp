@@ -1,9 +1,11 @@
 // TBlobFile: the open BLOBs and their handles. The handle operations return
 // their status instead of raising; loads and saves raise.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "engine/blob/blob_file.h"
+#include "engine/region_locks.h"
 #include "engine/blob/blob_file_owner.h"
 
 EngineErrorCode TBlobFile::OpenBlob(uint32_t firstBlock, uint16_t fieldNumber, uint32_t recordNumber,
@@ -57,7 +59,7 @@ EngineErrorCode TBlobFile::WriteBlob(int32_t handle, int32_t offset, const void*
   TBlobBuffer* blob = openBlobs_.Find(handle);
   if (!blob) return ec::InvalidBlobHandle;
   const int64_t end = int64_t{offset} + count;
-  if (offset < 0 || count < 0 || end > INT32_MAX) return ec::InvalidBlobLength;
+  if (offset < 0 || count < 0 || end > MaxBlobSize()) return ec::InvalidBlobLength;
   if (end > blob->Size()) blob->SetSize(static_cast<int32_t>(end));
   if (count > 0) {
     std::memcpy(blob->GetData() + offset, buffer, static_cast<size_t>(count));
@@ -69,6 +71,7 @@ EngineErrorCode TBlobFile::WriteBlob(int32_t handle, int32_t offset, const void*
 EngineErrorCode TBlobFile::TruncateBlob(int32_t handle, int32_t newSize) {
   TBlobBuffer* blob = openBlobs_.Find(handle);
   if (!blob) return ec::InvalidBlobHandle;
+  if (newSize < 0 || newSize > MaxBlobSize()) return ec::InvalidBlobLength;
   blob->SetSize(newSize);
   return ec::None;
 }
@@ -79,6 +82,12 @@ EngineErrorCode TBlobFile::GetBlobSize(int32_t handle, int32_t& size) {
   if (!blob) return ec::InvalidBlobHandle;
   size = blob->Size();
   return ec::None;
+}
+
+int64_t TBlobFile::MaxBlobSize() const {
+  // Blocks up to the lock region, each with its data area.
+  const int64_t blocks = (kRegionWriteLockStart - kBlobHeaderSize) / blockSize_;
+  return std::min<int64_t>(INT32_MAX, blocks * GetBlockDataSize());
 }
 
 bool TBlobFile::IsValidBlobHandle(int32_t handle) const { return openBlobs_.Find(handle) != nullptr; }

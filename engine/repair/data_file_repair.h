@@ -71,4 +71,6 @@ class TableRepair {
   bool recordIdRaised_ = false;
   uint32_t highestId_ = 0;
   std::unordered_set<uint32_t> seenIds_;  // record IDs of the records passed
+  std::unordered_set<uint32_t> foundIds_;  // every record ID the file holds
+  uint32_t nextFreeId_ = 1;                // where the search for an unused ID goes on
 };

@@ -49,7 +49,9 @@ void TableRepair::FindHighestRecordId() {
   // Found before any record is given a new ID, so no new ID repeats an old one.
   for (uint32_t r = 1; r <= recordCount_; ++r) {
     const uint32_t ahead = std::min(recordCount_ - r + 1, table_.ReadAheadLimit());
-    highestId_ = std::max(highestId_, table_.GetRecord(r, ahead, rdForward)->GetRecordID());
+    const uint32_t id = table_.GetRecord(r, ahead, rdForward)->GetRecordID();
+    highestId_ = std::max(highestId_, id);
+    foundIds_.insert(id);
   }
   DataHeader& h = table_.header_;
   if (h.lastRecordId < highestId_) {
@@ -78,11 +80,13 @@ void TableRepair::RepairRecord(TRecord& record) {
   if (idIssued) {
     if (record.GetRecordID() != 0) table_.DoRepairLog(repair_log::DuplicateRecordId(record.RecordNumber()));
     if (table_.header_.lastRecordId == std::numeric_limits<uint32_t>::max()) {
-      // No ID left to give: the record cannot be keyed.
-      DropRecord(record);
-      return;
+      // No ID left above the highest (a damaged one, most likely): the
+      // record gets the lowest ID no record holds.
+      while (foundIds_.count(nextFreeId_) != 0 || seenIds_.count(nextFreeId_) != 0) ++nextFreeId_;
+      record.SetRecordID(nextFreeId_);
+    } else {
+      record.SetRecordID(++table_.header_.lastRecordId);
     }
-    record.SetRecordID(++table_.header_.lastRecordId);
   }
   seenIds_.insert(record.GetRecordID());
   if (record.IsDeleted()) {

@@ -36,6 +36,7 @@
 #include "engine/table/filter_handle.h"
 #include "engine/format/index_descriptor.h"
 #include "engine/index/index_owner.h"
+#include "engine/journal/rollback_journal.h"
 #include "engine/table/record.h"
 #include "engine/table/record_cache.h"
 #include "engine/repair/restructure_events.h"
@@ -541,6 +542,26 @@ class TDataFile : protected TFileHandler,
   friend class TableRepair;  // data_file_repair.h
   class RecordWrite;  // one write: locks, checks and undo (data_file_write.cpp)
   void ClearOpenState();
+  // --- the rollback journal (data_file_journal.cpp) ---
+  // Plays back the journal left by a dead writer into files (those given)
+  // and deletes it; every file's change counter then stands above both its
+  // journalled and its torn value, so that no cursor keeps torn bytes.
+  // Requires: the index and BLOB write locks (or an exclusive open).
+  void PlayBackJournal(const TRollbackJournal::Files& files);
+  // Takes the index write lock, then the BLOB one, looks again and plays a
+  // journal back; the locks go again. Requires: no read lock of this cursor.
+  void RecoverUnderWriteLocks();
+  // Called right after a lock that every writer holds while its journal
+  // exists: true when a journal lies there (it is hot).
+  bool HotJournal() const { return !NeedsNoLocks() && journal_.Present(); }
+  TRollbackJournal::Files JournalFiles();  // this cursor's open files
+  // The journal and the lock of an open, before any header is read.
+  class OpenLook;
+  // Open's part after the data file is open: the journal's look, then the
+  // headers, descriptors, the index file and the BLOB file.
+  void OpenWithJournalLook();
+  void OpenContents();
+  void AttachJournal();
   // Closes the BLOB file and the data file, drops the cache and descriptors;
   // writes nothing.
   void CloseFiles();
@@ -560,6 +581,7 @@ class TDataFile : protected TFileHandler,
   bool hasValidity_ = false;
   bool hasDefaults_ = false;
   bool hasCalculated_ = false;
+  TRollbackJournal journal_;  // refers to this file, the index and BLOB files
   std::unique_ptr<TIndexFile> indexFile_;
   std::unique_ptr<TBlobFile> blobFile_;
   std::vector<uint32_t> lockedRecords_;

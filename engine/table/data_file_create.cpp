@@ -8,6 +8,7 @@
 #include "engine/file_session.h"
 #include "engine/index/index_file.h"
 #include "engine/table/table_definition.h"
+#include "engine/text_utils.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 
@@ -125,6 +126,7 @@ void TDataFile::CreateTable(uint16_t languageId, uint16_t sortId, uint16_t userW
     WriteFieldDescs();
     Close();
     Open();
+    journal_.SetArmed(false);  // a table being made has no state to go back to
     const IndexDescriptor& primary = indexDefs[0];
     indexFile_->DefinePrimaryIndex(primary.keyLength, primary.fieldCount, primary.descending != 0,
                                    primary.caseInsensitive != 0, true, primary.fieldNumbers.data(),
@@ -141,6 +143,7 @@ void TDataFile::CreateTable(uint16_t languageId, uint16_t sortId, uint16_t userW
     ClearOpenState();
     if (created) {
       Quietly([&] { TFileHandler::DeleteFile(); });
+      if (!journal_.Path().empty()) platform::RemoveExactly(journal_.Path());
       Quietly([&] {
         FollowData(*indexFile_, *this);
         indexFile_->DeleteFile();
@@ -156,8 +159,18 @@ void TDataFile::CreateTable(uint16_t languageId, uint16_t sortId, uint16_t userW
 
 void TDataFile::RenameTable(const std::string& newName) {
   if (open_) Raise(ec::AlreadyInUse);
+  // A journal left by a dead writer is played back by an open of its own.
+  if (!inMemory_ &&
+      platform::ExistsExactly(platform::ChangeFileExt(platform::ResolvePath(fileName_), kJournalExtension))) {
+    TDataFile alone;
+    alone.SetExclusive(true);
+    alone.SetFileName(fileName_);
+    alone.Open();
+    alone.Close();
+  }
   const std::string oldName = fileName_;
   const std::string dataTarget = GetFullFileName(newName);
+  if (ExtractTableName(dataTarget).empty()) RaiseEngineError(ec::InvalidPath, dataTarget);
   TFileHandler* files[3] = {this, indexFile_.get(), blobFile_.get()};
   for (int i = 1; i < 3; ++i) {
     files[i]->SetInMemory(inMemory_);

@@ -11,6 +11,7 @@
 #include "engine/table/data_file.h"
 #include "engine/index/index_file.h"
 #include "engine/format/le_codec.h"
+#include "engine/journal/rollback_journal.h"
 #include "platform/file.h"
 
 namespace {
@@ -79,6 +80,27 @@ class FlushJournal {
     std::memset(image, 0, static_cast<size_t>(length));
     file.Seek(offset, 0);
     file.Read(image, static_cast<int32_t>(length));
+  }
+  // Hands every image to the rollback journal as one part, complete on
+  // disk before the flush writes anything.
+  void WriteTo(TRollbackJournal& disk) {
+    disk.BeginPart();
+    std::vector<uint8_t> scratch;
+    for (const Image& image : images_) {
+      const Chunk& chunk = chunks_[image.chunk];
+      const uint8_t* bytes = chunk.bytes ? chunk.bytes.get() + image.at : nullptr;
+      if (!bytes) {
+        scratch.resize(image.length);
+        size_t done = 0;
+        if (spill_.ReadAt(chunk.spilledAt + static_cast<int64_t>(image.at), scratch.data(), image.length, &done) !=
+                0 ||
+            done != image.length)
+          image.file->Raise(ec::ReadError);
+        bytes = scratch.data();
+      }
+      disk.AddImage(*image.file, image.offset, bytes, image.length);
+    }
+    disk.EndPart();
   }
   // Best effort: writes the saved bytes back and cuts each tracked file to
   // its size (a file not tracked was not grown: everything written to it
@@ -268,6 +290,8 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
     }
   }
   try {
+    // Every before-image on disk first; the journal goes once all is written.
+    if (journal_.Armed()) journal.WriteTo(journal_);
     FlushRecords();
     TrimCache();
     WriteHeader();
@@ -282,12 +306,18 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
       blobFile_->TrimBlockCache();
       blobFile_->WriteHeader();
     }
+    journal_.Finish();
   } catch (...) {
     // The files go back to what they were; the caches and header images,
     // which no longer match them, are dropped and read again. A header that
     // cannot be read again keeps the image this write started from, which
     // is what the file holds again.
+    // The bytes put back are the journal's own: nothing new to journal. An
+    // exclusive table keeps its journal (the next open plays it back).
+    const bool armed = journal_.Armed();
+    journal_.SetArmed(false);
     journal.Restore();
+    journal_.SetArmed(armed);
     headerImageKnown_ = false;
     DropCache();
     Quietly([&] { ReadHeader(); });

@@ -8,7 +8,9 @@
 #include "engine/file_session.h"
 #include "engine/index/index_file.h"
 #include "engine/table/table_definition.h"
+#include "engine/text_utils.h"
 #include "engine/repair/table_swap.h"
+#include "platform/file_system.h"
 #include "platform/tick.h"
 
 TDataFile::TDataFile(void* owner)
@@ -84,40 +86,45 @@ void TDataFile::Open() {
   if (!inMemory_) CompleteTableSwap(fileName_);  // a rebuild a crash cut short
   TFileHandler::Open();
   try {
-    {
-      // The header and the descriptors behind it (those of up to ten
-      // fields) in one read. Only an exclusive open changes descriptors, and
-      // this open keeps those out.
-      ReadWindowScope window(*this, 0, ReadWindowScope::kBytes);
-      ReadHeader();
-      if (NeedsNoLocks()) headerLocked_ = true;
-      CheckLayout();
-      recordSize_ = header_.recordSize;
-      calculatedAreaSize_ = header_.calculatedAreaSize;
-      SetReadAheadLimit();
-      if (header_.languageId != 0) Raise(ec::LanguageNotAvailable);
-      if (IsEncrypted()) {
-        const std::string password = GetPassword();
-        while (!GetEngineSession()->HasPassword(password)) {
-          if (!DoPassword()) Raise(ec::PasswordRequired);
-        }
-      }
-      ReadFieldDescs();
-    }
-    CheckRecordLayout();
-    ResetLogicalFields();
-    TrimCache();
-    Follow(*indexFile_, *this);
-    indexFile_->Open();
-    if (HasBlobFields()) {
-      Follow(*blobFile_, *this);
-      blobFile_->Open();
-    }
+    OpenWithJournalLook();
   } catch (...) {
     // A table that fails to open is closed again without writing anything.
     CloseFiles();
     ClearOpenState();
     throw;
+  }
+  AttachJournal();
+}
+
+void TDataFile::OpenContents() {
+  {
+    // The header and the descriptors behind it (those of up to ten
+    // fields) in one read. Only an exclusive open changes descriptors, and
+    // this open keeps those out.
+    ReadWindowScope window(*this, 0, ReadWindowScope::kBytes);
+    ReadHeader();
+    if (NeedsNoLocks()) headerLocked_ = true;
+    CheckLayout();
+    recordSize_ = header_.recordSize;
+    calculatedAreaSize_ = header_.calculatedAreaSize;
+    SetReadAheadLimit();
+    if (header_.languageId != 0) Raise(ec::LanguageNotAvailable);
+    if (IsEncrypted()) {
+      const std::string password = GetPassword();
+      while (!GetEngineSession()->HasPassword(password)) {
+        if (!DoPassword()) Raise(ec::PasswordRequired);
+      }
+    }
+    ReadFieldDescs();
+  }
+  CheckRecordLayout();
+  ResetLogicalFields();
+  TrimCache();
+  Follow(*indexFile_, *this);
+  indexFile_->Open();
+  if (HasBlobFields()) {
+    Follow(*blobFile_, *this);
+    blobFile_->Open();
   }
 }
 
@@ -126,9 +133,17 @@ void TDataFile::Close() {
   std::exception_ptr failure;
   try {
     if (exclusive_ && !readOnly_) Flush();
+    journal_.Finish();
   } catch (...) {
     failure = std::current_exception();
   }
+  // A journal left by a failed flush stays for the next open to play back.
+  journal_.Abandon();
+  // An exclusive table is alone: its empty journal goes (shared writers may
+  // still hold theirs open).
+  if (!failure && exclusive_ && !journal_.Path().empty() && platform::SizeExactly(journal_.Path()) == 0)
+    platform::RemoveExactly(journal_.Path());
+  journal_.SetArmed(false);
   try {
     if (tableLocked_) {
       UnlockTable();
@@ -147,6 +162,7 @@ void TDataFile::Close() {
 
 void TDataFile::DeleteTable() {
   TFileHandler::DeleteFile();
+  if (!inMemory_) platform::RemoveExactly(platform::ChangeFileExt(platform::ResolvePath(fileName_), kJournalExtension));
   indexFile_->SetInMemory(inMemory_);
   indexFile_->SetFileName(fileName_);
   indexFile_->DeleteFile();
@@ -156,7 +172,11 @@ void TDataFile::DeleteTable() {
 }
 
 void TDataFile::CreateFile() {
+  // "T/" would make a file named ".DAT".
+  if (ExtractTableName(fileName_).empty()) Raise(ec::InvalidPath);
   TFileHandler::CreateFile();
+  journal_.SetArmed(false);
+  if (!inMemory_) platform::RemoveExactly(platform::ChangeFileExt(file_.path(), kJournalExtension));
   header_.version = kDataFileVersion;
   header_.freeHead = 0;
   header_.nextRecordNumber = 1;

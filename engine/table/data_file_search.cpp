@@ -78,8 +78,9 @@ std::vector<uint8_t> RangeBound(TDataFile& table, bool rawKey, const uint8_t* so
 
 void TDataFile::SelectIndex(uint8_t slot) {
   if (slot == indexFile_->SelectedSlot()) return;
-  // An undefined slot is refused before the range or the cursor change.
-  if (slot != kPhysicalOrder && indexFile_->GetIndexDescriptor(slot).keyLength == 0)
+  // An undefined slot, or the internal one of deleted records, is refused
+  // before the range or the cursor change.
+  if (slot != kPhysicalOrder && (slot == kDeletedSlot || indexFile_->GetIndexDescriptor(slot).keyLength == 0))
     RaiseEngineError(ec::InvalidIndexName, fileName_);
   TableReadScope read(*this);
   indexFile_->ResetRange();

@@ -45,6 +45,8 @@ void TDataFile::LockTable() {
     platform::Sleep(LockWaitTime);
   }
   try {
+    // No one can write while this lock is held: a journal now is a dead writer's.
+    if (HotJournal()) RecoverUnderWriteLocks();
     RefreshCursor();
   } catch (...) {
     // A lock that cannot be given back stays this cursor's, noted as held,
@@ -66,6 +68,15 @@ void TDataFile::BeginRead() {
   try {
     indexFile_->ReadLock();
     readLockTaken_ = true;
+    // Writers hold the index write lock while their journal exists: one
+    // seen now is a dead writer's, put back under the write locks.
+    while (HotJournal()) {
+      readLockTaken_ = false;
+      indexFile_->ReadUnlock();
+      RecoverUnderWriteLocks();
+      indexFile_->ReadLock();
+      readLockTaken_ = true;
+    }
     RefreshCursor();
   } catch (...) {
     if (readLockTaken_) {
@@ -96,6 +107,14 @@ void TDataFile::BeginBlobRead() {
   try {
     blobFile_->ReadLock();
     blobReadLockTaken_ = true;
+    // Under an index read bracket no writer can have begun since its look.
+    while (readDepth_ == 0 && HotJournal()) {
+      blobReadLockTaken_ = false;
+      blobFile_->ReadUnlock();
+      RecoverUnderWriteLocks();
+      blobFile_->ReadLock();
+      blobReadLockTaken_ = true;
+    }
     blobFile_->CheckForChanges();
   } catch (...) {
     if (blobReadLockTaken_) {

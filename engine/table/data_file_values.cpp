@@ -1,4 +1,5 @@
 // Field values in record buffers, the logical field list and field lookup.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "engine/index/index_file.h"
 #include "engine/format/le_codec.h"
 #include "engine/table/table_definition.h"
+#include "platform/exceptions.h"
 #include "platform/win1252.h"
 
 namespace {
@@ -75,6 +77,11 @@ void TDataFile::SetFieldValue(bool logical, uint16_t fieldNumber, uint8_t* recor
     } else if (f.type == fcBoolean) {
       le::PutU16(slot + 1, le::GetU16(scratch) > 1 ? 1 : le::GetU16(scratch));
       slot[0] = 1;
+    } else if (f.type == fcFloat && !std::isfinite(le::GetF64(scratch))) {
+      // As the text conversions: no index order holds a NaN or an infinity.
+      const double v = le::GetF64(scratch);
+      throw EConvertError(std::string("'") + (std::isnan(v) ? "NAN" : v > 0 ? "INF" : "-INF") +
+                          "' is not a valid floating point value");
     } else {
       slot[0] = 1;
       std::memcpy(slot + 1, scratch, size);

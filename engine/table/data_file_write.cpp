@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/blob/blob_file.h"
+#include "engine/engine_error.h"
 #include "engine/table/data_file.h"
 #include "engine/index/index_file.h"
 #include "engine/format/le_codec.h"
@@ -112,6 +113,8 @@ class TDataFile::RecordWrite {
       tookBlobs_ = true;
     }
     if (t_.NeedsNoLocks()) return;
+    // A journal found under the write locks is a dead writer's.
+    if (tookIndex_ && t_.HotJournal()) t_.PlayBackJournal(t_.JournalFiles());
     if (!t_.tableLocked_) t_.RefreshCursor();
     if (headerLock_) t_.headerLocked_ = true;
     index.SetHeaderCurrent(true);
@@ -150,6 +153,22 @@ class TDataFile::RecordWrite {
       found.push_back({n, blob});
     }
     return found;
+  }
+
+  // A BLOB offset (not a handle) in the buffer must be the one the record
+  // holds already (stored: the record before this write; null for a new
+  // one): another's would make two records share a chain (9998).
+  void CheckBlobOffsets(bool logical, const uint8_t* record, const uint8_t* stored) {
+    if (!Blobs()) return;
+    const uint16_t count = logical ? t_.LogicalFieldCount() : t_.FieldCount();
+    for (uint16_t n = 1; n <= count; ++n) {
+      const FieldDescriptor& field = t_.GetFieldDesc(logical, n);
+      if (field.type != fcBlob || field.calculated) continue;
+      const int32_t value = le::GetI32(record + field.offset + 1);
+      if (value <= 0) continue;
+      if (!stored || le::GetI32(stored + field.offset + 1) != value)
+        RaiseEngineError(ec::InvalidBlobOffset, t_.fileName_, field.name);
+    }
   }
 
   // From here on every change is undone unless Commit is reached.
@@ -332,6 +351,9 @@ class TDataFile::RecordWrite {
         }
       }
     };
+    // The journal goes before the write locks: one left behind them would
+    // let the next reader undo a finished write.
+    if (!t_.NeedsNoLocks() && images_ == &t_.writeImages_) Quietly([&] { t_.journal_.Finish(); });
     if (lockedRecord_ != 0) unlock([&] { t_.UnlockRecord(lockedRecord_); });
     if (tookBlobs_) unlock([&] { t_.blobFile_->WriteUnlock(); });
     if (tookIndex_) unlock([&] { t_.indexFile_->WriteUnlock(); });
@@ -395,6 +417,7 @@ void TDataFile::InsertRecord(uint8_t* record) {
   ValidateRecord(record);
   if (!Restructuring) SetRecordIDOf(header_.lastRecordId + 1, record);
   const BufferBlobs blobs = write.BlobsOf(true, record);
+  write.CheckBlobOffsets(true, record, nullptr);
 
   // Every check before the first change.
   const int lastSlot = index.GetIndexCount();
@@ -461,6 +484,7 @@ void TDataFile::ModifyRecord(uint8_t* record, bool unlockAfter) {
   ValidateRecord(record);
   SetRecordIDOf(current->GetRecordID(), record);
   const BufferBlobs blobs = write.BlobsOf(true, record);
+  write.CheckBlobOffsets(true, record, current->GetBuffer());
 
   const int lastSlot = index.GetIndexCount();
   std::array<bool, 256> changed{};  // by slot (a uint8_t)

@@ -91,6 +91,8 @@ void ValidateFieldDefs(const std::string& fileName, bool assignOffsets,
     if (!IsKnownType(f.type)) fail(ec::InvalidFieldDefinition);
     if (HasDeclaredSize(f.type)) {
       if (f.declaredSize > kMaxDeclaredSize) fail(ec::InvalidFieldDefinition);
+      // A string of size 0 would keep no character of any value.
+      if (f.type == fcString && f.declaredSize == 0) fail(ec::InvalidFieldDefinition);
     } else {
       f.declaredSize = 0;
     }

@@ -29,4 +29,19 @@ TEST(RepairFuzzTest, RandomMutationsEndInAnErrorOrASoundTable) {
   EXPECT_GT(inputs, 100);
 }
 
+// Inputs the table fuzz target found (also kept as its seeds).
+TEST(RepairFuzzTest, FoundInputsEndInAnErrorOrASoundTable) {
+  EngineRunning engine;
+  testing_support::TempDir dir;
+  const char* const found[] = {
+      "0f00a20f00b2ffffffff0000000000000000000000007a33fffeffff0004000000b2ffffffff0000",
+      "0f00a20f0013ffffffff0000000000000000000000007a33fffeffff0000000000e0ffffffff2000",
+  };
+  for (const char* hex : found) {
+    std::vector<uint8_t> input;
+    for (const char* p = hex; p[0] && p[1]; p += 2) input.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+    EXPECT_EQ(table_fuzz::RunOne(input.data(), input.size(), dir.Path("")), "") << hex;
+  }
+}
+
 }  // namespace

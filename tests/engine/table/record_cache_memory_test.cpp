@@ -62,8 +62,9 @@ TEST_F(RecordCacheMemoryTest, IndexAndOrderStayInStepThroughGrowthEraseAndTrim) 
 }
 
 // A long run of modified records goes out in pieces of at most 32 KiB (2,340
-// records of 14 bytes); a failed piece leaves its records and the later ones
-// modified, the earlier ones written and clean.
+// records of 14 bytes), each after its before-image went to the rollback
+// journal; a failed piece leaves its records and the later ones modified,
+// the earlier ones written and clean.
 TEST_F(RecordCacheMemoryTest, LongRunIsWrittenInBoundedPieces) {
   MakeTable(5000);
   TDataFile table;
@@ -71,7 +72,7 @@ TEST_F(RecordCacheMemoryTest, LongRunIsWrittenInBoundedPieces) {
   for (uint32_t n = 1; n <= 5000; ++n) SetValue(table.GetRecord(n, 1, rdForward), int32_t(n * 3));
   {
     ScopedFaults faults;
-    FailNth(Op::kWrite, 2, EIO);
+    FailNth(Op::kWrite, 4, EIO);  // journal, piece 1, journal, piece 2
     EXPECT_EQ(CatchEngineError([&] { table.FlushRecords(); }).ErrorCode(), ec::WriteError);
   }
   EXPECT_FALSE(table.GetRecord(2340, 1, rdForward)->Modified());
@@ -80,7 +81,8 @@ TEST_F(RecordCacheMemoryTest, LongRunIsWrittenInBoundedPieces) {
   {
     ScopedFaults faults;
     table.FlushRecords();
-    EXPECT_EQ(Calls(Op::kWrite), 2);  // 2341..4680 and 4681..5000
+    // 2341..4680 (journalled already), then 4681..5000 after its journal part
+    EXPECT_EQ(Calls(Op::kWrite), 3);
   }
   const std::string bytes = dir_.Read("small.DAT");
   for (uint32_t n : {1u, 2340u, 2341u, 4680u, 4681u, 5000u})

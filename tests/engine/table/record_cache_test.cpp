@@ -110,7 +110,7 @@ TEST_F(BigRecordCacheTest, AllDirtyCacheFlushesOnceThenEvictsTheOldest) {
   for (uint32_t n = 1; n <= 6; ++n) table.GetRecord(n, 1, rdForward)->SetModified();
   ScopedFaults faults;
   table.GetRecord(7, 1, rdForward);
-  EXPECT_EQ(Calls(Op::kWrite), 1);  // records 1..6 form one run
+  EXPECT_EQ(Calls(Op::kWrite), 2);  // records 1..6 form one run, after their journal part
   EXPECT_EQ(Cached(table), (std::set<uint32_t>{2, 3, 4, 5, 6, 7}));
   for (uint32_t n = 2; n <= 6; ++n) EXPECT_FALSE(table.GetRecord(n, 1, rdForward)->Modified());
 }
@@ -138,7 +138,7 @@ TEST_F(RecordCacheTest, FlushWritesOneWritePerRunOfAdjacentRecords) {
   {
     ScopedFaults faults;
     table.FlushRecords();
-    EXPECT_EQ(Calls(Op::kWrite), 2);
+    EXPECT_EQ(Calls(Op::kWrite), 4);  // each run after its journal part
   }
   const std::string bytes = dir_.Read("small.DAT");
   for (uint32_t n = 1; n <= 12; ++n) {
@@ -155,7 +155,7 @@ TEST_F(RecordCacheTest, FailedFlushKeepsRecordsDirtyUntilTheNextFlush) {
   for (uint32_t n : {3u, 4u, 9u}) SetValue(table.GetRecord(n, 1, rdForward), int32_t(n * 100));
   {
     ScopedFaults faults;
-    FailNth(Op::kWrite, 2, EIO);  // the run of 9 fails after 3..4 was written
+    FailNth(Op::kWrite, 4, EIO);  // the run of 9 fails after 3..4 was written (each after its journal part)
     EXPECT_EQ(CatchEngineError([&] { table.FlushRecords(); }).ErrorCode(), ec::WriteError);
   }
   EXPECT_FALSE(table.GetRecord(3, 1, rdForward)->Modified());

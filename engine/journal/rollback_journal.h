@@ -1,0 +1,111 @@
+// TRollbackJournal: the fourth file of a disk table ("T.JNL" beside
+// "T.DAT"). Before a byte of the data, index or BLOB file changes, what it
+// held is in the journal, and so are the three files' sizes before the first
+// change; a process killed in the middle of a write leaves the journal
+// behind, and whoever next holds the table's write locks (or opens it alone)
+// plays it back: the files are exactly as before the write.
+//
+// The journal starts at the first change after it was finished last and ends
+// with Finish, which cuts it to nothing (an empty journal is no journal): a
+// shared write finishes it before its write locks go, an exclusive table at
+// each complete flush. The file stays beside the table, open in each writer
+// (one at a time under the write locks); deleting the table removes it. Each location's before-image is
+// taken the first time it changes; bytes beyond a file's size at the start
+// need none (playback cuts the file back).
+//
+// Ownership: the journal refers to the three file handlers (not owned; the
+// table that owns both detaches them before they go) and owns its own file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/file_handler.h"
+#include "platform/file.h"
+
+inline constexpr const char* kJournalExtension = ".JNL";
+
+class TRollbackJournal : public TWriteJournal {
+ public:
+  enum Slot : int { kDataSlot = 0, kIndexSlot = 1, kBlobSlot = 2, kSlotCount = 3 };
+  using Files = std::array<TFileHandler*, kSlotCount>;
+
+  TRollbackJournal() = default;
+  ~TRollbackJournal();  // closes its file and leaves it where it is
+  TRollbackJournal(const TRollbackJournal&) = delete;
+  TRollbackJournal& operator=(const TRollbackJournal&) = delete;
+
+  // The journal's exact name; empty: none (a table in memory).
+  void SetPath(std::string path) { path_ = std::move(path); }
+  const std::string& Path() const { return path_; }
+  // The handler of a slot (nullptr: none); the files report their changes.
+  void Attach(Slot slot, TFileHandler* file);
+  void DetachAll();
+  // Unarmed, changes go unjournalled (repair and restructure write alone
+  // and play a journal back before they start).
+  void SetArmed(bool armed) { armed_ = armed; }
+  bool Armed() const { return armed_ && !path_.empty(); }
+  bool Started() const { return started_; }
+  // One lstat of the journal's name: true when it holds anything.
+  bool Present() const;
+
+  // A part of before-images given at once (a flush knows most of them):
+  // each image is clipped to the file's size at the start and to what no
+  // earlier part covers; the part is complete on disk when EndPart returns.
+  void BeginPart();
+  void AddImage(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length);
+  void EndPart();
+
+  // TWriteJournal: the before-image of what is about to change, read from
+  // the file, as a part of its own.
+  void BeforeChange(TFileHandler& file, int64_t offset, int64_t length) override;
+
+  // The write is whole (or undone): the journal is cut to zero bytes; 9218
+  // naming the journal when it cannot be.
+  void Finish();
+  // Closes the journal file and forgets it, leaving it on disk for the next
+  // open (an exclusive table whose flush failed).
+  void Abandon() noexcept;
+
+  // Puts back what the journal at path holds into files (those open): the
+  // images of every complete part, then each file cut to its size before
+  // the first change. False (nothing changed) when there is no journal or
+  // its header is not whole. Repeatable. Raises 9217/9218 naming the file
+  // that fails.
+  static bool PlayBack(const std::string& path, const Files& files);
+
+ private:
+  int SlotOf(const TFileHandler& file) const;
+  void Start();
+  // Appends bytes (after the header when it is still to be written).
+  void Append(const uint8_t* bytes, size_t length);
+  // The parts of [offset, end) of slot that no image covers yet; they count
+  // as covered once the part that holds them is on disk.
+  void TakeGaps(int slot, int64_t offset, int64_t end, std::vector<std::pair<int64_t, int64_t>>& gaps);
+  void Cover(int slot, int64_t from, int64_t to);
+  // Room for an image of length bytes at offset of slot in the part.
+  uint8_t* PutImage(int slot, int64_t offset, size_t length);
+  void ClearState();
+  [[noreturn]] void RaiseWrite() const;
+
+  std::string path_;
+  Files files_{};
+  bool armed_ = false;
+  bool started_ = false;
+  platform::File out_;
+  int64_t end_ = 0;                      // bytes in the journal file
+  std::vector<uint8_t> header_;          // still to be written with the first part
+  std::array<int64_t, kSlotCount> sizes_{};  // at the start; -1: no such file
+  std::array<std::map<int64_t, int64_t>, kSlotCount> covered_;  // start -> end
+  struct Range {
+    int slot;
+    int64_t from, to;
+  };
+  std::vector<Range> pendingCover_;      // of the part being put together
+  std::vector<uint8_t> part_;            // the part being put together
+  bool inPart_ = false;
+  bool broken_ = false;  // a failed write could not be taken back
+};

@@ -1,0 +1,374 @@
+// A writer process that dies at any moment: after each death the table opens
+// in another process exactly as before or after the write under way (for an
+// exclusive table: as at its open or after its closing flush), every index
+// agrees with the records, every BLOB reads whole and belongs to its record,
+// and repair finds nothing to mend.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/repair_table_support.h"
+#include "platform/fault_injection.h"
+#include "platform/file_system.h"
+#include "support/child_process.h"
+#include "write_fixture.h"
+
+namespace {
+
+using namespace write_test;
+using testing_support::ChildProcess;
+namespace fault = platform::fault;
+
+constexpr int kDied = 77;
+
+// The row a writer stores for id at version: name and memo both carry the
+// version, so a row with new fields and an old memo shows.
+Row VersionOf(int32_t id, int version) {
+  Row row;
+  row.id = id;
+  row.name = "n" + std::to_string(id) + "v" + std::to_string(version);
+  row.score = version;
+  const size_t length = static_cast<size_t>((id * 37 + version * 101) % 1400);
+  for (size_t i = 0; i < length; ++i) row.memo += static_cast<char>('a' + (id + version + i) % 26);
+  return row;
+}
+
+void ModifyRow(TDataFile& t, const Row& row) {
+  if (!GotoId(t, row.id)) throw std::runtime_error("no such row");
+  std::vector<uint8_t> buffer(static_cast<size_t>(t.LogicalRecordSize()));
+  if (t.GetCurrentRecord(buffer.data(), true) != ec::None) throw std::runtime_error("not read");
+  FillBuffer(t, buffer.data(), row);
+  try {
+    t.ModifyRecord(buffer.data(), true);
+  } catch (...) {
+    CloseBlobs(t, buffer.data());
+    throw;
+  }
+  CloseBlobs(t, buffer.data());
+}
+
+void DeleteRow(TDataFile& t, int32_t id) {
+  if (!GotoId(t, id)) throw std::runtime_error("no such row");
+  t.DeleteRecord();
+}
+
+std::map<int32_t, Row> ById(const std::vector<Row>& rows) {
+  std::map<int32_t, Row> byId;
+  for (const Row& row : rows) byId[row.id] = row;
+  return byId;
+}
+
+class WriterDeath : public WriteTest {
+ protected:
+  void SetUp() override {
+    CreateJournal();
+    TDataFile t;
+    Open(t);
+    for (int32_t id = 1; id <= 40; ++id) {
+      InsertRow(t, VersionOf(id, 0));
+      before_[id] = VersionOf(id, 0);
+    }
+    t.Close();
+    for (const char* ext : {"DAT", "IDX", "BLB"}) Save(ext);
+  }
+  void Save(const std::string& ext) {
+    std::filesystem::copy_file(dir_.Path("t." + ext), dir_.Path("keep." + ext),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void Reset() {
+    for (const char* ext : {"DAT", "IDX", "BLB"})
+      std::filesystem::copy_file(dir_.Path(std::string("keep.") + ext), dir_.Path(std::string("t.") + ext),
+                                 std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(dir_.Path("t.JNL"));
+  }
+
+  // Runs op in a child that dies at its nth file write; true when it died.
+  bool DiesAt(int n, bool exclusive, const std::function<void(TDataFile&)>& op) {
+    ChildProcess child([&](ChildProcess::Channel&) {
+      TDataFile t;
+      Open(t, exclusive);
+      fault::ExitAtNth(fault::Op::kWrite, n, kDied);
+      op(t);
+      t.Close();
+      fault::Reset();
+      return 0;
+    });
+    const int code = child.Wait();
+    EXPECT_TRUE(code == 0 || code == kDied) << "write point " << n << ": exit " << code;
+    return code == kDied;
+  }
+
+  // The table as another process finds it: one of the two states, whole.
+  void ExpectOneOf(const std::map<int32_t, Row>& after, const std::string& where) {
+    {
+      TDataFile t;
+      Open(t);
+      const std::map<int32_t, Row> found = ById(AllRows(t));
+      EXPECT_TRUE(found == before_ || found == after) << where << ": neither the old nor the new state";
+      EXPECT_EQ(CheckTable(t), "") << where;
+      EXPECT_EQ(t.GetRecordCount(), static_cast<int32_t>(found.size())) << where;
+    }
+    EXPECT_LE(platform::SizeExactly(dir_.Path("t.JNL")), 0) << where << ": the journal stays";
+    EXPECT_EQ(repair_test::Repair(DataPath()), std::vector<std::string>{}) << where;
+  }
+
+  // Kills the operation at every write point, then lets it complete.
+  void DieAtEveryWritePoint(const std::map<int32_t, Row>& after, const std::function<void(TDataFile&)>& op) {
+    int points = 0;
+    for (int n = 1;; ++n) {
+      Reset();
+      const bool died = DiesAt(n, false, op);
+      ExpectOneOf(after, "death at write " + std::to_string(n));
+      if (::testing::Test::HasFailure() || !died) break;
+      ++points;
+    }
+    EXPECT_GT(points, 3);
+  }
+
+  std::map<int32_t, Row> before_;
+};
+
+TEST_F(WriterDeath, AnInsertKilledAtAnyWriteLeavesTheTableBeforeOrAfterIt) {
+  std::map<int32_t, Row> after = before_;
+  after[100] = VersionOf(100, 0);
+  DieAtEveryWritePoint(after, [](TDataFile& t) { InsertRow(t, VersionOf(100, 0)); });
+}
+
+TEST_F(WriterDeath, AModifyOfKeyAndMemoKilledAtAnyWriteLeavesTheTableBeforeOrAfterIt) {
+  std::map<int32_t, Row> after = before_;
+  after[7] = VersionOf(7, 1);
+  DieAtEveryWritePoint(after, [](TDataFile& t) { ModifyRow(t, VersionOf(7, 1)); });
+}
+
+TEST_F(WriterDeath, ADeleteWithABlobKilledAtAnyWriteLeavesTheTableBeforeOrAfterIt) {
+  ASSERT_FALSE(before_[12].memo.empty());
+  std::map<int32_t, Row> after = before_;
+  after.erase(12);
+  DieAtEveryWritePoint(after, [](TDataFile& t) { DeleteRow(t, 12); });
+}
+
+TEST_F(WriterDeath, AnExclusiveTableKilledWhileWritingOrClosingIsAsAtItsOpenOrAfterItsClose) {
+  // A few hundred changes: enough for the caches to write some early.
+  std::map<int32_t, Row> after = before_;
+  auto changes = [](TDataFile& t) {
+    for (int32_t id = 200; id < 900; ++id) InsertRow(t, VersionOf(id, 0));
+    for (int32_t id = 1; id <= 40; id += 3) ModifyRow(t, VersionOf(id, 2));
+    for (int32_t id = 2; id <= 40; id += 5) DeleteRow(t, id);
+  };
+  for (int32_t id = 200; id < 900; ++id) after[id] = VersionOf(id, 0);
+  for (int32_t id = 1; id <= 40; id += 3) after[id] = VersionOf(id, 2);
+  for (int32_t id = 2; id <= 40; id += 5) after.erase(id);
+  // How many writes the whole run makes.
+  Reset();
+  ChildProcess count([&](ChildProcess::Channel& ch) {
+    TDataFile t;
+    Open(t, true);
+    fault::Reset();
+    changes(t);
+    const int64_t early = fault::Calls(fault::Op::kWrite);
+    t.Close();
+    const int64_t writes = fault::Calls(fault::Op::kWrite);
+    std::ofstream(dir_.Path("writes.txt")) << writes << ' ' << early;
+    ch.Send('d');
+    return 0;
+  });
+  ASSERT_EQ(count.Receive(), 'd');
+  ASSERT_EQ(count.Wait(), 0);
+  int writes = 0, beforeClose = 0;
+  std::ifstream(dir_.Path("writes.txt")) >> writes >> beforeClose;
+  ASSERT_GT(beforeClose, 10) << "the caches wrote nothing early";
+  ASSERT_GT(writes, beforeClose);
+  // Deaths spread over every write, the first and the last among them.
+  int deaths = 0;
+  for (int n = 1; n <= writes; n += std::max(1, writes / 60)) {
+    Reset();
+    ASSERT_TRUE(DiesAt(n, true, changes)) << n;
+    ExpectOneOf(after, "death at write " + std::to_string(n) + " of " + std::to_string(writes));
+    if (HasFailure()) return;
+    ++deaths;
+  }
+  Reset();
+  ASSERT_TRUE(DiesAt(writes, true, changes));
+  ExpectOneOf(after, "death at the last write");
+  EXPECT_GT(deaths, 20);
+}
+
+// --- random kills with several writers ---
+
+// One writer's log: "B op id version" before each call, "E" after it
+// returned; a restarted writer settles an unended op from the table first
+// ("E" when it happened, "X" when not).
+struct Op {
+  char kind = 0;  // 'I'nsert, 'M'odify, 'D'elete
+  int32_t id = 0;
+  int version = 0;
+};
+
+class WriterLog {
+ public:
+  explicit WriterLog(const std::string& path) : path_(path) {}
+  // The ops that happened and the one left open, if any.
+  void Read(std::vector<Op>& done, Op* open) const {
+    std::ifstream in(path_);
+    std::string line;
+    Op pending;
+    bool isOpen = false;
+    while (std::getline(in, line)) {
+      if (in.eof()) break;  // a line cut short by the kill
+      std::istringstream fields(line);
+      char tag = 0;
+      fields >> tag;
+      if (tag == 'B') {
+        fields >> pending.kind >> pending.id >> pending.version;
+        isOpen = true;
+      } else if (tag == 'E' && isOpen) {
+        done.push_back(pending);
+        isOpen = false;
+      } else if (tag == 'X') {
+        isOpen = false;
+      }
+    }
+    if (open) *open = isOpen ? pending : Op{};
+  }
+  void Append(const std::string& line) const {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const std::string text = line + "\n";
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ::_exit(98);
+    ::close(fd);
+  }
+
+ private:
+  std::string path_;
+};
+
+// The rows a writer's finished ops leave: id -> version.
+std::map<int32_t, int> Replay(const std::vector<Op>& ops) {
+  std::map<int32_t, int> rows;
+  for (const Op& op : ops) {
+    if (op.kind == 'D')
+      rows.erase(op.id);
+    else
+      rows[op.id] = op.version;
+  }
+  return rows;
+}
+
+// Writes rows of its own (ids from base) until the stop file appears.
+int RunWriter(const std::string& table, const std::string& logPath, const std::string& stopPath, int32_t base,
+              unsigned seed, useconds_t pause) {
+  WriterLog log(logPath);
+  TDataFile t;
+  t.SetFileName(table);
+  t.LockWaitTime = 5;
+  t.LockRetryCount = 255;
+  t.Open();
+  std::vector<Op> done;
+  Op open;
+  log.Read(done, &open);
+  if (open.kind != 0) {
+    const bool there = GotoId(t, open.id);
+    int version = -1;
+    if (there) {
+      std::vector<uint8_t> buffer(static_cast<size_t>(t.LogicalRecordSize()));
+      if (t.GetCurrentRecord(buffer.data(), false) != ec::None) throw std::runtime_error("not read");
+      version = ReadRow(t, buffer.data()).score;
+    }
+    const bool happened = open.kind == 'D' ? !there : there && version == open.version;
+    log.Append(happened ? "E" : "X");
+    if (happened) done.push_back(open);
+  }
+  std::map<int32_t, int> rows = Replay(done);
+  int32_t next = base;
+  for (const Op& op : done) next = std::max(next, op.id + 1);
+  std::mt19937 random(seed);
+  while (!std::filesystem::exists(stopPath)) {
+    Op op;
+    const unsigned pick = random() % 10;
+    if (rows.size() < 5 || pick < 4) {
+      op = {'I', next++, 0};
+    } else {
+      auto it = rows.begin();
+      std::advance(it, static_cast<long>(random() % rows.size()));
+      op = {pick < 8 ? 'M' : 'D', it->first, it->second + 1};
+    }
+    log.Append(std::string("B ") + op.kind + " " + std::to_string(op.id) + " " + std::to_string(op.version));
+    if (op.kind == 'I') InsertRow(t, VersionOf(op.id, 0));
+    if (op.kind == 'M') ModifyRow(t, VersionOf(op.id, op.version));
+    if (op.kind == 'D') DeleteRow(t, op.id);
+    log.Append("E");
+    ::usleep(pause);  // room for the others' locks
+    if (op.kind == 'D')
+      rows.erase(op.id);
+    else
+      rows[op.id] = op.version;
+  }
+  return 0;
+}
+
+TEST_F(WriterDeath, FourWritersOneKilledAtRandomMomentsLoseNoLoggedWriteAndTearNoRow) {
+  const bool longer = std::getenv("ZELVO_LONG_KILL_TEST") != nullptr;
+  const int kills = longer ? 2000 : 200;
+  const std::string stop = dir_.Path("stop");
+  auto logOf = [&](int w) { return dir_.Path("writer" + std::to_string(w) + ".log"); };
+  auto start = [&](int w, unsigned seed) {
+    return std::make_unique<ChildProcess>([&, w, seed](ChildProcess::Channel&) {
+      return RunWriter(DataPath(), logOf(w), stop, 100000 * (w + 1), seed, w == 0 ? 0 : 100000);
+    });
+  };
+  std::vector<std::unique_ptr<ChildProcess>> steady;
+  for (int w = 1; w < 4; ++w) steady.push_back(start(w, 1000u + static_cast<unsigned>(w)));
+  std::mt19937 random(42);
+  for (int k = 0; k < kills; ++k) {
+    auto victim = start(0, static_cast<unsigned>(k));
+    ::usleep(static_cast<useconds_t>(30000 + random() % 170000));
+    const int code = victim->Kill();
+    ASSERT_TRUE(code == 128 + SIGKILL || code == 0) << "writer ended with " << code;
+  }
+  std::ofstream(stop).put('s');
+  for (auto& writer : steady) EXPECT_EQ(writer->Wait(), 0);
+  // A last run of the killed writer settles its open op, then stops at once.
+  EXPECT_EQ(start(0, 7)->Wait(), 0);
+
+  std::map<int32_t, Row> expected = before_;
+  for (int w = 0; w < 4; ++w) {
+    std::vector<Op> done;
+    Op open;
+    WriterLog(logOf(w)).Read(done, &open);
+    EXPECT_EQ(open.kind, 0) << "writer " << w;
+    if (w == 0) {
+      EXPECT_GT(done.size(), 10u);
+    }
+    for (const auto& [id, version] : Replay(done)) expected[id] = VersionOf(id, version);
+  }
+  {
+    TDataFile t;
+    Open(t);
+    const std::map<int32_t, Row> found = ById(AllRows(t));
+    EXPECT_EQ(found.size(), expected.size());
+    for (const auto& [id, row] : expected) {
+      auto it = found.find(id);
+      if (it == found.end()) {
+        ADD_FAILURE() << "row " << id << " lost";
+        continue;
+      }
+      EXPECT_EQ(it->second, row) << "row " << id << " torn or stale";
+    }
+    EXPECT_EQ(CheckTable(t), "");
+  }
+  EXPECT_EQ(repair_test::Repair(DataPath()), std::vector<std::string>{});
+}
+
+}  // namespace
