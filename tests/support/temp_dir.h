@@ -15,9 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -73,6 +75,17 @@ class TempDir {
     }
     std::sort(names.begin(), names.end());
     return names;
+  }
+  // Name -> bytes of every file but an empty rollback journal (".JNL"),
+  // which a table written shared keeps beside it between writes.
+  std::map<std::string, std::string> TableFiles() const {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : List()) {
+      std::string bytes = Read(name);
+      if (bytes.empty() && name.size() > 4 && name.compare(name.size() - 4, 4, ".JNL") == 0) continue;
+      files[name] = std::move(bytes);
+    }
+    return files;
   }
 
  private:

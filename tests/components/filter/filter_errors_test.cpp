@@ -1,6 +1,9 @@
 // Filter texts the compiler refuses, each with its clear error, and the
 // limits that keep a blob readable and the stack safe.
 #include "filter_test_support.h"
+#include "engine/expr/expression_node.h"
+
+#include <string>
 
 namespace {
 
@@ -65,14 +68,23 @@ TEST(FilterErrors, TextConstantsUpTo254CharactersAreCarriedWhole) {
 
 TEST(FilterErrors, AConditionWhoseBlobWouldPass65535BytesIsRefused) {
   Fields fields;
+  // Groups of 50 comparisons keep the nesting well inside the depth limit.
   std::string text = "Name = '" + std::string(250, 'a') + "'";
-  while (text.size() < 70000) text += " or Name = '" + std::string(250, 'b') + "'";
+  while (text.size() < 70000) {
+    std::string group = "Name = '" + std::string(250, 'b') + "'";
+    for (int i = 1; i < 50; ++i) group += " or Name = '" + std::string(250, 'c') + "'";
+    text += " or (" + group + ")";
+  }
   EXPECT_EQ(CompileError(fields, text), "Filter expression too large (more than 65535 bytes)");
+}
+
+std::string TooDeep() {
+  return "Filter expression nested more than " + std::to_string(MaxExpressionDepth) + " levels deep";
 }
 
 TEST(FilterErrors, NestingBeyondTheEnginesDepthIsRefusedWithoutExhaustingTheStack) {
   Fields fields;
-  const std::string tooDeep = "Filter expression nested more than 1000 levels deep";
+  const std::string tooDeep = TooDeep();
   EXPECT_EQ(CompileError(fields, std::string(100000, '(')), tooDeep);
   std::string ands = "Qty = 1";
   for (int i = 1; i < 100000; ++i) ands += " and Qty = 1";
@@ -86,14 +98,15 @@ TEST(FilterErrors, TheDeepestAcceptedConditionIsReadByTheEngine) {
   Fields fields;
   // n comparisons ANDed are n + 1 levels deep.
   std::string text = "Qty = 1";
-  for (int i = 1; i < 999; ++i) text += " and Qty = 1";
+  for (int i = 1; i < MaxExpressionDepth - 1; ++i) text += " and Qty = 1";
   EXPECT_NE(ReadBack(fields, Compile(fields, text)), "malformed");
-  EXPECT_EQ(CompileError(fields, text + " and Qty = 1"), "Filter expression nested more than 1000 levels deep");
+  EXPECT_EQ(CompileError(fields, text + " and Qty = 1"), TooDeep());
   // A boolean field alone grows by one level when written.
   std::string bools = "Done";
-  for (int i = 1; i < 1000; ++i) bools += " and Done";
-  EXPECT_EQ(CompileError(fields, bools), "Filter expression nested more than 1000 levels deep");
-  std::string parens = std::string(1000, '(') + "Done" + std::string(1000, ')');
+  for (int i = 1; i < MaxExpressionDepth; ++i) bools += " and Done";
+  EXPECT_EQ(CompileError(fields, bools), TooDeep());
+  const size_t depth = static_cast<size_t>(MaxExpressionDepth);
+  std::string parens = std::string(depth, '(') + "Done" + std::string(depth, ')');
   EXPECT_EQ(ReadBack(fields, Compile(fields, parens)), "(= Done 65535)");
 }
 

@@ -90,11 +90,7 @@ class MaintenanceOnDisk : public ::testing::Test {
     return rows;
   }
 
-  std::map<std::string, std::string> Files() {
-    std::map<std::string, std::string> files;
-    for (const std::string& name : dir_.List()) files[name] = dir_.Read(name);
-    return files;
-  }
+  std::map<std::string, std::string> Files() { return dir_.TableFiles(); }
 
   static int32_t CodeOf(const std::function<void()>& body) {
     try {

@@ -64,11 +64,7 @@ class TableMaintenance : public DatabaseTest {
     table_->Close();
   }
 
-  std::map<std::string, std::string> Files() {
-    std::map<std::string, std::string> files;
-    for (const std::string& name : dir_.List()) files[name] = dir_.Read(name);
-    return files;
-  }
+  std::map<std::string, std::string> Files() { return dir_.TableFiles(); }
 
   // The component as every maintenance call must leave it.
   void ExpectReleased(TVarnelTable& t) {

@@ -180,7 +180,7 @@ TEST_F(QueryComponentTest, ADataSourceLeadingBackToTheQueryIsRefused) {
 TEST_F(QueryComponentTest, ResultTablesLieInThePrivateDirectoryOrTheCurrentOneNeverInTheDatabaseFolder) {
   TVarnelQuery* q = NewQuery("select * from type1 order by journaldate");
   q->Open();
-  EXPECT_EQ(TmpFiles(PrivDir()).size(), 3u);  // data, index and BLOB file
+  EXPECT_EQ(TmpFiles(PrivDir()).size(), 4u);  // data, index, BLOB file and rollback journal
   EXPECT_TRUE(TmpFiles(DataDir()).empty());
   q->Close();
 
@@ -193,7 +193,7 @@ TEST_F(QueryComponentTest, ResultTablesLieInThePrivateDirectoryOrTheCurrentOneNe
   ASSERT_EQ(::chdir(current.path().c_str()), 0);
   ::Session()->SetPrivateDir("");
   q->Open();
-  EXPECT_EQ(TmpFiles(current.path()).size(), 3u);
+  EXPECT_EQ(TmpFiles(current.path()).size(), 4u);
   EXPECT_TRUE(TmpFiles(DataDir()).empty());
   q->Close();
   EXPECT_TRUE(TmpFiles(current.path()).empty());

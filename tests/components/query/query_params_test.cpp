@@ -108,8 +108,9 @@ TEST_F(QueryParamsTest, StringsUpTo254CharactersBindAndLongerOnesAreRefusedByNam
 }
 
 TEST_F(QueryParamsTest, ValuesAbove65535BytesTogetherAreRefusedNamingTheOneThatPassesTheLimit) {
-  std::string sql = "select * from type1 where journalname <> :p0";
-  for (int i = 1; i < 260; ++i) sql += " and journalname <> :p" + std::to_string(i);
+  std::string sql = "select * from type1 where journalname not in (:p0";
+  for (int i = 1; i < 260; ++i) sql += ", :p" + std::to_string(i);
+  sql += ")";
   TVarnelQuery* q = NewQuery(sql);
   ASSERT_EQ(q->ParamCount(), 260);
   for (int i = 0; i < 260; ++i) q->Params().At(i)->SetAsString(std::string(254, 'x'));

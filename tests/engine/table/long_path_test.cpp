@@ -22,11 +22,15 @@ class LongPathTest : public WriteTest {
     ASSERT_GT(dir_.Path(folder_).size(), 300u);
   }
   std::string Name(const std::string& file) const { return folder_ + file; }
-  // The names in the long folder, sorted.
+  // The names in the long folder, sorted; an empty rollback journal, which a
+  // shared table keeps beside it, is left out.
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_.Path(folder_)))
-      names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path(folder_))) {
+      const std::string name = e.path().filename().string();
+      if (e.path().extension() == ".JNL" && std::filesystem::file_size(e.path()) == 0) continue;
+      names.push_back(name);
+    }
     std::sort(names.begin(), names.end());
     return names;
   }
