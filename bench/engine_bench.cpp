@@ -6,7 +6,9 @@
 //                [--only=NAME,...]
 //
 // --large adds 1,000,000 rows to the default 10,000 and 100,000; each
-// figure is the best of --trials runs (3).
+// figure is the best of --trials runs (3). Last, the repair of 10,000 rows
+// with a 50 KB memo each (--only=repair for it alone).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_harness.h"
+#include "bench/repair_figure.h"
 #include "bench/sqlite_side.h"
 #include "engine/file_session.h"
 
@@ -168,6 +171,10 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     PrintClosingLines(all);
+    // What a start that repairs its tables waits for: 10,000 rows, 50 KB each.
+    if (options.only.empty() || std::find(options.only.begin(), options.only.end(), "repair") != options.only.end())
+      std::printf("info repair_ms_10000_rows_50KB_memos %.1f\n",
+                  bench::RepairMilliseconds(directory + "/repair", 10000, 50000, options.trials));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "engine_bench: %s\n", e.what());
     if (!directory.empty()) std::filesystem::remove_all(directory);

@@ -38,7 +38,9 @@ TBlock* TBlobFile::GetBlock(uint32_t offset) {
 TBlock* TBlobFile::ReadBlock(uint32_t offset) {
   if (static_cast<int>(cache_.size()) >= capacity_) EvictBlock();
   // Zeroed, so that a block cut short by the end of the file reads as zeros.
-  std::vector<uint8_t> image(static_cast<size_t>(blockSize_), 0);
+  std::vector<uint8_t>& image = readImage_;
+  image.assign(static_cast<size_t>(blockSize_), 0);
+  if (readAheadDepth_ > 0) ReadAhead(offset);
   Seek(offset, 0);
   Read(image.data(), blockSize_);
   auto block = TBlock::Make(this, offset, blockSize_);

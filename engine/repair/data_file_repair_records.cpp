@@ -38,7 +38,11 @@ void TableRepair::Apply() {
     table_.blobFile_->RepairHeader();
   }
   FindHighestRecordId();
-  RepairRecords();
+  // The chains lie mostly in record order: the BLOB file is read in big pieces.
+  {
+    TBlobReadAhead ahead(withBlobs ? table_.blobFile_.get() : nullptr);
+    RepairRecords();
+  }
   index.CountRecords();
   if (recordIdRaised_) table_.DoRepairLog(repair_log::RecordId());
   if (withBlobs) table_.blobFile_->RebuildFreeList();
