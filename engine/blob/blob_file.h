@@ -121,12 +121,13 @@ class TBlobFile : public TFileHandler {
 
   // --- read-ahead (blob_file_read_ahead.cpp) ---
   // While on (nested calls count), a block read from an exclusive disk file
-  // brings the blocks after it, up to kReadAheadBytes, in the same read; the
-  // reads of those blocks then copy its bytes. The bytes are the handler's
-  // read window, which any write or truncation drops (the reads then ask the
-  // disk again), so they are always what the disk holds. A pass over many
-  // chains in file order (repair, restructure) reads the file in big pieces.
-  // A pass that goes on forward doubles the piece from the first size.
+  // brings its neighbours in the direction the pass goes in the same read,
+  // from kFirstReadAheadBytes doubling up to kReadAheadBytes while the pass
+  // goes on; the reads of those blocks then copy its bytes. The bytes are the
+  // handler's read window, which any write or truncation drops (the reads
+  // then ask the disk again), so they are always what the disk holds. A pass
+  // over many chains in file order (repair, restructure) reads the file in
+  // big pieces.
   static constexpr int32_t kReadAheadBytes = 262144;
   static constexpr int32_t kFirstReadAheadBytes = 8192;
   void BeginReadAhead();
@@ -228,8 +229,12 @@ class TBlobFile : public TFileHandler {
   // Fills the read-ahead from offset unless it already holds the block there.
   void ReadAhead(uint32_t offset);
   void ForgetReadAhead() { aheadSize_ = 0; }
-  void EvictBlock();
-  bool EvictOne();
+  // Takes the least recently used clean, unpinned block out of the cache
+  // (never the front one), flushing first when there is none; the caller
+  // frees or reuses it. Inside a write scope nullptr when none can go (the
+  // cache grows); outside, 8963 when even a flush frees none.
+  std::unique_ptr<TBlock> EvictBlock();
+  std::unique_ptr<TBlock> EvictOne();  // nullptr: none can go
   TBlock* PutFront(std::unique_ptr<TBlock> block);
   void Remember(TBlock* block, bool appended);
   void DropBlock(uint32_t offset);
