@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/blob_save.h"
 #include "bench/bench_harness.h"
 #include "bench/repair_figure.h"
 #include "bench/sqlite_side.h"
@@ -171,6 +172,9 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     PrintClosingLines(all);
+    // A memo saved in 1 MiB pieces: linear in its size.
+    for (int megabytes : {1, 10, 100})
+      std::printf("info blob_save_ms_%dmb %.1f\n", megabytes, bench::BlobSaveMillis(directory + "/blobs", megabytes));
     // What a start that repairs its tables waits for: 10,000 rows, 50 KB each.
     if (options.only.empty() || std::find(options.only.begin(), options.only.end(), "repair") != options.only.end())
       std::printf("info repair_ms_10000_rows_50KB_memos %.1f\n",

@@ -146,10 +146,10 @@ Work EngineSide::InsertAll(const std::vector<BenchRow>& rows) {
     try {
       t.InsertRecord(record);
     } catch (...) {
-      t.CloseBlob(true, kMemo, record);
+      (void)t.CloseBlob(true, kMemo, record);  // the first failure is the one reported
       throw;
     }
-    t.CloseBlob(true, kMemo, record);
+    Expect(t.CloseBlob(true, kMemo, record), "CloseBlob");
   }
   return {static_cast<int64_t>(rows.size()), 0};
 }
@@ -202,9 +202,8 @@ Work EngineSide::DateWalk(int32_t low, int32_t high) {
   TDataFile& t = *table_;
   t.SelectIndex(0);
   ExpressionPtr tree = DayRange(t.GetFieldDesc(false, kDay), low, high);
-  void* handle = nullptr;
-  Expect(t.AddFilter(nullptr, nullptr, 0, tree.get(), true, nullptr, false, handle), "AddFilter");
-  tree.release();  // the cursor owns it now
+  TFilterHandle handle;
+  Expect(t.AddFilter(nullptr, nullptr, 0, std::move(tree), nullptr, false, handle), "AddFilter");
   Expect(t.ActivateFilter(handle), "ActivateFilter");
   Work work = ReadToEnd();
   Expect(t.DropFilter(handle), "DropFilter");

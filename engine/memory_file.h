@@ -41,7 +41,7 @@ class TMemoryFile {
   // capacity moves the position to the new size; within the same capacity the
   // position stays. Returns 0, 11016 (no memory) or 11017 (bad length); on
   // failure nothing changes.
-  EngineErrorCode SetSize(int64_t newSize);
+  [[nodiscard]] EngineErrorCode SetSize(int64_t newSize);
 
   void OpenRef();   // count 0: rewinds; then count + 1
   void CloseRef();  // count below 1: rewinds only; else count - 1
@@ -51,16 +51,16 @@ class TMemoryFile {
   int32_t Read(void* buffer, int32_t count);
   // Writes count bytes at the shared position, growing the file, and
   // advances. 0 bytes do nothing. Returns 0 or the SetSize failure.
-  EngineErrorCode Write(const void* buffer, int32_t count);
+  [[nodiscard]] EngineErrorCode Write(const void* buffer, int32_t count);
   // Sets the size to the shared position.
-  EngineErrorCode Truncate() { return SetSize(position_); }
+  [[nodiscard]] EngineErrorCode Truncate() { return SetSize(position_); }
   // Origin 0 from the start, 1 from the position, 2 from the end (size plus
   // offset); the result is clamped to 0..size.
   int32_t Seek(int64_t offset, int origin);
 
   // Positional forms for handlers that keep their own position.
   int32_t ReadAt(int64_t pos, void* buffer, int32_t count) const;
-  EngineErrorCode WriteAt(int64_t pos, const void* buffer, int32_t count);
+  [[nodiscard]] EngineErrorCode WriteAt(int64_t pos, const void* buffer, int32_t count);
 
  private:
   bool exclusive_ = false;
@@ -82,16 +82,16 @@ class TMemoryFileList {
   // Creates the file, or empties and reuses one nobody holds, and holds it
   // exclusively for the creator (open count 1). 11010 for an empty name,
   // 10031 when the name is held.
-  EngineErrorCode CreateFile(const std::string& name, TMemoryFile** file);
+  [[nodiscard]] EngineErrorCode CreateFile(const std::string& name, TMemoryFile** file);
   // 11010 when missing; 11013 when exclusive is asked of a held file or the
   // holder is exclusive. Otherwise takes the file (open count + 1).
-  EngineErrorCode OpenFile(const std::string& name, TMemoryFile** file, bool exclusive);
+  [[nodiscard]] EngineErrorCode OpenFile(const std::string& name, TMemoryFile** file, bool exclusive);
   bool CloseFile(const std::string& name);  // false when missing
   // False when the file is missing or held, or newName denotes another file.
   bool RenameFile(const std::string& oldName, const std::string& newName);
   // Copies source (opened exclusively) to dest (created); returns their codes
   // or 11016 when dest cannot be grown.
-  EngineErrorCode CopyFile(const std::string& source, const std::string& dest);
+  [[nodiscard]] EngineErrorCode CopyFile(const std::string& source, const std::string& dest);
   bool DeleteFile(const std::string& name);  // false when missing or held
   bool FileExists(const std::string& name) const { return Find(name) != nullptr; }
 

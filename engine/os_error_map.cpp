@@ -18,7 +18,7 @@ constexpr OsErrorEntry kOsErrors[] = {
 
 }  // namespace
 
-EngineErrorCode MapOsError(int error) {
+[[nodiscard]] EngineErrorCode MapOsError(int error) {
   if (error == 0) return ec::None;
   for (const OsErrorEntry& e : kOsErrors) {
     if (e.error == error) return e.code;

@@ -4,4 +4,4 @@
 #include "engine/engine_error_code.h"
 
 // 0 for 0; an errno without an entry gives 11047.
-EngineErrorCode MapOsError(int error);
+[[nodiscard]] EngineErrorCode MapOsError(int error);

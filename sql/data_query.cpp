@@ -47,7 +47,7 @@ void TDataQuery::SetText(std::string_view sqlText) {
   IntoTable.clear();
 }
 
-uint16_t TDataQuery::Prepare(std::string_view sqlText) {
+EngineErrorCode TDataQuery::Prepare(std::string_view sqlText) {
   if (Executed) return ec::UnknownError;
   SetText(sqlText);
   ParseSelect();
@@ -55,7 +55,7 @@ uint16_t TDataQuery::Prepare(std::string_view sqlText) {
   return 0;
 }
 
-uint16_t TDataQuery::SetParams(const ParamRecord& params) {
+EngineErrorCode TDataQuery::SetParams(const ParamRecord& params) {
   for (uint16_t i = 0; i < params.Count; ++i) {
     if (i >= Params.size() || i >= params.Descriptors.size())
       RaiseSqlError("Internal parameter error");

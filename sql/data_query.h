@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/engine_error_code.h"
 #include "engine/expr/expression_node.h"
 #include "engine/format/index_descriptor.h"
 #include "sql/query_aggregate.h"
@@ -47,14 +48,14 @@ class TDataQuery {
   void SetPasswordCallback(TPasswordRequestEvent callback) { PasswordRequest = std::move(callback); }
   // 11047 at once after Execute. Otherwise parses and prepares the text and
   // returns 0; a statement prepared again starts from an empty model.
-  uint16_t Prepare(std::string_view sqlText);
+  [[nodiscard]] EngineErrorCode Prepare(std::string_view sqlText);
   // Binds the parameter values in marker order; 11949 "Internal parameter
   // error" for a value without a marker or one the record does not hold
   // (the values before it stay bound). Returns 0.
-  uint16_t SetParams(const ParamRecord& params);
+  [[nodiscard]] EngineErrorCode SetParams(const ParamRecord& params);
   // Runs the prepared statement once: 0 and the answer in cursor, or 11047
   // and no cursor when a BLOB value could not be copied.
-  uint16_t Execute(TDataFile*& cursor);
+  [[nodiscard]] EngineErrorCode Execute(TDataFile*& cursor);
   void DoProgress(int32_t currentRecord, uint16_t percentDone, bool& abortQuery);
 
   // Resets text, lexer and the parse flags for a new statement text, as
@@ -197,9 +198,9 @@ class TDataQuery {
   bool BindLink(TSourceDataLink& link);
   // One result row from the sources' current records (aggregates left
   // out); 11047 when a BLOB cannot be copied.
-  uint16_t BuildResultRow(std::vector<uint8_t>& row);
-  uint16_t RunRows(bool grouped);
-  uint16_t RunSingleGroup();
+  [[nodiscard]] EngineErrorCode BuildResultRow(std::vector<uint8_t>& row);
+  [[nodiscard]] EngineErrorCode RunRows(bool grouped);
+  [[nodiscard]] EngineErrorCode RunSingleGroup();
   // Folds the current combination into states (one per result column) and
   // writes them into a result row.
   void FoldAggregates(std::vector<TAggregateState>& states);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/table/data_file.h"
+#include "engine/index/index_file.h"
 #include "engine/expr/expression_check.h"
 #include "engine/expr/expression_eval.h"
 #include "platform/win1252.h"
@@ -100,22 +101,21 @@ void TDataQuery::ApplyFilters() {
   for (size_t i = 0; i < Sources.size(); ++i) {
     TDataFile& table = *Sources[i]->DataFile;
     for (ExpressionPtr& tree : runFilters_[i]) {
-      void* handle = nullptr;
+      TFilterHandle handle;
       EngineErrorCode code =
-          table.AddFilter(nullptr, nullptr, 0, tree.get(), true, nullptr, false, handle);
+          table.AddFilter(nullptr, nullptr, 0, std::move(tree), nullptr, false, handle);
       if (code != ec::None) table.Raise(code);
-      tree.release();  // the filter owns it
       if ((code = table.ActivateFilter(handle)) != ec::None) table.Raise(code);
     }
     runFilters_[i].clear();
   }
 }
 
-uint16_t TDataQuery::Execute(TDataFile*& cursor) {
+EngineErrorCode TDataQuery::Execute(TDataFile*& cursor) {
   cursor = nullptr;
   if (Sources.empty()) RaiseSqlError("Statement is not prepared");
   for (auto& s : Sources) {
-    s->DataFile->DropFilter(nullptr);
+    (void)s->DataFile->DropFilter(nullptr);  // dropping every filter cannot fail
     for (auto& l : s->Links) l->Filter = nullptr;
   }
   CheckConditions();
@@ -139,7 +139,7 @@ uint16_t TDataQuery::Execute(TDataFile*& cursor) {
     else if (grouped)
       result.SelectIndexByName(OrderByServesGrouping ? "OrderBy" : "GroupBy");
     else
-      result.SelectIndex(255);
+      result.SelectIndex(kPhysicalOrder);
     ApplyFilters();
     const uint16_t status = AllAggregates ? RunSingleGroup() : RunRows(grouped);
     if (status != 0) return status;
@@ -156,7 +156,7 @@ uint16_t TDataQuery::Execute(TDataFile*& cursor) {
   return 0;
 }
 
-uint16_t TDataQuery::BuildResultRow(std::vector<uint8_t>& row) {
+EngineErrorCode TDataQuery::BuildResultRow(std::vector<uint8_t>& row) {
   TDataFile& result = *Result;
   result.InitRecord(row.data());
   EvaluationContext ctx;
@@ -199,7 +199,7 @@ uint16_t TDataQuery::BuildResultRow(std::vector<uint8_t>& row) {
   return 0;
 }
 
-uint16_t TDataQuery::RunRows(bool grouped) {
+EngineErrorCode TDataQuery::RunRows(bool grouped) {
   TDataFile& result = *Result;
   std::vector<uint8_t> row(static_cast<size_t>(result.GetRecordSize()));
   std::vector<uint8_t> found(row.size());
@@ -238,7 +238,7 @@ uint16_t TDataQuery::RunRows(bool grouped) {
   return 0;
 }
 
-uint16_t TDataQuery::RunSingleGroup() {
+EngineErrorCode TDataQuery::RunSingleGroup() {
   TDataFile& result = *Result;
   std::vector<uint8_t> row(static_cast<size_t>(result.GetRecordSize()));
   std::vector<TAggregateState> states(Columns.size());

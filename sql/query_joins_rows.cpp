@@ -26,23 +26,22 @@ bool TDataQuery::BindLink(TSourceDataLink& link) {
   TDataFile& target = *link.Target->DataFile;
   if (!tree) {
     if (link.Filter) {
-      target.DropFilter(link.Filter);
+      // The link's own filter: listed or not, the target is unfiltered now.
+      (void)target.DropFilter(link.Filter);
       link.Filter = nullptr;
     }
     return true;
   }
   EngineErrorCode code;
   if (!link.Filter) {
-    void* handle = nullptr;
-    code = target.AddFilter(nullptr, nullptr, 0, tree.get(), true, nullptr, true, handle);
+    TFilterHandle handle;
+    code = target.AddFilter(nullptr, nullptr, 0, std::move(tree), nullptr, true, handle);
     if (code == ec::None) {
-      tree.release();
       link.Filter = handle;
       code = target.ActivateFilter(handle);
     }
   } else {
-    code = target.UpdateFilter(nullptr, 0, tree.get(), true, link.Filter);
-    if (code == ec::None) tree.release();
+    code = target.UpdateFilter(nullptr, 0, std::move(tree), link.Filter);
   }
   if (code != ec::None) target.Raise(code);
   return true;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/table/filter_handle.h"
 #include "engine/expr/expression_node.h"
 #include "engine/format/field_descriptor.h"
 
@@ -113,7 +114,7 @@ class TSourceDataLink {
   // of them matches (the target alone for a LEFT JOIN, the whole left side
   // of a RIGHT JOIN); the target first.
   std::vector<TSourceDataFile*> NullableSide;
-  void* Filter = nullptr;      // the binding filter on the target's cursor
+  TFilterHandle Filter;        // the binding filter on the target's cursor; empty: none
   ExpressionPtr BoundMatch;    // MatchCondition as evaluated in a run
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/table/data_file.h"
 #include "engine/expr/expression_check.h"
+#include "engine/index/index_file.h"
 #include "platform/win1252.h"
 #include "sql/data_query.h"
 #include "sql/query_nodes.h"
@@ -50,7 +51,7 @@ void TSourceDataFile::OpenSource(const TPasswordRequestEvent& passwordRequest,
     throw;
   }
   DataFile->SetPasswordEvent(nullptr);
-  DataFile->SelectIndex(255);  // physical record order
+  DataFile->SelectIndex(kPhysicalOrder);
   RecordSize = 0;
   RecordBuffer.clear();
 }
@@ -116,8 +117,8 @@ TResultDataField* TDataQuery::FindResultColumn(const std::string& name,
 
 std::string TDataQuery::AppendNameSuffix(const std::string& base, int n) {
   const std::string s = "_" + std::to_string(n);
-  if (base.size() + s.size() <= 30) return base + s;
-  return base.substr(base.size() - (30 - s.size())) + s;
+  if (base.size() + s.size() <= sql_limits::MaxColumnName) return base + s;
+  return base.substr(base.size() - (sql_limits::MaxColumnName - s.size())) + s;
 }
 
 std::string TDataQuery::MakeColumnName(const std::string& name, const std::string& alias,
@@ -126,7 +127,9 @@ std::string TDataQuery::MakeColumnName(const std::string& name, const std::strin
                                            "Max Of Expr", "Average Of Expr", "Count Of Expr"};
   static const char* const kPrefixes[] = {"", "Sum Of ", "Min Of ", "Max Of ", "Average Of ",
                                           "Count Of "};
-  std::string base = alias.size() > 30 ? alias.substr(alias.size() - 30) : alias;
+  std::string base = alias.size() > sql_limits::MaxColumnName
+                         ? alias.substr(alias.size() - sql_limits::MaxColumnName)
+                         : alias;
   if (base.empty()) {
     const int a = aggregate <= agCount ? aggregate : 0;
     if (name.empty())
@@ -186,7 +189,7 @@ void TDataQuery::CheckResultColumns() {
     c->SubType = root.SubType;
     c->Size = root.Size;
     c->Scale = root.Scale;
-    if (c->Size > 251)
+    if (c->Size > sql_limits::MaxColumnSize)
       RaiseSqlError("Column expression " + Quoted(c->ExpressionText) +
                     " exceeds the maximum allowable field size");
   }
@@ -368,7 +371,7 @@ void TDataQuery::BuildLiveFields() {
       f = table.GetFieldDesc(false, c->SourceField);
     }
     f.fieldNumber = c->ResultField;
-    f.name = c->Alias.substr(0, 30);
+    f.name = c->Alias.substr(0, sql_limits::MaxColumnName);
     fields.push_back(std::move(f));
   }
   table.SetLogicalFields(std::move(fields));

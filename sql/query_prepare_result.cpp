@@ -11,6 +11,7 @@
 #include "platform/win1252.h"
 #include "sql/data_query.h"
 #include "sql/sql_error.h"
+#include "sql/sql_limits.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void TDataQuery::CreateResultTable() {
                             : c->Source->DataFile->GetFieldDesc(false, c->SourceField);
     if (f.IsAutoInc()) f.subtype = fsNone;
     f.fieldNumber = static_cast<uint16_t>(c->ResultField + 1);
-    f.name = c->Alias.substr(0, 30);
+    f.name = c->Alias.substr(0, sql_limits::MaxColumnName);
     f.offset = 0;
     f.required = false;
     f.minimum.clear();

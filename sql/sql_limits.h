@@ -26,6 +26,10 @@ inline constexpr size_t MaxStringConstant = 250;
 inline constexpr int MaxResultColumns = 1023;
 // Source tables of one statement.
 inline constexpr int MaxSourceTables = 255;
+// Characters of a result column's name (a field name's limit).
+inline constexpr size_t MaxColumnName = 30;
+// Bytes of an expression column's value (a string field's largest size).
+inline constexpr int MaxColumnSize = 251;
 // ORDER BY and GROUP BY items each become the key fields of one index.
 inline constexpr int MaxSortItems = kMaxIndexKeyFields;
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "engine/blob/blob_file.h"
 #include "engine/format/le_codec.h"
 
 TBlock::~TBlock() { SetDirty(false); }
@@ -15,7 +14,7 @@ void TBlock::SetDirty(bool value) {
   if (owner_) owner_->NoteDirty(*this);
 }
 
-std::unique_ptr<TBlock> TBlock::Make(TBlobFile* owner, uint32_t offset, int blockSize) {
+std::unique_ptr<TBlock> TBlock::Make(TBlockOwner* owner, uint32_t offset, int blockSize) {
   const size_t dataSize = static_cast<size_t>(std::max(blockSize - kBlockHeaderSize, 0));
   void* memory = ::operator new(sizeof(TBlock) + dataSize);
   std::unique_ptr<TBlock> block(new (memory) TBlock(owner, offset, dataSize));

@@ -4,8 +4,9 @@
 //
 // The decoded header fields are the working copy; LoadFromDiskImage fills
 // them from a disk image and SaveToDiskImage writes them back. Setters mark
-// the block dirty only when a value changes. The block cache of its TBlobFile
-// owns every TBlock; a pinned block is never evicted. A block and its data
+// the block dirty only when a value changes. The block cache of its BLOB
+// file owns every TBlock and is the block's TBlockOwner (it outlives the
+// block); a pinned block is never evicted. A block and its data
 // area are one allocation (Make), so a cached block costs little beyond its
 // B bytes.
 #pragma once
@@ -14,14 +15,31 @@
 #include <cstdint>
 #include <memory>
 
-class TBlobFile;
+#include "engine/engine_error_code.h"
 
 inline constexpr int kBlockHeaderSize = 18;
+
+class TBlock;
+
+// What a block needs of the file whose cache holds it: its list of dirty
+// blocks, the table's cipher and the file's errors. The BLOB file
+// implements it.
+class TBlockOwner {
+ public:
+  virtual ~TBlockOwner() = default;
+  // Called by a block that turns dirty or clean.
+  virtual void NoteDirty(TBlock& block) = 0;
+  // Enciphers or deciphers a run in place.
+  virtual void Cipher(uint8_t* data, size_t length) const = 0;
+  // Raises code naming the file.
+  [[noreturn]] virtual void Raise(EngineErrorCode code) const = 0;
+};
 
 class TBlock {
  public:
   // A block with a zero-filled data area of blockSize - 18 bytes.
-  static std::unique_ptr<TBlock> Make(TBlobFile* owner, uint32_t offset, int blockSize);
+  // owner: the file whose cache takes the block; it must outlive the block.
+  static std::unique_ptr<TBlock> Make(TBlockOwner* owner, uint32_t offset, int blockSize);
   static void operator delete(void* p) { ::operator delete(p); }
   TBlock(const TBlock&) = delete;
   TBlock& operator=(const TBlock&) = delete;
@@ -65,13 +83,13 @@ class TBlock {
  private:
   friend class TBlockPin;
   friend class TBlobFile;  // keeps dirtySlot_
-  TBlock(TBlobFile* owner, uint32_t offset, size_t dataSize)
+  TBlock(TBlockOwner* owner, uint32_t offset, size_t dataSize)
       : owner_(owner), offset_(offset), dataSize_(static_cast<uint32_t>(dataSize)) {}
   // The data area, right behind the object in its allocation.
   uint8_t* DataArea() { return reinterpret_cast<uint8_t*>(this) + sizeof(TBlock); }
   const uint8_t* DataArea() const { return reinterpret_cast<const uint8_t*>(this) + sizeof(TBlock); }
 
-  TBlobFile* owner_;
+  TBlockOwner* owner_;  // borrowed: the file whose cache holds the block
   uint32_t offset_;
   uint32_t dataSize_;
   int pins_ = 0;

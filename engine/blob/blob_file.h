@@ -55,10 +55,12 @@ class TChainWalk {
   std::unordered_set<uint32_t> visited_;
 };
 
-class TBlobFile : public TFileHandler {
+class TBlobFile : public TFileHandler, public TBlockOwner {
  public:
   explicit TBlobFile(TBlobFileOwner* owner);
   ~TBlobFile() override;  // closes; never throws
+  // Raises code naming this file (the block's errors too).
+  [[noreturn]] void Raise(EngineErrorCode code) const override { TFileHandler::Raise(code); }
 
   // --- file (blob_file_format.cpp) ---
   // The name trimmed of blanks with its extension replaced by ".BLB".
@@ -100,7 +102,7 @@ class TBlobFile : public TFileHandler {
   TBlobFileOwner* Owner() const { return owner_; }
 
   // Enciphers or deciphers a run in place with the table's record key pair.
-  void Cipher(uint8_t* data, size_t length) const;
+  void Cipher(uint8_t* data, size_t length) const override;
 
   // --- block cache (blob_file_cache.cpp) ---
   // The cached block at offset (a valid link), read from the file when not
@@ -112,7 +114,7 @@ class TBlobFile : public TFileHandler {
   // Offsets of the blocks FlushBlocks would write.
   std::vector<uint32_t> DirtyBlockOffsets() const;
   // Called by a cached block that turns dirty or clean.
-  void NoteDirty(TBlock& block);
+  void NoteDirty(TBlock& block) override;
   // Drops clean, unpinned blocks from the back until the capacity is met.
   void TrimBlockCache();
   // Frees every cached block, dirty or not.
@@ -201,14 +203,14 @@ class TBlobFile : public TFileHandler {
   // --- open BLOBs (blob_file_handles.cpp); codes returned, not raised ---
   // 9494 when 64 are open. Loads a chain owned by recordNumber; a failed load
   // frees the slot and raises.
-  EngineErrorCode OpenBlob(uint32_t firstBlock, uint16_t fieldNumber, uint32_t recordNumber,
+  [[nodiscard]] EngineErrorCode OpenBlob(uint32_t firstBlock, uint16_t fieldNumber, uint32_t recordNumber,
                            int32_t& handle);
-  EngineErrorCode CloseBlob(int32_t handle, uint32_t& firstBlock);
-  EngineErrorCode ReadBlob(int32_t handle, int32_t offset, void* buffer, int32_t count,
+  [[nodiscard]] EngineErrorCode CloseBlob(int32_t handle, uint32_t& firstBlock);
+  [[nodiscard]] EngineErrorCode ReadBlob(int32_t handle, int32_t offset, void* buffer, int32_t count,
                            int32_t& bytesRead);
-  EngineErrorCode WriteBlob(int32_t handle, int32_t offset, const void* buffer, int32_t count);
-  EngineErrorCode TruncateBlob(int32_t handle, int32_t newSize);
-  EngineErrorCode GetBlobSize(int32_t handle, int32_t& size);
+  [[nodiscard]] EngineErrorCode WriteBlob(int32_t handle, int32_t offset, const void* buffer, int32_t count);
+  [[nodiscard]] EngineErrorCode TruncateBlob(int32_t handle, int32_t newSize);
+  [[nodiscard]] EngineErrorCode GetBlobSize(int32_t handle, int32_t& size);
   bool IsValidBlobHandle(int32_t handle) const;
   // The open BLOB of handle, or nullptr.
   TBlobBuffer* GetBlobBuffer(int32_t handle) const;
@@ -252,6 +254,7 @@ class TBlobFile : public TFileHandler {
   // The dirty blocks of the cache, in no order; declared before the cache,
   // whose blocks leave it as they are destroyed.
   SlotList<TBlock, &TBlock::dirtySlot_> dirtyBlocks_;
+  bool scopeFull_ = false;  // in a write scope: no block could be evicted
   BlockList cache_;
   std::unordered_map<uint32_t, BlockList::iterator> index_;
   // Write scope: before-images by offset (empty for a block appended in it).

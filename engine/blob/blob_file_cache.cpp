@@ -84,8 +84,15 @@ std::unique_ptr<TBlock> TBlobFile::EvictOne() {
 }
 
 std::unique_ptr<TBlock> TBlobFile::EvictBlock() {
+  // Every block a write scope reads or makes stays to its end: once none
+  // could go, none can until then, and the cache is not searched again (a
+  // large BLOB saved would cost a search per block).
+  if (inScope_ && scopeFull_) return nullptr;
   if (auto evicted = EvictOne()) return evicted;
-  if (inScope_) return nullptr;  // grows; trimmed after the scope
+  if (inScope_) {
+    scopeFull_ = true;
+    return nullptr;  // grows; trimmed after the scope
+  }
   FlushBlocks();
   auto evicted = EvictOne();
   if (!evicted) Raise(ec::BlobsCorrupt);
@@ -175,6 +182,7 @@ void TBlobFile::Remember(TBlock* block, bool appended) {
 void TBlobFile::BeginWrite() {
   if (inScope_) return;
   inScope_ = true;
+  scopeFull_ = false;
   before_.clear();
   scopeDirty_.clear();
   scopeFileSize_ = -1;
@@ -185,6 +193,7 @@ void TBlobFile::BeginWrite() {
 
 void TBlobFile::CommitWrite() {
   inScope_ = false;
+  scopeFull_ = false;
   before_.clear();
   scopeDirty_.clear();
 }
@@ -215,6 +224,7 @@ void TBlobFile::ScopeHeaderImage(uint8_t* image) const {
 void TBlobFile::RollBackWrite() {
   if (!inScope_) return;
   inScope_ = false;
+  scopeFull_ = false;
   auto before = std::move(before_);
   before_.clear();
   for (auto& [offset, image] : before) {

@@ -34,7 +34,7 @@ void WriteInteger(FieldTypeCode type, int64_t v, uint8_t* out) {
 }
 
 // Clamps a whole value into range; rounding tells which way a fraction went.
-ConvertStatus StoreInteger(FieldTypeCode type, __int128 whole, ConvertStatus rounding,
+[[nodiscard]] ConvertStatus StoreInteger(FieldTypeCode type, __int128 whole, ConvertStatus rounding,
                            uint8_t* out) {
   int64_t lo, hi;
   IntegerRange(type, lo, hi);
@@ -50,7 +50,7 @@ ConvertStatus StoreInteger(FieldTypeCode type, __int128 whole, ConvertStatus rou
   return rounding;
 }
 
-ConvertStatus ToInteger(const ExprNumber& n, FieldTypeCode type, uint8_t* out) {
+[[nodiscard]] ConvertStatus ToInteger(const ExprNumber& n, FieldTypeCode type, uint8_t* out) {
   if (n.form == ExprNumber::Float) {
     if (std::isnan(n.real)) return ConvertStatus::NotConverted;
     double t = std::trunc(n.real);
@@ -69,7 +69,7 @@ ConvertStatus ToInteger(const ExprNumber& n, FieldTypeCode type, uint8_t* out) {
   return StoreInteger(type, whole, rounding, out);
 }
 
-ConvertStatus StoreDecimal(__int128 mantissa, int decimals, ConvertStatus rounding, uint8_t* out) {
+[[nodiscard]] ConvertStatus StoreDecimal(__int128 mantissa, int decimals, ConvertStatus rounding, uint8_t* out) {
   ScaledDecimal encoded;
   if (EncodeDecimal(mantissa, decimals, encoded)) {
     le::PutU64(out, static_cast<uint64_t>(encoded));
@@ -81,7 +81,7 @@ ConvertStatus StoreDecimal(__int128 mantissa, int decimals, ConvertStatus roundi
   return mantissa > 0 ? ConvertStatus::AboveRange : ConvertStatus::BelowRange;
 }
 
-ConvertStatus ToDecimal(const ExprNumber& n, int decimals, uint8_t* out) {
+[[nodiscard]] ConvertStatus ToDecimal(const ExprNumber& n, int decimals, uint8_t* out) {
   if (n.form != ExprNumber::Float)
     return StoreDecimal(n.mantissa * PowerOfTen(decimals), decimals, ConvertStatus::Exact, out);
   if (std::isnan(n.real)) return ConvertStatus::NotConverted;
@@ -98,7 +98,7 @@ ConvertStatus ToDecimal(const ExprNumber& n, int decimals, uint8_t* out) {
 
 }  // namespace
 
-ConvertStatus ConvertValue(const ExpressionValue& source, const uint8_t* sourceValue,
+[[nodiscard]] ConvertStatus ConvertValue(const ExpressionValue& source, const uint8_t* sourceValue,
                            const ExpressionValue& target, uint8_t* targetValue) {
   FieldTypeCode from = source.DataType, to = target.DataType;
   if (to == fcDate && from == fcTimestamp) {

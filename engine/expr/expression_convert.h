@@ -25,5 +25,5 @@ enum class ConvertStatus : uint8_t {
 //   fcFloat <- fcSmallInt, fcInteger, fcWord, fcBCD
 //   fcBCD <- fcSmallInt, fcInteger, fcWord, fcFloat
 // The value areas hold the little-endian storage forms.
-ConvertStatus ConvertValue(const ExpressionValue& source, const uint8_t* sourceValue,
+[[nodiscard]] ConvertStatus ConvertValue(const ExpressionValue& source, const uint8_t* sourceValue,
                            const ExpressionValue& target, uint8_t* targetValue);

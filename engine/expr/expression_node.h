@@ -74,7 +74,10 @@ inline constexpr uint32_t opExtractDay = 49;
 // Checking and evaluation recurse along the operands; a tree nested deeper
 // than this is refused instead of exhausting the stack. Builders of trees
 // (parsers, the filter blob reader) should refuse such input themselves.
-inline constexpr int MaxExpressionDepth = 1000;
+// It is a depth that every recursion over a tree (parsing, checking,
+// evaluation, destruction) takes within a quarter of the default 8 MiB
+// stack, in sanitizer builds too.
+inline constexpr int MaxExpressionDepth = 256;
 
 // Room of a value area: the longest text is 255 characters and a terminator.
 inline constexpr size_t ExpressionValueSize = 256;

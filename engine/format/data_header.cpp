@@ -50,7 +50,7 @@ void EncodeDataHeader(const DataHeader& h, uint8_t* p) {
   le::PutU16(p + 111, h.calculatedAreaSize);
 }
 
-EngineErrorCode CheckDataHeader(const DataHeader& h, bool repairing) {
+[[nodiscard]] EngineErrorCode CheckDataHeader(const DataHeader& h, bool repairing) {
   if (h.version != kDataFileVersion) return ec::WrongVersion;
   // Memory bounds: a record must hold its 9-byte header, the descriptors must
   // fit their tables, and a record with its calculated area fits a Word.

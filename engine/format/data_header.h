@@ -52,7 +52,7 @@ void EncodeDataHeader(const DataHeader& header, uint8_t* image);  // writes 127 
 // Checks what a later step would trust: 0 when the header may be used, else the
 // status to refuse the file with. While repairing only the bounds that keep
 // memory safe apply (the repair recomputes the layout).
-EngineErrorCode CheckDataHeader(const DataHeader& header, bool repairing);
+[[nodiscard]] EngineErrorCode CheckDataHeader(const DataHeader& header, bool repairing);
 
 // The description and password characters are enciphered each as one run from
 // the header key pair; the transform is its own inverse.

@@ -58,7 +58,7 @@ int StorageSizeOf(FieldTypeCode type, int declaredSize) {
   }
 }
 
-EngineErrorCode CheckFieldLayout(const std::vector<FieldDescriptor>& fields, int recordSize,
+[[nodiscard]] EngineErrorCode CheckFieldLayout(const std::vector<FieldDescriptor>& fields, int recordSize,
                                  int calculatedAreaSize) {
   for (const FieldDescriptor& f : fields) {
     if (StorageSizeOf(f.type, f.declaredSize) != f.storageSize) return ec::RecordsCorrupt;

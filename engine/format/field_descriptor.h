@@ -56,5 +56,5 @@ int StorageSizeOf(FieldTypeCode type, int declaredSize);
 // a storage size by the rule, each stored slot inside the record, the AutoInc
 // field at the record ID, each calculated slot inside the calculated area.
 // 0 when sound, else 8962.
-EngineErrorCode CheckFieldLayout(const std::vector<FieldDescriptor>& fields, int recordSize,
+[[nodiscard]] EngineErrorCode CheckFieldLayout(const std::vector<FieldDescriptor>& fields, int recordSize,
                                  int calculatedAreaSize);

@@ -96,7 +96,7 @@ bool IsPageOffsetOrZero(uint32_t offset, uint32_t endOffset) {
   return offset == 0 || (offset % 4096 == 0 && offset >= 4096 && offset < endOffset);
 }
 
-EngineErrorCode ValidateIndexFileHeader(const uint8_t* image, const IndexFileHeader& h) {
+[[nodiscard]] EngineErrorCode ValidateIndexFileHeader(const uint8_t* image, const IndexFileHeader& h) {
   if (h.version != kIndexFileVersion) return ec::WrongVersion;
   if (h.indexCount > kMaxSecondaryIndexes) return ec::IndexPagesCorrupt;
   if (h.endOffset < 4096 || h.endOffset % 4096 != 0 || h.endOffset > 0x7FFF0000u)

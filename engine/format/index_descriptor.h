@@ -67,7 +67,7 @@ void SetUpDeletedSlot(IndexDescriptor& slot);
 // Checks a header read from disk: 0 when it can be used, 12035 for another
 // version, 8965 for a count, key length, field count, offset or name that no
 // written file holds. image is the raw header (for the stored name lengths).
-EngineErrorCode ValidateIndexFileHeader(const uint8_t* image, const IndexFileHeader& header);
+[[nodiscard]] EngineErrorCode ValidateIndexFileHeader(const uint8_t* image, const IndexFileHeader& header);
 
 // True for 0 or a page boundary at or above 4096 and below endOffset.
 bool IsPageOffsetOrZero(uint32_t offset, uint32_t endOffset);

@@ -27,6 +27,7 @@
 #include "engine/file_handler.h"
 #include "engine/region_locks.h"
 #include "engine/table/filter.h"
+#include "engine/table/filter_handle.h"
 #include "engine/format/index_descriptor.h"
 #include "engine/index/index_owner.h"
 #include "engine/index/index_tree.h"
@@ -129,6 +130,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   void InsertKey(const uint8_t* key, uint32_t recordNumber);
   void UpdateKey(const uint8_t* oldKey, const uint8_t* newKey, uint32_t recordNumber);
   void DeleteKey(const uint8_t* key);  // 8708 when missing
+  // The tree work of the three above, on the selected index's tree.
+  void InsertKeyIntoTree(const uint8_t* key, uint32_t recordNumber);
+  void RemoveKeyFromTree(const uint8_t* key);
 
   // --- cursor ---
   int32_t GetRecordCount();
@@ -182,8 +186,8 @@ class TIndexFile : public TFileHandler, private PageStore {
   void SetVisibleCount(uint32_t count) { visibleCount_ = count; }
 
   // --- cursor filters (index_file_filters.cpp) ---
-  // A filter's handle is its TFilter; the callback filter's handle is the
-  // callback itself; a null handle stands for every filter. Results are
+  // A filter's handle names its TFilter; the callback filter has one handle
+  // of its own; an empty handle stands for every filter. Results are
   // status codes: 0, 10050 for a handle the cursor does not hold, 10051 for
   // nothing to filter by (or a malformed blob, a tree nested deeper than
   // MaxExpressionDepth or naming a field the table lacks). Only the blob's
@@ -191,26 +195,28 @@ class TIndexFile : public TFileHandler, private PageStore {
   //
   // With a blob (blobSize bytes) or a tree: a new inactive filter, appended;
   // the blob wins when both are given and its tree is the filter's own. A
-  // tree is taken over when ownsTree is set; a refused one stays the
-  // caller's. With neither: the callback (inactive) replaces any earlier one.
-  EngineErrorCode AddFilter(void* callbackData, const uint8_t* blob, size_t blobSize,
-                            ExpressionNode* tree, bool ownsTree, TRecordFilterFunc callback,
-                            bool cumulative, void*& handle);
-  // Replaces the condition of an active filter of the list.
-  EngineErrorCode UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionNode* tree,
-                               bool ownsTree, void* handle);
-  EngineErrorCode DropFilter(void* handle);
+  // tree is moved from only when the filter is made; a refused one stays
+  // the caller's. With neither: the callback (inactive) replaces any
+  // earlier one.
+  [[nodiscard]] EngineErrorCode AddFilter(void* callbackData, const uint8_t* blob, size_t blobSize,
+                                          ExpressionPtr&& tree, TRecordFilterFunc callback,
+                                          bool cumulative, TFilterHandle& handle);
+  // Replaces the condition of an active filter of the list (tree moved from
+  // only when taken).
+  [[nodiscard]] EngineErrorCode UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionPtr&& tree,
+                                             TFilterHandle handle);
+  [[nodiscard]] EngineErrorCode DropFilter(TFilterHandle handle);
   void DropAllFilters();
-  EngineErrorCode ActivateFilter(void* handle);    // null: every filter of the list
-  EngineErrorCode DeactivateFilter(void* handle);  // null: every filter of the list
-  EngineErrorCode SetFilterActive(void* handle, bool active);
+  [[nodiscard]] EngineErrorCode ActivateFilter(TFilterHandle handle);    // empty: every filter of the list
+  [[nodiscard]] EngineErrorCode DeactivateFilter(TFilterHandle handle);  // empty: every filter of the list
+  [[nodiscard]] EngineErrorCode SetFilterActive(TFilterHandle handle, bool active);
   // Bitmap mode while a filter is active or in physical order; else no bitmaps.
   void UpdateFilterState();
   // Range and not-deleted bitmaps, then every active filter evaluated.
   void PrepareFilters();
   // Re-evaluates one active filter (a cumulative one from the results of the
   // active filters before it).
-  EngineErrorCode EvaluateFilter(void* handle);
+  [[nodiscard]] EngineErrorCode EvaluateFilter(TFilterHandle handle);
   // Cursor bitmap := start bitmap AND every active filter; the visible count.
   // A filter whose bitmap is missing or of another size is evaluated first.
   void CombineFilters();
@@ -324,6 +330,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   bool bitmapMode_ = false;
   bool hasFilters_ = false;
   TRecordFilterFunc callback_ = nullptr;
+  TFilterHandle CallbackHandle() const { return TFilterHandle::Of(&callback_); }
+  // The list's filter named by handle; filters_.end() when none.
+  std::vector<std::unique_ptr<TFilter, TFilterDeleter>>::iterator ListedFilter(TFilterHandle handle);
   void* callbackData_ = nullptr;
   bool callbackActive_ = false;
   RecordBitmap cursorBitmap_;

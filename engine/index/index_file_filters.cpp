@@ -77,8 +77,8 @@ bool UsableTree(const ExpressionNode& tree, const TIndexFileOwner& table) {
 // --- the filter list ---
 
 EngineErrorCode TIndexFile::AddFilter(void* callbackData, const uint8_t* blob, size_t blobSize,
-                                      ExpressionNode* tree, bool ownsTree,
-                                      TRecordFilterFunc callback, bool cumulative, void*& handle) {
+                                      ExpressionPtr&& tree, TRecordFilterFunc callback,
+                                      bool cumulative, TFilterHandle& handle) {
   handle = nullptr;
   std::unique_ptr<TFilter, TFilterDeleter> filter;
   if (blob) {
@@ -87,55 +87,58 @@ EngineErrorCode TIndexFile::AddFilter(void* callbackData, const uint8_t* blob, s
           return owner_->GetFilterFieldDesc(name);
         });
     if (!built) return ec::InvalidFilter;
-    filter.reset(new TFilter(*this, built.get(), true, cumulative));
-    built.release();  // the filter owns it now
+    filter.reset(new TFilter(*this, std::move(built), cumulative));
   } else if (tree) {
     if (!UsableTree(*tree, *owner_)) return ec::InvalidFilter;
-    filter.reset(new TFilter(*this, tree, ownsTree, cumulative));
+    filter.reset(new TFilter(*this, std::move(tree), cumulative));
   } else if (callback) {
     SetCallbackFilter(callback, callbackData, false);
-    handle = reinterpret_cast<void*>(callback);
+    handle = CallbackHandle();
     return ec::None;
   } else {
     return ec::InvalidFilter;
   }
-  handle = filter.get();
+  handle = TFilterHandle::Of(filter.get());
   filters_.push_back(std::move(filter));
   hasFilters_ = true;
   return ec::None;
 }
 
-EngineErrorCode TIndexFile::UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionNode* tree,
-                                         bool ownsTree, void* handle) {
+EngineErrorCode TIndexFile::UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionPtr&& tree,
+                                         TFilterHandle handle) {
   if (!blob && !tree) return ec::InvalidFilter;
-  auto it = std::find_if(filters_.begin(), filters_.end(),
-                         [&](const auto& f) { return f.get() == handle && f->Active(); });
-  if (it == filters_.end()) return ec::InvalidFilterHandle;
+  auto it = ListedFilter(handle);
+  if (it == filters_.end() || !(*it)->Active()) return ec::InvalidFilterHandle;
   if (blob) {
     ExpressionPtr built =
         ReadFilterBlob(blob, blobSize, [this](const std::string& name) -> const FieldDescriptor& {
           return owner_->GetFilterFieldDesc(name);
         });
     if (!built) return ec::InvalidFilter;
-    (*it)->UpdateExpression(built.release(), true);
+    (*it)->UpdateExpression(std::move(built));
   } else {
     if (!UsableTree(*tree, *owner_)) return ec::InvalidFilter;
-    (*it)->UpdateExpression(tree, ownsTree);
+    (*it)->UpdateExpression(std::move(tree));
   }
   return ec::None;
 }
 
-EngineErrorCode TIndexFile::DropFilter(void* handle) {
+std::vector<std::unique_ptr<TFilter, TFilterDeleter>>::iterator TIndexFile::ListedFilter(
+    TFilterHandle handle) {
+  return std::find_if(filters_.begin(), filters_.end(),
+                      [&](const auto& f) { return f.get() == handle.Id(); });
+}
+
+EngineErrorCode TIndexFile::DropFilter(TFilterHandle handle) {
   EngineErrorCode result = ec::None;
   if (!handle) {
     DropAllFilters();
     return result;
   }
-  if (callback_ && handle == reinterpret_cast<void*>(callback_)) {
+  if (callback_ && handle == CallbackHandle()) {
     SetCallbackFilter(nullptr, nullptr, false);
   } else {
-    auto it = std::find_if(filters_.begin(), filters_.end(),
-                           [&](const auto& f) { return f.get() == handle; });
+    auto it = ListedFilter(handle);
     if (it == filters_.end())
       result = ec::InvalidFilterHandle;
     else
@@ -151,20 +154,19 @@ void TIndexFile::DropAllFilters() {
   UpdateFilterState();
 }
 
-EngineErrorCode TIndexFile::ActivateFilter(void* handle) { return SetFilterActive(handle, true); }
+EngineErrorCode TIndexFile::ActivateFilter(TFilterHandle handle) { return SetFilterActive(handle, true); }
 
-EngineErrorCode TIndexFile::DeactivateFilter(void* handle) { return SetFilterActive(handle, false); }
+EngineErrorCode TIndexFile::DeactivateFilter(TFilterHandle handle) { return SetFilterActive(handle, false); }
 
-EngineErrorCode TIndexFile::SetFilterActive(void* handle, bool active) {
+EngineErrorCode TIndexFile::SetFilterActive(TFilterHandle handle, bool active) {
   EngineErrorCode result = ec::None;
   auto apply = [active](TFilter& f) { active ? f.Activate() : f.Deactivate(); };
   if (!handle) {
     for (auto& f : filters_) apply(*f);
-  } else if (callback_ && handle == reinterpret_cast<void*>(callback_)) {
+  } else if (callback_ && handle == CallbackHandle()) {
     callbackActive_ = active;
   } else {
-    auto it = std::find_if(filters_.begin(), filters_.end(),
-                           [&](const auto& f) { return f.get() == handle; });
+    auto it = ListedFilter(handle);
     if (it == filters_.end())
       result = ec::InvalidFilterHandle;
     else
@@ -227,10 +229,9 @@ void TIndexFile::PrepareFilters() {
   }
 }
 
-EngineErrorCode TIndexFile::EvaluateFilter(void* handle) {
-  auto it = std::find_if(filters_.begin(), filters_.end(),
-                         [&](const auto& f) { return f.get() == handle && f->Active(); });
-  if (it == filters_.end()) return ec::InvalidFilterHandle;
+EngineErrorCode TIndexFile::EvaluateFilter(TFilterHandle handle) {
+  auto it = ListedFilter(handle);
+  if (it == filters_.end() || !(*it)->Active()) return ec::InvalidFilterHandle;
   if (!cursorBitmap_.Exists() || bitmapSize_ != BitmapSizeFor(owner_->GetPhysicalRecordCount())) {
     PrepareFilters();
     return ec::None;

@@ -12,8 +12,14 @@ void TIndexFile::CheckUniqueKey(const uint8_t* key) {
   if ((selected_ == 0 || selUnique_) && KeyExists(key)) RaiseIndexError(ec::DuplicateKey);
 }
 
-void TIndexFile::InsertKey(const uint8_t* key, uint32_t recordNumber) {
+void TIndexFile::InsertKeyIntoTree(const uint8_t* key, uint32_t recordNumber) {
   Tree().InsertKey(key, recordNumber);
+}
+
+void TIndexFile::RemoveKeyFromTree(const uint8_t* key) { Tree().RemoveKey(key); }
+
+void TIndexFile::InsertKey(const uint8_t* key, uint32_t recordNumber) {
+  InsertKeyIntoTree(key, recordNumber);
 }
 
 void TIndexFile::UpdateKey(const uint8_t* oldKey, const uint8_t* newKey, uint32_t recordNumber) {
@@ -23,7 +29,7 @@ void TIndexFile::UpdateKey(const uint8_t* oldKey, const uint8_t* newKey, uint32_
   tree.InsertKey(newKey, recordNumber);
 }
 
-void TIndexFile::DeleteKey(const uint8_t* key) { Tree().RemoveKey(key); }
+void TIndexFile::DeleteKey(const uint8_t* key) { RemoveKeyFromTree(key); }
 
 uint8_t TIndexFile::ChooseLeafCompression(uint8_t fieldCount, const uint16_t* fieldNumbers,
                                           bool unique) const {

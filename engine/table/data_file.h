@@ -33,6 +33,7 @@
 #include "engine/expr/expression_node.h"
 #include "engine/format/field_descriptor.h"
 #include "engine/file_handler.h"
+#include "engine/table/filter_handle.h"
 #include "engine/format/index_descriptor.h"
 #include "engine/index/index_owner.h"
 #include "engine/journal/rollback_journal.h"
@@ -63,10 +64,37 @@ inline constexpr int64_t kTableLockOffset = kHeaderLockOffset - kTableLockLength
 inline constexpr int kRecordCacheBytes = 262140;
 inline constexpr int kHeaderLockRetries = 8192;
 
-class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileOwner {
+// The data file's raw operations (Read, Write, Seek, Truncate, Flush, the
+// read window) are the cursor's own: TFileHandler is a protected base, and
+// only its naming, open and lock members are public here.
+class TDataFile : protected TFileHandler,
+                  public TBlobFileOwner,
+                  public TIndexFileOwner,
+                  public TRecordOwner {
  public:
   explicit TDataFile(void* owner = nullptr);
   ~TDataFile() override;  // closes the table; never throws
+
+  // --- the file's public members ---
+  using TFileHandler::CopyFile;
+  using TFileHandler::DeleteFile;
+  using TFileHandler::Exclusive;
+  using TFileHandler::FileExists;
+  using TFileHandler::FileName;
+  using TFileHandler::GetFileSize;
+  using TFileHandler::HeldLockRanges;
+  using TFileHandler::InMemory;
+  using TFileHandler::IsOpen;
+  using TFileHandler::LockBytes;
+  using TFileHandler::Raise;
+  using TFileHandler::ReadOnly;
+  using TFileHandler::ReadOnlyOnDisk;
+  using TFileHandler::RenameFile;
+  using TFileHandler::SetExclusive;
+  using TFileHandler::SetFileName;
+  using TFileHandler::SetInMemory;
+  using TFileHandler::SetReadOnly;
+  using TFileHandler::SetReadOnlyOnDisk;
 
   // --- naming, open and close (data_file_open.cpp) ---
   // Blanks trimmed; an extension other than ".DAT" (any case) replaced by it.
@@ -166,7 +194,7 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   // The logical fields become a copy of the stored ones.
   void ResetLogicalFields();
   // Issues the next record ID (0 while restructuring).
-  uint32_t NextRecordID();
+  uint32_t NextRecordID() override;
   // Re-evaluates the calculated fields of record. Filled in with the
   // expression evaluator; nothing to do while the table has none.
   void CalculateFields(uint8_t* record);
@@ -306,17 +334,17 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   // 8711 for a read past the end. 9985 for a bad field number is raised, as
   // are the BLOB file's load errors. While open, the field holds the negated
   // handle and its presence byte follows the BLOB's size.
-  EngineErrorCode OpenBlob(bool logical, uint16_t fieldNumber, uint8_t* record);
+  [[nodiscard]] EngineErrorCode OpenBlob(bool logical, uint16_t fieldNumber, uint8_t* record);
   // OpenBlob without the BLOB read lock (for callers holding the write lock).
-  EngineErrorCode InternalOpenBlob(bool logical, uint16_t fieldNumber, uint8_t* record);
+  [[nodiscard]] EngineErrorCode InternalOpenBlob(bool logical, uint16_t fieldNumber, uint8_t* record);
   // Frees the open BLOB without saving; the field gets its first-block offset back.
-  EngineErrorCode CloseBlob(bool logical, uint16_t fieldNumber, uint8_t* record);
-  EngineErrorCode ReadBlob(bool logical, uint16_t fieldNumber, const uint8_t* record, int32_t offset,
+  [[nodiscard]] EngineErrorCode CloseBlob(bool logical, uint16_t fieldNumber, uint8_t* record);
+  [[nodiscard]] EngineErrorCode ReadBlob(bool logical, uint16_t fieldNumber, const uint8_t* record, int32_t offset,
                            void* buffer, int32_t count, int32_t& countRead);
-  EngineErrorCode WriteBlob(bool logical, uint16_t fieldNumber, uint8_t* record, int32_t offset,
+  [[nodiscard]] EngineErrorCode WriteBlob(bool logical, uint16_t fieldNumber, uint8_t* record, int32_t offset,
                             const void* buffer, int32_t count);
-  EngineErrorCode TruncateBlob(bool logical, uint16_t fieldNumber, uint8_t* record, int32_t newSize);
-  EngineErrorCode GetBlobSize(bool logical, uint16_t fieldNumber, const uint8_t* record, int32_t& size);
+  [[nodiscard]] EngineErrorCode TruncateBlob(bool logical, uint16_t fieldNumber, uint8_t* record, int32_t newSize);
+  [[nodiscard]] EngineErrorCode GetBlobSize(bool logical, uint16_t fieldNumber, const uint8_t* record, int32_t& size);
   bool IsBlobOpen(bool logical, uint16_t fieldNumber, const uint8_t* record);
   // Opens every BLOB of the current record and truncates it to 0; the
   // caller saves them (the repair dropping a record). Raises what OpenBlob returns.
@@ -330,13 +358,15 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
                            std::vector<uint8_t>& record) override;
   uint8_t GetLanguageId() const override { return static_cast<uint8_t>(header_.languageId & 0xFF); }
   uint8_t GetSortId() const override { return static_cast<uint8_t>(header_.sortId & 0xFF); }
+  uint8_t GetLanguageID() const { return GetLanguageId(); }
+  uint8_t GetSortID() const { return GetSortId(); }
 
   // --- state ---
   const DataHeader& Header() const { return header_; }
   DataHeader& HeaderImage() { return header_; }  // for creation and repair
-  uint16_t RecordSize() const { return recordSize_; }
+  uint16_t RecordSize() const override { return recordSize_; }
   uint16_t CalculatedAreaSize() const { return calculatedAreaSize_; }
-  int LogicalRecordSize() const { return int{recordSize_} + int{calculatedAreaSize_}; }
+  int LogicalRecordSize() const override { return int{recordSize_} + int{calculatedAreaSize_}; }
   uint32_t ReadAheadLimit() const { return readAheadLimit_; }
   uint16_t FieldCount() const { return static_cast<uint16_t>(physicalFields_.size()); }
   uint16_t LogicalFieldCount() const { return static_cast<uint16_t>(logicalFields_.size()); }
@@ -437,9 +467,9 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   // With lock, the record lock is taken (and kept) before the record is
   // re-read; 8710, nothing locked, when the record this cursor stood on was
   // deleted or reused by another cursor meanwhile.
-  EngineErrorCode GetCurrentRecord(uint8_t* buffer, bool lock);
-  EngineErrorCode GetNextRecord(uint8_t* buffer);   // current record unchanged on 8706
-  EngineErrorCode GetPriorRecord(uint8_t* buffer);  // current record unchanged on 8705
+  [[nodiscard]] EngineErrorCode GetCurrentRecord(uint8_t* buffer, bool lock);
+  [[nodiscard]] EngineErrorCode GetNextRecord(uint8_t* buffer);   // current record unchanged on 8706
+  [[nodiscard]] EngineErrorCode GetPriorRecord(uint8_t* buffer);  // current record unchanged on 8705
   // Plain reads: records visible through range and filters; the cursor's
   // position (the physical record number in physical order).
   int32_t GetRecordCount() const;
@@ -491,22 +521,22 @@ class TDataFile : public TFileHandler, public TBlobFileOwner, public TIndexFileO
   std::unique_ptr<TDataFile> CloneCursor();
   // Onto the record current in other (a cursor on the same table): 0, or
   // 8710 with the cursor unmoved when this cursor does not show it.
-  EngineErrorCode GotoRecordOf(TDataFile& other);
+  [[nodiscard]] EngineErrorCode GotoRecordOf(TDataFile& other);
   // As TIndexFile's, with at most 128 filters in the list (9482, nothing
   // added and a tree left the caller's).
-  EngineErrorCode AddFilter(void* callbackData, const uint8_t* blob, size_t blobSize,
-                            ExpressionNode* tree, bool ownsTree, TRecordFilterFunc callback,
-                            bool cumulative, void*& handle);
+  [[nodiscard]] EngineErrorCode AddFilter(void* callbackData, const uint8_t* blob, size_t blobSize,
+                                          ExpressionPtr&& tree, TRecordFilterFunc callback,
+                                          bool cumulative, TFilterHandle& handle);
   // These rebuild the cursor bitmap and put the cursor back on its record,
   // or the next visible one; status 0, 10050 or 10051.
-  EngineErrorCode DropFilter(void* handle);
-  EngineErrorCode ActivateFilter(void* handle);
-  EngineErrorCode DeactivateFilter(void* handle);
-  EngineErrorCode UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionNode* tree,
-                               bool ownsTree, void* handle);
+  [[nodiscard]] EngineErrorCode DropFilter(TFilterHandle handle);
+  [[nodiscard]] EngineErrorCode ActivateFilter(TFilterHandle handle);
+  [[nodiscard]] EngineErrorCode DeactivateFilter(TFilterHandle handle);
+  [[nodiscard]] EngineErrorCode UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionPtr&& tree,
+                                             TFilterHandle handle);
 
   // Enciphers or deciphers a record-key run in place (nothing unless encrypted).
-  void CipherRecordImage(uint8_t* data, size_t length) const;
+  void CipherRecordImage(uint8_t* data, size_t length) const override;
 
  private:
   friend class TableRepair;  // data_file_repair.h

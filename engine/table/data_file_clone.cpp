@@ -78,33 +78,33 @@ std::unique_ptr<TDataFile> TDataFile::CloneCursor() {
   }
   for (int i = 0; i < indexFile_->GetFilterCount(); ++i) {
     const TFilter* filter = indexFile_->GetFilter(i);
-    ExpressionPtr tree = CopyExpression(filter->Tree());
-    void* handle = nullptr;
-    EngineErrorCode code = clone->AddFilter(indexFile_->GetFilterCallbackData(), nullptr, 0, tree.get(),
-                                            true, nullptr, false, handle);
+    TFilterHandle handle;
+    EngineErrorCode code = clone->AddFilter(indexFile_->GetFilterCallbackData(), nullptr, 0,
+                                            CopyExpression(filter->Tree()), nullptr, false, handle);
     if (code != ec::None) Raise(code);
-    tree.release();  // the clone's filter owns it
     if (filter->Active() && (code = clone->ActivateFilter(handle)) != ec::None) Raise(code);
   }
   if (TRecordFilterFunc callback = indexFile_->GetFilterCallback()) {
-    void* handle = nullptr;
+    TFilterHandle handle;
     EngineErrorCode code = clone->AddFilter(indexFile_->GetFilterCallbackData(), nullptr, 0, nullptr,
-                                            false, callback, false, handle);
+                                            callback, false, handle);
     if (code != ec::None) Raise(code);
     if (indexFile_->FilterCallbackActive() && (code = clone->ActivateFilter(handle)) != ec::None)
       Raise(code);
   }
-  clone->GotoRecordOf(*this);
+  // The clone stands on this cursor's record when it can see it, else where
+  // a cursor lands by itself: a clone is made either way.
+  (void)clone->GotoRecordOf(*this);
   return clone;
 }
 
 EngineErrorCode TDataFile::AddFilter(void* callbackData, const uint8_t* blob, size_t blobSize,
-                                     ExpressionNode* tree, bool ownsTree, TRecordFilterFunc callback,
-                                     bool cumulative, void*& handle) {
+                                     ExpressionPtr&& tree, TRecordFilterFunc callback,
+                                     bool cumulative, TFilterHandle& handle) {
   handle = nullptr;
   // The limit is the list's; the one callback filter is not in it.
   if ((blob || tree) && indexFile_->GetFilterCount() >= kMaxFilters) Raise(ec::TooManyFilters);
-  return indexFile_->AddFilter(callbackData, blob, blobSize, tree, ownsTree, callback, cumulative,
+  return indexFile_->AddFilter(callbackData, blob, blobSize, std::move(tree), callback, cumulative,
                                handle);
 }
 
@@ -120,40 +120,43 @@ void AfterFilterChange(TDataFile& table) {
 
 }  // namespace
 
-EngineErrorCode TDataFile::DropFilter(void* handle) {
+EngineErrorCode TDataFile::DropFilter(TFilterHandle handle) {
   TableReadScope read(*this);
   const EngineErrorCode code = indexFile_->DropFilter(handle);
   if (code == ec::None) AfterFilterChange(*this);
   return code;
 }
 
-EngineErrorCode TDataFile::ActivateFilter(void* handle) {
+EngineErrorCode TDataFile::ActivateFilter(TFilterHandle handle) {
   TableReadScope read(*this);
   const EngineErrorCode code = indexFile_->ActivateFilter(handle);
   if (code != ec::None) return code;
   // Every filter at once: none of their bitmaps can be trusted.
-  if (handle == nullptr) {
+  if (!handle) {
     indexFile_->PrepareFilters();
   } else {
-    indexFile_->EvaluateFilter(handle);
+    // Only a listed filter has a bitmap to evaluate; the callback filter's
+    // handle (refused here) is tested record by record.
+    (void)indexFile_->EvaluateFilter(handle);
   }
   AfterFilterChange(*this);
   return code;
 }
 
-EngineErrorCode TDataFile::DeactivateFilter(void* handle) {
+EngineErrorCode TDataFile::DeactivateFilter(TFilterHandle handle) {
   TableReadScope read(*this);
   const EngineErrorCode code = indexFile_->DeactivateFilter(handle);
   if (code == ec::None) AfterFilterChange(*this);
   return code;
 }
 
-EngineErrorCode TDataFile::UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionNode* tree,
-                                        bool ownsTree, void* handle) {
+EngineErrorCode TDataFile::UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionPtr&& tree,
+                                        TFilterHandle handle) {
   TableReadScope read(*this);
-  const EngineErrorCode code = indexFile_->UpdateFilter(blob, blobSize, tree, ownsTree, handle);
+  const EngineErrorCode code = indexFile_->UpdateFilter(blob, blobSize, std::move(tree), handle);
   if (code != ec::None) return code;
-  indexFile_->EvaluateFilter(handle);
+  // An inactive filter (refused here) is evaluated when it is activated.
+  (void)indexFile_->EvaluateFilter(handle);
   AfterFilterChange(*this);
   return code;
 }

@@ -9,21 +9,17 @@
 #include "engine/format/le_codec.h"
 #include "engine/table/record.h"
 
-TFilter::TFilter(TIndexFile& owner, ExpressionNode* tree, bool ownsTree, bool cumulative)
-    : owner_(owner), ownsTree_(ownsTree), tree_(tree), cumulative_(cumulative) {
+TFilter::TFilter(TIndexFile& owner, ExpressionPtr tree, bool cumulative)
+    : owner_(owner), tree_(std::move(tree)), cumulative_(cumulative) {
   if (tree_) Classify(*tree_);
 }
 
-TFilter::~TFilter() {
-  if (ownsTree_) delete tree_;
-}
+TFilter::~TFilter() = default;
 
 void TFilterDeleter::operator()(TFilter* filter) const { delete filter; }
 
-void TFilter::UpdateExpression(ExpressionNode* tree, bool ownsTree) {
-  if (ownsTree_) delete tree_;
-  tree_ = tree;
-  ownsTree_ = ownsTree;
+void TFilter::UpdateExpression(ExpressionPtr tree) {
+  tree_ = std::move(tree);
   bitmap_.Free();  // the old result no longer holds
   if (tree_) Classify(*tree_);
 }

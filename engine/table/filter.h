@@ -2,9 +2,7 @@
 // of the physical records that pass it.
 //
 // Ownership: the filter belongs to one TIndexFile (its Owner, borrowed) and
-// owns its bitmap. It owns its tree when OwnsTree is set (always for a tree
-// read from a filter blob); otherwise the tree stays the caller's, who keeps
-// it alive while the filter exists.
+// owns its bitmap and its condition tree (handed over by move).
 //
 // Evaluation (filter_optimiser.cpp) answers each part of the condition from
 // index ranges where the index gives exactly the answer the record-by-record
@@ -29,16 +27,15 @@ enum FilterLevel : int {
 
 class TFilter {
  public:
-  // tree: the condition (borrowed unless ownsTree). Classify runs at once and
-  // may swap the operands of AND nodes.
-  TFilter(TIndexFile& owner, ExpressionNode* tree, bool ownsTree, bool cumulative);
+  // tree: the condition, taken over. Classify runs at once and may swap the
+  // operands of AND nodes.
+  TFilter(TIndexFile& owner, ExpressionPtr tree, bool cumulative);
   ~TFilter();
   TFilter(const TFilter&) = delete;
   TFilter& operator=(const TFilter&) = delete;
 
-  // Replaces the tree. A tree the filter owns is freed; a borrowed one is
-  // left to its owner.
-  void UpdateExpression(ExpressionNode* tree, bool ownsTree);
+  // Replaces the tree (the old one is freed).
+  void UpdateExpression(ExpressionPtr tree);
 
   // n >= 1 sizes the bitmap to n bytes; n < 1 frees it.
   void SetBitmapSize(int32_t n);
@@ -46,8 +43,7 @@ class TFilter {
   void Deactivate() { active_ = false; }
   bool Active() const { return active_; }
   bool Cumulative() const { return cumulative_; }
-  bool OwnsTree() const { return ownsTree_; }
-  const ExpressionNode* Tree() const { return tree_; }
+  const ExpressionNode* Tree() const { return tree_.get(); }
   TIndexFile& Owner() const { return owner_; }
   // The result bitmap; empty until evaluated.
   const RecordBitmap& GetBitmap() const { return bitmap_; }
@@ -81,8 +77,7 @@ class TFilter {
                        const ExpressionValue& constant);
 
   TIndexFile& owner_;
-  bool ownsTree_;
-  ExpressionNode* tree_;
+  ExpressionPtr tree_;
   RecordBitmap bitmap_;
   bool active_ = false;
   bool cumulative_;

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/table/data_file.h"
 #include "engine/table/record_cache.h"
+#include "engine/table/record_owner.h"
 
-TDataFile& TRecord::Owner() const { return cache_->Owner(); }
+TRecordOwner& TRecord::Owner() const { return cache_->Owner(); }
 
 void TRecord::InitNew() {
   std::memset(GetBuffer(), 0, size_);
@@ -16,7 +16,7 @@ void TRecord::InitNew() {
 }
 
 void TRecord::LoadFromDiskImage(uint8_t* image) {
-  TDataFile& owner = Owner();
+  TRecordOwner& owner = Owner();
   owner.CipherRecordImage(image, owner.RecordSize());
   std::memcpy(GetBuffer(), image, owner.RecordSize());
   MarkClean();
@@ -24,7 +24,7 @@ void TRecord::LoadFromDiskImage(uint8_t* image) {
 }
 
 void TRecord::SaveToDiskImage(uint8_t* image) const {
-  TDataFile& owner = Owner();
+  TRecordOwner& owner = Owner();
   std::memcpy(image, GetBuffer(), owner.RecordSize());
   owner.CipherRecordImage(image, owner.RecordSize());
 }

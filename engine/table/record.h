@@ -8,9 +8,9 @@
 // area), whether it differs from the file (modified), how many operations hold
 // it (pins) and whether its calculated fields are current.
 //
-// Ownership: the cache makes and owns its TRecords; its TDataFile outlives
-// them. TRecord never does I/O itself; the data file reads and writes record
-// images and hands them over.
+// Ownership: the cache makes and owns its TRecords; the cache's owner (a
+// TRecordOwner, the data file) outlives them. TRecord never does I/O itself;
+// the data file reads and writes record images and hands them over.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@
 
 #include "engine/format/le_codec.h"
 
-class TDataFile;
+class TRecordOwner;
 
 inline constexpr int kRecordHeaderSize = 9;
 inline constexpr int kDeletedOffset = 0;
@@ -86,7 +86,7 @@ class TRecord {
   bool CalculatedFieldsCurrent() const { return calculatedCurrent_; }
   void SetCalculatedFieldsCurrent(bool value) { calculatedCurrent_ = value; }
   uint32_t RecordNumber() const { return recordNumber_; }
-  TDataFile& Owner() const;
+  TRecordOwner& Owner() const;
 
  private:
   friend class RecordCache;  // makes, links and frees its records

@@ -6,7 +6,6 @@
 #include <new>
 #include <utility>
 
-#include "engine/table/data_file.h"
 
 namespace {
 constexpr size_t kFirstBuckets = 64;
@@ -62,7 +61,7 @@ void RecordCache::Grow() {
   }
 }
 
-TRecord* RecordCache::Create(TDataFile& owner, uint32_t recordNumber) {
+TRecord* RecordCache::Create(TRecordOwner& owner, uint32_t recordNumber) {
   assert(Find(recordNumber) == nullptr);
   owner_ = &owner;
   const int logical = owner.LogicalRecordSize();

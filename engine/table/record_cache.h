@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/table/record.h"
+#include "engine/table/record_owner.h"
 #include "engine/slot_list.h"
 
 class RecordCache {
@@ -40,9 +41,9 @@ class RecordCache {
   TRecord* Front() const { return newest_; }
   void MoveToFront(TRecord* record);
   // A zero-filled, clean record of owner's logical record size at the front;
-  // recordNumber must not be cached yet. owner is the data file holding
-  // the cache.
-  TRecord* Create(TDataFile& owner, uint32_t recordNumber);
+  // recordNumber must not be cached yet. owner is the table holding the
+  // cache; it must outlive the cache's records.
+  TRecord* Create(TRecordOwner& owner, uint32_t recordNumber);
 
   // The least recently used record that is neither modified nor pinned,
   // looking at no more than scanLimit records from the least recently used
@@ -65,7 +66,7 @@ class RecordCache {
 
   TRecord* Current() const { return current_; }
   void SetCurrent(TRecord* record) { current_ = record; }
-  TDataFile& Owner() const { return *owner_; }
+  TRecordOwner& Owner() const { return *owner_; }
 
  private:
   size_t Bucket(uint32_t recordNumber) const { return recordNumber & (buckets_.size() - 1); }
@@ -76,7 +77,7 @@ class RecordCache {
   void Destroy(TRecord* record);  // its memory kept as the spare
   void FreeSpare();
 
-  TDataFile* owner_ = nullptr;
+  TRecordOwner* owner_ = nullptr;  // borrowed: the table holding the cache
   TRecord* newest_ = nullptr;
   TRecord* oldest_ = nullptr;
   size_t count_ = 0;

@@ -49,7 +49,7 @@ inline std::string Consume(const std::string& input, uint8_t permissions) {
         params.Descriptors.push_back(d);
       }
       params.Record.assign(5 * query.Params.size(), 1);
-      query.SetParams(params);
+      (void)query.SetParams(params);  // raises on a bad record; 0 otherwise
     }
 
     try {

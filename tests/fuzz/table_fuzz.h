@@ -99,7 +99,7 @@ inline void Scan(const std::string& path) {
   for (int rows = 0; rows < 100000 && table.GetNextRecord(buffer.data()) == ec::None; ++rows) {
     for (uint16_t f = 1; f <= table.LogicalFieldCount(); ++f) {
       if (table.GetFieldDesc(true, f).type != fcBlob) continue;
-      if (table.OpenBlob(true, f, buffer.data()) == ec::None) table.CloseBlob(true, f, buffer.data());
+      if (table.OpenBlob(true, f, buffer.data()) == ec::None) (void)table.CloseBlob(true, f, buffer.data());  // damage may refuse it too
     }
   }
 }

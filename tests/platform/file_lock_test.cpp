@@ -41,6 +41,9 @@ struct LockCase {
   bool granted;
 };
 
+// Shown by its name in test names and failures.
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
 const LockCase kLockCases[] = {
     {"TableCoversRecord1", {kTableStart, kTableLength}, {RecordByte(1), 1}, false},
     {"TableCoversRecord2000000", {kTableStart, kTableLength}, {RecordByte(2000000), 1}, false},

@@ -28,6 +28,9 @@ struct ShareCase {
   int expected;  // errno of the second open
 };
 
+// Shown by its name in test names and failures.
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
+
 const ShareCase kShareCases[] = {
     {"SharedThenShared", false, false, false, 0},
     {"SharedThenExclusive", false, true, false, EWOULDBLOCK},

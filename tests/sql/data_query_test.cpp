@@ -80,17 +80,17 @@ TEST_F(DataQueryTest, ParameterErrors) {
   TDataQuery query;
   Parse(query, "SELECT * FROM t WHERE a = ?");
   // More values than markers: the first stays bound.
-  EXPECT_EQ(SqlMessage([&] { query.SetParams(Integers({5, 6})); }), "Internal parameter error");
+  EXPECT_EQ(SqlMessage([&] { (void)query.SetParams(Integers({5, 6})); }), "Internal parameter error");
   EXPECT_EQ(Shape(query.Where.get()), "(= a 5)");
 
   // A value the record does not hold, and a count beyond the descriptors.
   ParamRecord cut = Integers({9});
   cut.Record.resize(3);
-  EXPECT_EQ(SqlMessage([&] { query.SetParams(cut); }), "Internal parameter error");
+  EXPECT_EQ(SqlMessage([&] { (void)query.SetParams(cut); }), "Internal parameter error");
   ParamRecord counted = Integers({9});
   counted.Count = 2;
   counted.Descriptors.clear();
-  EXPECT_EQ(SqlMessage([&] { query.SetParams(counted); }), "Internal parameter error");
+  EXPECT_EQ(SqlMessage([&] { (void)query.SetParams(counted); }), "Internal parameter error");
   EXPECT_EQ(Shape(query.Where.get()), "(= a 5)");
 }
 

@@ -263,7 +263,7 @@ TEST_F(QueryJournalTest, PrefixMatchesAndParameters) {
   b.offset = 5;
   p.Descriptors = {a, b};
   p.Record = {1, 3, 0, 0, 0, 1, 'f', '%', 0, 0, 0};
-  q->SetParams(p);
+  EXPECT_EQ(q->SetParams(p), 0);
   TDataFile* cursor = nullptr;
   ASSERT_EQ(q->Execute(cursor), 0);
   EXPECT_EQ(Rows(*cursor), (Lines{"b"}));

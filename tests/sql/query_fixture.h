@@ -116,7 +116,7 @@ class QueryTest : public SqlTest {
     auto q = std::make_unique<TDataQuery>();
     q->RequestLive = live ? 1 : 0;
     q->SetDirectory(dir_.Path("") );
-    q->Prepare(sql);
+    EXPECT_EQ(q->Prepare(sql), 0);
     return q;
   }
 

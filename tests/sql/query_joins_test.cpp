@@ -113,7 +113,7 @@ TEST_F(QueryResourceTest, TemporaryFilesAndLocks) {
   {
     auto q = Prepare("select a.v from a, a x where a.v > 5 with locks");
     TDataFile* cursor = nullptr;
-    EXPECT_THROW(q->Execute(cursor), EVarnelEngineError);
+    EXPECT_THROW((void)q->Execute(cursor), EVarnelEngineError);
   }
   TDataFile other;
   other.SetFileName(dir_.Path("a"));

@@ -375,7 +375,8 @@ std::vector<Row> RunOurs(const std::string& directory, const Statement& s) {
     query.RequestLive = s.live ? 1 : 0;
     query.SetDirectory(directory + "/");
     if (query.Prepare(s.ours) != 0) throw std::runtime_error("Prepare refused the statement");
-    if (!s.params.empty()) query.SetParams(ParamsOf(s.params));
+    if (!s.params.empty() && query.SetParams(ParamsOf(s.params)) != 0)
+      throw std::runtime_error("SetParams refused the values");
     TDataFile* cursor = nullptr;
     if (query.Execute(cursor) != 0 || cursor == nullptr) throw std::runtime_error("Execute gave no answer");
     std::vector<uint8_t> record(static_cast<size_t>(cursor->GetRecordSize()));

@@ -223,7 +223,7 @@ inline std::string CheckBlobs(TDataFile& table, const std::vector<std::vector<ui
         const TBlobBuffer* blob = blobs.GetBlobBuffer(handle);
         value.assign(reinterpret_cast<const char*>(blob->GetData()), static_cast<size_t>(blob->Size()));
         uint32_t ignored = 0;
-        blobs.CloseBlob(handle, ignored);
+        (void)blobs.CloseBlob(handle, ignored);  // the audit reads on either way
         if (value.empty()) return "record " + std::to_string(r) + " keeps a chain of an empty BLOB";
         for (uint32_t block : Chain(blobs, first))
           if (!used.insert(block).second) return "block " + std::to_string(block) + " is in two chains";

@@ -489,7 +489,7 @@ TEST_F(BlobFileTest, DamagedChainsAreRefusedAndCutWithoutHarm) {
 
     auto f = Open();
     int32_t h = 0;
-    EXPECT_EQ(CatchEngineError([&] { f->OpenBlob(first, 1, 1, h); }).ErrorCode(), ec::BlobsCorrupt);
+    EXPECT_EQ(CatchEngineError([&] { (void)f->OpenBlob(first, 1, 1, h); }).ErrorCode(), ec::BlobsCorrupt);
     EXPECT_EQ(f->OpenBlobCount(), 0);  // the failed load keeps no slot
     f->FlushBlocks();
     EXPECT_EQ(Bytes(), damaged);

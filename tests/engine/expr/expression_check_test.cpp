@@ -266,7 +266,8 @@ TEST_F(ExpressionCheck, DeepTreesAreRefusedNotOverflowed) {
   } catch (const EVarnelEngineError& e) {
     EXPECT_EQ(e.ErrorCode(), ec::Sql);
     EXPECT_EQ(EngineRunning::LastMessage(),
-              "Expression nested more than 1000 levels deep in WHERE or JOIN clause");
+              "Expression nested more than " + std::to_string(MaxExpressionDepth) +
+                  " levels deep in WHERE or JOIN clause");
   }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/expr/expression_strings.h"
 #include "engine/varnel_engine_error.h"
 #include "expression_test_support.h"
+#include "support/small_stack.h"
 
 namespace {
 
@@ -280,6 +281,14 @@ TEST(ExpressionEval, DeepTreesAreRefusedAndLongListsWork) {
   } catch (const EVarnelEngineError& e) {
     EXPECT_EQ(e.ErrorCode(), ec::InvalidFilter);
   }
+
+  // The deepest tree taken is checked, evaluated and freed within a quarter
+  // of the default stack, in sanitizer builds too.
+  testing_support::RunWithStack(size_t{2} << 20, [&] {
+    ExpressionPtr deepest = Bool(true);
+    for (int i = 1; i < MaxExpressionDepth; ++i) deepest = Un(opNot, std::move(deepest));
+    EXPECT_EQ(CheckAndEvaluate(*deepest, record), MaxExpressionDepth % 2 == 1 ? "true" : "false");
+  });
 
   std::vector<ExpressionPtr> list;
   for (int i = 10'000; i > 0; --i) list.push_back(Int(i));

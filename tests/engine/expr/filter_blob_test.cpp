@@ -106,10 +106,9 @@ TEST_F(FilterBlobTest, ReadsTreeAndFilters) {
   EXPECT_EQ(compare.Left->Size, 9);
   EXPECT_EQ(GetValueText(*compare.Right), "ab");
 
-  void* handle = nullptr;
-  ASSERT_EQ(
-      file_->AddFilter(nullptr, blob.data(), blob.size(), nullptr, false, nullptr, false, handle),
-      ec::None);
+  TFilterHandle handle;
+  ASSERT_EQ(file_->AddFilter(nullptr, blob.data(), blob.size(), nullptr, nullptr, false, handle),
+            ec::None);
   ASSERT_EQ(file_->ActivateFilter(handle), ec::None);
   file_->PrepareFilters();
   file_->CombineFilters();
@@ -140,10 +139,10 @@ TEST_F(FilterBlobTest, UnknownFieldRaisesAndAddsNothing) {
   w.ReserveRoot(12);
   w.SetRoot(2, opEqual, {w.Field("Nope"), w.Int(1)});
   std::vector<uint8_t> blob = w.Bytes();
-  void* handle = nullptr;
+  TFilterHandle handle;
   EXPECT_EQ(CatchEngineError([&] {
-              file_->AddFilter(nullptr, blob.data(), blob.size(), nullptr, false, nullptr, false,
-                               handle);
+              (void)file_->AddFilter(nullptr, blob.data(), blob.size(), nullptr, nullptr, false,
+                                     handle);
             }).ErrorCode(),
             ec::InvalidField);
   EXPECT_EQ(file_->GetFilterCount(), 0);
@@ -197,12 +196,12 @@ TEST_F(FilterBlobTest, MalformedBlobsGive10051) {
       {"integer of 2 bytes", badSize.Bytes()},
   };
   for (const Case& c : cases) {
-    void* handle = reinterpret_cast<void*>(1);
-    EXPECT_EQ(file_->AddFilter(nullptr, c.blob.data(), c.blob.size(), nullptr, false, nullptr,
-                               false, handle),
+    int earlier = 0;
+    TFilterHandle handle = TFilterHandle::Of(&earlier);
+    EXPECT_EQ(file_->AddFilter(nullptr, c.blob.data(), c.blob.size(), nullptr, nullptr, false, handle),
               ec::InvalidFilter)
         << c.what;
-    EXPECT_EQ(handle, nullptr) << c.what;
+    EXPECT_FALSE(handle) << c.what;
   }
   EXPECT_EQ(file_->GetFilterCount(), 0);
 }

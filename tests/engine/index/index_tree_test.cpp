@@ -111,6 +111,11 @@ struct RandomParam {
   bool reopen;
 };
 
+// Shown as its fields in test names and failures.
+void PrintTo(const RandomParam& p, std::ostream* os) {
+  *os << "shape " << p.shape << ", bound " << p.bound << (p.reopen ? ", reopened" : "");
+}
+
 class IndexTreeRandom : public ::testing::TestWithParam<RandomParam> {};
 
 TEST_P(IndexTreeRandom, BatchesKeepEveryInvariant) {

@@ -34,7 +34,9 @@ void WriteMemo(TDataFile& t, uint8_t* buffer, const std::string& memo) {
 }
 
 void CloseMemo(TDataFile& t, uint8_t* buffer) {
-  if (t.IsBlobOpen(true, kMemoField, buffer)) t.CloseBlob(true, kMemoField, buffer);
+  if (t.IsBlobOpen(true, kMemoField, buffer)) {
+    EXPECT_EQ(t.CloseBlob(true, kMemoField, buffer), ec::None);
+  }
 }
 
 // Makes the row with id current; false when there is none.

@@ -63,6 +63,9 @@ struct LossCase {
   std::vector<int> progress;
 };
 
+// Shown by its description in test names and failures.
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.what; }
+
 class RestructureLosses : public RestructureTest, public ::testing::WithParamInterface<LossCase> {};
 
 TEST_P(RestructureLosses, ReportsEachLossAndFollowsTheAnswer) {

@@ -121,10 +121,12 @@ class RestructureTest : public TableTest {
       std::vector<uint8_t> copy(record, record + t.LogicalRecordSize());
       if (t.OpenBlob(true, f.fieldNumber, copy.data()) != ec::None) return "?";
       int32_t size = 0, got = 0;
-      t.GetBlobSize(true, f.fieldNumber, copy.data(), size);
+      EXPECT_EQ(t.GetBlobSize(true, f.fieldNumber, copy.data(), size), ec::None);
       std::string data(static_cast<size_t>(size), '\0');
-      if (size > 0) t.ReadBlob(true, f.fieldNumber, copy.data(), 0, data.data(), size, got);
-      t.CloseBlob(true, f.fieldNumber, copy.data());
+      if (size > 0) {
+        EXPECT_EQ(t.ReadBlob(true, f.fieldNumber, copy.data(), 0, data.data(), size, got), ec::None);
+      }
+      EXPECT_EQ(t.CloseBlob(true, f.fieldNumber, copy.data()), ec::None);
       return size == 0 ? "-" : data;
     }
     t.GetFieldValue(true, f.fieldNumber, record, value, isNull);

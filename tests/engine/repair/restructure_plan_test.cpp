@@ -23,6 +23,9 @@ struct DecisionCase {
   uint16_t userWord1 = 1;
 };
 
+// Shown by its description in test names and failures.
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.what; }
+
 class RestructureDecision : public RestructureTest, public ::testing::WithParamInterface<DecisionCase> {};
 
 TEST_P(RestructureDecision, RebuildsOnlyWhenRecordsMustChange) {

@@ -27,6 +27,9 @@ struct SwapCase {
   Strings files;  // in the table's directory after a completed restructure
 };
 
+// Shown by its description in test names and failures.
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.what; }
+
 TableSpec WithExtraField() {
   TableSpec s = JournalTable();
   s.fields.push_back(Def(5, "Extra", fcInteger));

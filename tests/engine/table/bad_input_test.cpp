@@ -37,7 +37,7 @@ int StatusOf(const std::function<int()>& run) {
 struct MemoBuffer {
   explicit MemoBuffer(TDataFile& t) : table(t), bytes(static_cast<size_t>(t.LogicalRecordSize())) {
     GotoId(t, 1);
-    t.GetCurrentRecord(bytes.data(), false);
+    EXPECT_EQ(t.GetCurrentRecord(bytes.data(), false), ec::None);
     EXPECT_EQ(t.OpenBlob(true, kMemo, bytes.data()), ec::None);
   }
   ~MemoBuffer() { CloseBlobs(table, bytes.data()); }
@@ -70,7 +70,7 @@ TEST_F(BadInputTest, EachGetsItsStatusAndChangesNothing) {
          MemoBuffer b(t);
          const int code = t.TruncateBlob(true, kMemo, b.bytes.data(), -1);
          int32_t size = 0;
-         t.GetBlobSize(true, kMemo, b.bytes.data(), size);
+         EXPECT_EQ(t.GetBlobSize(true, kMemo, b.bytes.data(), size), ec::None);
          EXPECT_EQ(size, 10);
          return code;
        }},
@@ -100,10 +100,10 @@ TEST_F(BadInputTest, EachGetsItsStatusAndChangesNothing) {
        [](TDataFile& t) {
          std::vector<uint8_t> other(static_cast<size_t>(t.LogicalRecordSize()));
          GotoId(t, 2);
-         t.GetCurrentRecord(other.data(), false);
+         EXPECT_EQ(t.GetCurrentRecord(other.data(), false), ec::None);
          std::vector<uint8_t> buffer(other.size());
          GotoId(t, 1);
-         t.GetCurrentRecord(buffer.data(), true);
+         EXPECT_EQ(t.GetCurrentRecord(buffer.data(), true), ec::None);
          const FieldDescriptor& memo = t.GetFieldDesc(true, kMemo);
          std::memcpy(buffer.data() + memo.offset, other.data() + memo.offset, 5);
          t.ModifyRecord(buffer.data(), true);

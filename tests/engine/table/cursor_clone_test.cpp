@@ -37,8 +37,8 @@ TEST_F(CursorCloneTest, RangeFiltersAndPositionCarryOver) {
   t->SetRange(false, low.data(), 0, high.data(), 0);
   AddGrpFilter(*t, 3, true);
   AddGrpFilter(*t, 4, false);
-  void* callback = nullptr;
-  ASSERT_EQ(t->AddFilter(t.get(), nullptr, 0, nullptr, false, HideId40, false, callback), ec::None);
+  TFilterHandle callback;
+  ASSERT_EQ(t->AddFilter(t.get(), nullptr, 0, nullptr, HideId40, false, callback), ec::None);
   ASSERT_EQ(t->ActivateFilter(callback), ec::None);
   ASSERT_TRUE(t->FindKey(false, Row(*t, -1, "n035").data(), 0, false, 0, nullptr));
 
@@ -110,19 +110,20 @@ TEST_F(CursorCloneTest, FilterOperationsMoveTheCursor) {
   Fill();
   auto t = Cursor();
   t->FindKey(false, Row(*t, 33).data(), 0, false, 0, nullptr);
-  void* handle = AddGrpFilter(*t, 3, true);
+  TFilterHandle handle = AddGrpFilter(*t, 3, true);
   EXPECT_EQ(CurrentId(*t), 34);  // the current row is hidden: the next one shown
   EXPECT_EQ(t->GetRecordCount(), 90);
   EXPECT_EQ(t->DeactivateFilter(handle), ec::None);
   EXPECT_EQ(t->GetRecordCount(), 100);
   EXPECT_EQ(CurrentId(*t), 34);
   int dummy = 0;
-  EXPECT_EQ(t->DropFilter(&dummy), ec::InvalidFilterHandle);
-  EXPECT_EQ(t->ActivateFilter(&dummy), ec::InvalidFilterHandle);
+  EXPECT_EQ(t->DropFilter(TFilterHandle::Of(&dummy)), ec::InvalidFilterHandle);
+  EXPECT_EQ(t->ActivateFilter(TFilterHandle::Of(&dummy)), ec::InvalidFilterHandle);
   ExpressionPtr tree = GrpNotEqual(*t, 5);
-  EXPECT_EQ(t->UpdateFilter(nullptr, 0, tree.get(), true, handle), ec::InvalidFilterHandle);  // inactive
+  EXPECT_EQ(t->UpdateFilter(nullptr, 0, std::move(tree), handle), ec::InvalidFilterHandle);  // inactive
+  EXPECT_NE(tree, nullptr);  // refused: still the caller's
   EXPECT_EQ(t->ActivateFilter(nullptr), ec::None);
-  EXPECT_EQ(t->UpdateFilter(nullptr, 0, tree.release(), true, handle), ec::None);
+  EXPECT_EQ(t->UpdateFilter(nullptr, 0, std::move(tree), handle), ec::None);
   EXPECT_EQ(t->GetRecordCount(), 90);
   t->FindKey(false, Row(*t, 45).data(), 0, true, 0, nullptr);
   EXPECT_EQ(CurrentId(*t), 46);
@@ -136,16 +137,16 @@ TEST_F(CursorCloneTest, The129thFilterIsRefused) {
   auto t = Cursor();
   for (int i = 0; i < 128; ++i) AddGrpFilter(*t, i, false);
   ExpressionPtr tree = GrpNotEqual(*t, 1);
-  void* handle = nullptr;
+  TFilterHandle handle;
   EXPECT_EQ(CatchEngineError([&] {
-              t->AddFilter(nullptr, nullptr, 0, tree.get(), true, nullptr, false, handle);
+              (void)t->AddFilter(nullptr, nullptr, 0, std::move(tree), nullptr, false, handle);
             }).ErrorCode(),
             ec::TooManyFilters);
   EXPECT_EQ(t->IndexFile()->GetFilterCount(), 128);
-  EXPECT_EQ(handle, nullptr);
+  EXPECT_FALSE(handle);
   EXPECT_NE(tree, nullptr);  // still the caller's
   // The callback filter is not one of the list.
-  EXPECT_EQ(t->AddFilter(t.get(), nullptr, 0, nullptr, false, HideId40, false, handle), ec::None);
+  EXPECT_EQ(t->AddFilter(t.get(), nullptr, 0, nullptr, HideId40, false, handle), ec::None);
 }
 
 }  // namespace

@@ -156,11 +156,9 @@ class CursorTest : public TableTest {
     return node;
   }
   // Adds (and activates when asked) the filter Grp <> value.
-  static void* AddGrpFilter(TDataFile& t, int32_t value, bool active) {
-    ExpressionPtr tree = GrpNotEqual(t, value);
-    void* handle = nullptr;
-    EXPECT_EQ(t.AddFilter(nullptr, nullptr, 0, tree.get(), true, nullptr, false, handle), ec::None);
-    tree.release();
+  static TFilterHandle AddGrpFilter(TDataFile& t, int32_t value, bool active) {
+    TFilterHandle handle;
+    EXPECT_EQ(t.AddFilter(nullptr, nullptr, 0, GrpNotEqual(t, value), nullptr, false, handle), ec::None);
     if (active) {
       EXPECT_EQ(t.ActivateFilter(handle), ec::None);
     }

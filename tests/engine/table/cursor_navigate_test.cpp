@@ -55,13 +55,13 @@ TEST_F(CursorNavigateTest, RangeAndFilterAtBothEndsAndInBetween) {
       {"last, then prior", [&] { t.Last(); return t.GetPriorRecord(b); }, ec::None, 90, 80},
       {"last, then next", [&] { t.Last(); return t.GetNextRecord(b); }, ec::EndOfFile, 90, 0},
       {"next off the last row keeps it current",
-       [&] { t.Last(); t.GetPriorRecord(b); return t.GetNextRecord(b); }, ec::EndOfFile, 90, 0},
+       [&] { t.Last(); (void)t.GetPriorRecord(b); return t.GetNextRecord(b); }, ec::EndOfFile, 90, 0},
       {"prior off the first row keeps it current",
-       [&] { t.First(); t.GetNextRecord(b); return t.GetPriorRecord(b); }, ec::BeginningOfFile, 11, 0},
+       [&] { t.First(); (void)t.GetNextRecord(b); return t.GetPriorRecord(b); }, ec::BeginningOfFile, 11, 0},
       {"prior from the end", [&] { t.GotoPosition(1000); return t.GetPriorRecord(b); }, ec::None, 90, 80},
       {"next from the start", [&] { t.GotoPosition(0); return t.GetNextRecord(b); }, ec::None, 11, 1},
       {"walk on from the middle",
-       [&] { t.GotoPosition(10); t.GetNextRecord(b); return t.GetNextRecord(b); }, ec::None, 22, 12},
+       [&] { t.GotoPosition(10); (void)t.GetNextRecord(b); return t.GetNextRecord(b); }, ec::None, 22, 12},
       // Positions count hidden keys: 5 is Id 15; 3 (Id 13) is hidden, 14 follows.
       {"position 5", [&] { t.GotoPosition(5); return t.GetCurrentRecord(b, false); }, ec::None, 15, 5},
       {"position of a hidden row", [&] { t.GotoPosition(3); return t.GetCurrentRecord(b, false); },
@@ -176,7 +176,7 @@ TEST_F(CursorNavigateTest, CurrentRecordLock) {
   {
     platform::fault::ScopedFaults faults;
     platform::fault::FailNth(platform::fault::Op::kRead, static_cast<int>(reads), EIO);
-    EXPECT_NE(CatchEngineError([&] { t_->GetCurrentRecord(buf_.data(), true); }).ErrorCode(), 0);
+    EXPECT_NE(CatchEngineError([&] { (void)t_->GetCurrentRecord(buf_.data(), true); }).ErrorCode(), 0);
   }
   EXPECT_TRUE(t_->LockedRecords().empty());
   other->LockRecord(41);

@@ -262,9 +262,8 @@ class FilterTableTest : public EngineTest {
 
   // The cursor bitmap after one active filter on tree (copied).
   std::vector<uint32_t> Filtered(const ExpressionNode& tree) {
-    void* handle = nullptr;
-    EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, CopyExpression(&tree).release(), true, nullptr,
-                               false, handle),
+    TFilterHandle handle;
+    EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, CopyExpression(&tree), nullptr, false, handle),
               ec::None);
     EXPECT_EQ(file_->ActivateFilter(handle), ec::None);
     file_->PrepareFilters();

@@ -40,9 +40,9 @@ class FilterListTest : public FilterTableTest {
   ExpressionPtr Compare(uint32_t op, int32_t v) {
     return OperatorNode(nkBinary, op, ColumnNode(table_.Field(1)), ConstantNode(IntValue(v)));
   }
-  void* Add(ExpressionNode* tree, bool owns, bool cumulative = false) {
-    void* handle = nullptr;
-    EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, tree, owns, nullptr, cumulative, handle),
+  TFilterHandle Add(ExpressionPtr tree, bool cumulative = false) {
+    TFilterHandle handle;
+    EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, std::move(tree), nullptr, cumulative, handle),
               ec::None);
     return handle;
   }
@@ -62,23 +62,24 @@ class FilterListTest : public FilterTableTest {
 };
 
 TEST_F(FilterListTest, HandlesAndStatuses) {
-  void* handle = nullptr;
-  EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, nullptr, false, nullptr, false, handle),
+  TFilterHandle handle;
+  EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, nullptr, nullptr, false, handle),
             ec::InvalidFilter);
   ExpressionPtr stranger = Compare(opEqual, 1);
   stranger->Left->FieldNumber = 9;
-  EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, stranger.get(), false, nullptr, false, handle),
+  EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, std::move(stranger), nullptr, false, handle),
             ec::InvalidFilter);
-  void* filter = Add(Compare(opLess, 10).release(), true);
+  EXPECT_NE(stranger, nullptr);  // refused: still the caller's
+  TFilterHandle filter = Add(Compare(opLess, 10));
   int unknown = 0;
-  EXPECT_EQ(file_->ActivateFilter(&unknown), ec::InvalidFilterHandle);
-  EXPECT_EQ(file_->DeactivateFilter(&unknown), ec::InvalidFilterHandle);
-  EXPECT_EQ(file_->DropFilter(&unknown), ec::InvalidFilterHandle);
+  EXPECT_EQ(file_->ActivateFilter(TFilterHandle::Of(&unknown)), ec::InvalidFilterHandle);
+  EXPECT_EQ(file_->DeactivateFilter(TFilterHandle::Of(&unknown)), ec::InvalidFilterHandle);
+  EXPECT_EQ(file_->DropFilter(TFilterHandle::Of(&unknown)), ec::InvalidFilterHandle);
   EXPECT_EQ(file_->EvaluateFilter(filter), ec::InvalidFilterHandle);  // not active
   ExpressionPtr replacement = Compare(opGreater, 90);
-  EXPECT_EQ(file_->UpdateFilter(nullptr, 0, replacement.get(), false, filter),
+  EXPECT_EQ(file_->UpdateFilter(nullptr, 0, std::move(replacement), filter),
             ec::InvalidFilterHandle);
-  EXPECT_EQ(file_->UpdateFilter(nullptr, 0, nullptr, false, filter), ec::InvalidFilter);
+  EXPECT_EQ(file_->UpdateFilter(nullptr, 0, nullptr, filter), ec::InvalidFilter);
   EXPECT_FALSE(file_->BitmapMode());
   EXPECT_EQ(file_->ActivateFilter(nullptr), ec::None);
   EXPECT_TRUE(file_->BitmapMode());
@@ -89,15 +90,15 @@ TEST_F(FilterListTest, HandlesAndStatuses) {
 }
 
 TEST_F(FilterListTest, CallbackFilter) {
-  void* first = nullptr;
-  void* second = nullptr;
-  ASSERT_EQ(file_->AddFilter(nullptr, nullptr, 0, nullptr, false, AcceptAll, false, first),
+  TFilterHandle first;
+  TFilterHandle second;
+  ASSERT_EQ(file_->AddFilter(nullptr, nullptr, 0, nullptr, AcceptAll, false, first),
             ec::None);
-  ASSERT_EQ(file_->AddFilter(&second, nullptr, 0, nullptr, false, AcceptEven, false, second),
+  ASSERT_EQ(file_->AddFilter(&second, nullptr, 0, nullptr, AcceptEven, false, second),
             ec::None);
   EXPECT_EQ(file_->GetFilterCallback(), AcceptEven);  // the second replaced the first
   EXPECT_EQ(file_->GetFilterCallbackData(), &second);
-  void* expression = Add(Compare(opLess, 10).release(), true);
+  TFilterHandle expression = Add(Compare(opLess, 10));
   EXPECT_EQ(file_->ActivateFilter(nullptr), ec::None);
   EXPECT_FALSE(file_->FilterCallbackActive());  // the null handle leaves the callback alone
   EXPECT_TRUE(file_->CallbackAccepts(3));
@@ -106,7 +107,7 @@ TEST_F(FilterListTest, CallbackFilter) {
   EXPECT_TRUE(file_->CallbackAccepts(4));
   EXPECT_EQ(file_->DropFilter(second), ec::None);
   EXPECT_EQ(file_->GetFilterCallback(), nullptr);
-  EXPECT_EQ(file_->GetFilter(0), expression);  // dropping the callback left the filter
+  EXPECT_EQ(file_->GetFilter(0), expression.Id());  // dropping the callback left the filter
   EXPECT_EQ(Visible(), Span(1, 9));
 }
 
@@ -121,8 +122,8 @@ TEST_F(FilterListTest, RangeBitmapNarrowAndWide) {
     file_->SetRangeEnd(RangeKey(c.to, 0xFF).data());
     file_->SetRangeActive();
     file_->ApplyRange();
-    Add(Compare(opGreater, 0).release(), true);
-    file_->ActivateFilter(nullptr);
+    Add(Compare(opGreater, 0));
+    EXPECT_EQ(file_->ActivateFilter(nullptr), ec::None);
     std::vector<uint32_t> expected =
         c.from > c.to ? std::vector<uint32_t>{} : Span(std::max(c.from, 1), std::min(c.to, 100));
     EXPECT_EQ(Visible(), expected) << c.from << ".." << c.to;
@@ -141,15 +142,13 @@ TEST_F(FilterListTest, PhysicalOrderHidesDeletedRecords) {
 }
 
 // A cumulative filter re-evaluated alone starts from the filters before it;
-// an updated filter is evaluated again when the bitmaps are combined; a tree
-// the filter does not own outlives the update.
+// an updated filter is evaluated again when the bitmaps are combined.
 TEST_F(FilterListTest, CumulativeAndUpdatedFilters) {
-  void* first = Add(Compare(opLess, 30).release(), true);
+  TFilterHandle first = Add(Compare(opLess, 30));
   // Under an OR with a constant the comparison is read record by record.
-  ExpressionPtr borrowed =
-      OperatorNode(nkBinary, opOr, Compare(opGreater, 20), ConstantNode(IntValue(0, fcBoolean)));
-  void* second = Add(borrowed.get(), false, true);
-  file_->ActivateFilter(nullptr);
+  TFilterHandle second = Add(
+      OperatorNode(nkBinary, opOr, Compare(opGreater, 20), ConstantNode(IntValue(0, fcBoolean))), true);
+  EXPECT_EQ(file_->ActivateFilter(nullptr), ec::None);
   EXPECT_EQ(Visible(), Span(21, 29));
   table_.reads = 0;
   EXPECT_EQ(file_->EvaluateFilter(second), ec::None);
@@ -157,9 +156,7 @@ TEST_F(FilterListTest, CumulativeAndUpdatedFilters) {
   EXPECT_EQ(BitmapRecords(file_->GetFilter(1)->GetBitmap().Data(), file_->BitmapSize(), 100),
             Span(21, 29));
 
-  EXPECT_EQ(file_->UpdateFilter(nullptr, 0, Compare(opGreater, 25).release(), true, second),
-            ec::None);
-  EXPECT_EQ(borrowed->Left->Operator, opGreater);  // still alive and whole
+  EXPECT_EQ(file_->UpdateFilter(nullptr, 0, Compare(opGreater, 25), second), ec::None);
   file_->CombineFilters();
   EXPECT_EQ(BitmapRecords(file_->CursorBitmap().Data(), file_->BitmapSize(), 100), Span(26, 29));
   EXPECT_EQ(file_->VisibleCount(), 4u);
@@ -174,8 +171,8 @@ TEST_F(FilterListTest, DeepTrees) {
   ExpressionPtr ors = Compare(opEqual, 0);
   for (int i = 1; i < 10000; ++i)
     ors = OperatorNode(nkBinary, opOr, std::move(ors), Compare(opEqual, i));
-  void* handle = nullptr;
-  EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, ors.get(), true, nullptr, false, handle),
+  TFilterHandle handle;
+  EXPECT_EQ(file_->AddFilter(nullptr, nullptr, 0, std::move(ors), nullptr, false, handle),
             ec::InvalidFilter);
   ors.reset();  // refused: still the caller's
 
@@ -192,8 +189,8 @@ TEST_F(FilterListTest, DeepTrees) {
     ExpressionPtr tree =
         indexed ? std::move(in)
                 : OperatorNode(nkBinary, opOr, std::move(in), ConstantNode(IntValue(0, fcBoolean)));
-    Add(tree.release(), true);
-    file_->ActivateFilter(nullptr);
+    Add(std::move(tree));
+    EXPECT_EQ(file_->ActivateFilter(nullptr), ec::None);
     std::vector<uint32_t> even;
     for (uint32_t n : Span(1, 100))
       if (n % 2 == 0) even.push_back(n);

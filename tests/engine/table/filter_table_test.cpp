@@ -80,16 +80,15 @@ class FilterOnTableTest : public EngineTest {
 
   std::vector<uint32_t> Filtered(const ExpressionNode& node) {
     TIndexFile& index = *table_.IndexFile();
-    void* handle = nullptr;
-    EXPECT_EQ(index.AddFilter(nullptr, nullptr, 0, CopyExpression(&node).release(), true, nullptr,
-                              false, handle),
+    TFilterHandle handle;
+    EXPECT_EQ(index.AddFilter(nullptr, nullptr, 0, CopyExpression(&node), nullptr, false, handle),
               ec::None);
-    index.ActivateFilter(handle);
+    EXPECT_EQ(index.ActivateFilter(handle), ec::None);
     index.PrepareFilters();
     index.CombineFilters();
     std::vector<uint32_t> result = BitmapRecords(index.CursorBitmap().Data(), index.BitmapSize(),
                                                  table_.GetPhysicalRecordCount());
-    index.DropFilter(handle);
+    EXPECT_EQ(index.DropFilter(handle), ec::None);
     return result;
   }
 

@@ -250,10 +250,10 @@ TEST_F(RecordInitTest, CalculatedFields) {
   EXPECT_EQ(compiled, 1);  // compiled once, at the first calculation
 
   // Filters read stored records: a tree naming a calculated field is refused.
-  void* handle = nullptr;
+  TFilterHandle handle;
   auto onSum = binary(opEqual, fcBoolean);
   onSum->Left = column(3);
-  EXPECT_EQ(table_.AddFilter(nullptr, nullptr, 0, onSum.get(), false, nullptr, false, handle), ec::InvalidFilter);
+  EXPECT_EQ(table_.AddFilter(nullptr, nullptr, 0, std::move(onSum), nullptr, false, handle), ec::InvalidFilter);
   TDataFile::SetExpressionCompiler(nullptr);
 }
 

@@ -33,7 +33,7 @@ TEST_F(WriteBlobsTest, HandleStatuses) {
   EXPECT_EQ(t_.OpenBlob(true, kName, b), ec::InvalidBlobField);       // not a BLOB
   EXPECT_EQ(t_.ReadBlob(true, kId, b, 0, &byte, 1, n), ec::InvalidBlobField);
   EXPECT_EQ(t_.GetBlobSize(true, kMemo, b, n), ec::InvalidBlobHandle);
-  EXPECT_EQ(CatchEngineError([&] { t_.OpenBlob(true, 9, b); }).ErrorCode(), ec::InvalidField);
+  EXPECT_EQ(CatchEngineError([&] { (void)t_.OpenBlob(true, 9, b); }).ErrorCode(), ec::InvalidField);
 
   ASSERT_EQ(t_.OpenBlob(true, kMemo, b), ec::None);
   const int32_t handle = le::GetI32(b + t_.GetFieldDesc(true, kMemo).offset + 1);

@@ -76,7 +76,9 @@ inline void FillBuffer(TDataFile& t, uint8_t* buffer, const Row& row) {
 }
 
 inline void CloseBlobs(TDataFile& t, uint8_t* buffer) {
-  if (t.IsBlobOpen(true, kMemo, buffer)) t.CloseBlob(true, kMemo, buffer);
+  if (t.IsBlobOpen(true, kMemo, buffer)) {
+    EXPECT_EQ(t.CloseBlob(true, kMemo, buffer), ec::None);
+  }
 }
 
 // The row in buffer, its memo read through an open BLOB of a copy.
@@ -91,11 +93,13 @@ inline Row ReadRow(TDataFile& t, const uint8_t* buffer) {
   std::vector<uint8_t> copy(buffer, buffer + t.LogicalRecordSize());
   if (t.OpenBlob(true, kMemo, copy.data()) != ec::None) throw std::runtime_error("memo not opened");
   int32_t size = 0;
-  t.GetBlobSize(true, kMemo, copy.data(), size);
+  EXPECT_EQ(t.GetBlobSize(true, kMemo, copy.data(), size), ec::None);
   row.memo.assign(static_cast<size_t>(size), '\0');
   int32_t got = 0;
-  if (size > 0) t.ReadBlob(true, kMemo, copy.data(), 0, row.memo.data(), size, got);
-  t.CloseBlob(true, kMemo, copy.data());
+  if (size > 0) {
+    EXPECT_EQ(t.ReadBlob(true, kMemo, copy.data(), 0, row.memo.data(), size, got), ec::None);
+  }
+  EXPECT_EQ(t.CloseBlob(true, kMemo, copy.data()), ec::None);
   return row;
 }
 

@@ -282,7 +282,7 @@ int RunWriter(const std::string& table, const std::string& logPath, const std::s
     int version = -1;
     if (there) {
       std::vector<uint8_t> buffer(static_cast<size_t>(t.LogicalRecordSize()));
-      t.GetCurrentRecord(buffer.data(), false);
+      if (t.GetCurrentRecord(buffer.data(), false) != ec::None) throw std::runtime_error("not read");
       version = ReadRow(t, buffer.data()).score;
     }
     const bool happened = open.kind == 'D' ? !there : there && version == open.version;

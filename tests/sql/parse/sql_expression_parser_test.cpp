@@ -4,6 +4,7 @@
 
 #include "sql/data_query.h"
 #include "sql/sql_test_support.h"
+#include "support/small_stack.h"
 
 namespace {
 
@@ -254,17 +255,19 @@ TEST_F(SqlExpressionParserTest, DeepAndLongInput) {
     return out;
   };
   auto inList = [&](int n) { return "x IN (" + repeat("1,", n - 1) + "1)"; };
-  const std::string tooDeep = "Expression nested more than 1000 levels deep in WHERE or JOIN clause";
+  const int limit = MaxExpressionDepth;
+  const std::string tooDeep =
+      "Expression nested more than " + std::to_string(limit) + " levels deep in WHERE or JOIN clause";
   const struct {
     std::string text;
     std::string message;  // empty: parses
   } cases[] = {
-      {repeat("(", 999) + "x" + repeat(")", 999) + " = 1", ""},
+      {repeat("(", limit - 1) + "x" + repeat(")", limit - 1) + " = 1", ""},
       {repeat("(", 10000) + "x" + repeat(")", 10000) + " = 1", tooDeep},
       {repeat("NOT ", 10000) + "x = 1", tooDeep},
       {"x = " + repeat("y = ", 10000) + "1", tooDeep},
       {"x = " + repeat("UPPER(", 10000) + "a", tooDeep},
-      {"x = " + repeat("1+", 998) + "1", ""},  // a tree 1000 deep
+      {"x = " + repeat("1+", limit - 2) + "1", ""},  // a tree as deep as the limit
       {"x = " + repeat("1+", 10000) + "1", tooDeep},
       {repeat("x = 1 OR ", 10000) + "x = 1", tooDeep},
       {inList(10000), ""},
@@ -283,6 +286,35 @@ TEST_F(SqlExpressionParserTest, DeepAndLongInput) {
           << c.text.substr(0, 60);
     }
   }
+}
+
+// The deepest input the parser takes fits a quarter of the default stack,
+// also in sanitizer builds; a little deeper is refused, not overflowed
+// (runs of "(" between line breaks, as a fuzzer found them).
+TEST_F(SqlExpressionParserTest, DeepestAcceptedInputFitsAQuarterOfTheStack) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const int limit = MaxExpressionDepth;
+  const std::string parens = repeat(repeat("(", 10) + "\n", limit / 10);
+  const std::string deepest[] = {
+      repeat("(", limit - 1) + "x" + repeat(")", limit - 1) + " = 1",
+      repeat("NOT ", limit - 2) + "x = 1",
+      "x = " + repeat("UPPER(", limit - 2) + "a" + repeat(")", limit - 2),
+      "x = " + repeat("1+", limit - 2) + "1",
+  };
+  testing_support::RunWithStack(size_t{2} << 20, [&] {
+    for (const std::string& text : deepest) {
+      TDataQuery query;
+      EXPECT_NO_THROW(ParseShape(query, text, kWhere)) << text.substr(0, 60);
+    }
+    TDataQuery query;
+    const std::string tooDeep = parens + repeat("(", 30) + "x" + repeat(")", limit / 10 * 10 + 30) + " = 1";
+    EXPECT_EQ(SqlMessage([&] { ParseShape(query, tooDeep, kWhere); }),
+              "Expression nested more than " + std::to_string(limit) + " levels deep in WHERE or JOIN clause");
+  });
 }
 
 }  // namespace
