@@ -6,7 +6,9 @@
 //                [--only=NAME,...]
 //
 // --large adds 1,000,000 rows to the default 10,000 and 100,000; each
-// figure is the best of --trials runs (3).
+// figure is the best of --trials runs (3). Last, the repair of 10,000 rows
+// with a 50 KB memo each (--only=repair for it alone).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -18,6 +20,7 @@
 
 #include "bench/blob_save.h"
 #include "bench/bench_harness.h"
+#include "bench/repair_figure.h"
 #include "bench/sqlite_side.h"
 #include "engine/file_session.h"
 
@@ -172,6 +175,10 @@ int main(int argc, char** argv) {
     // A memo saved in 1 MiB pieces: linear in its size.
     for (int megabytes : {1, 10, 100})
       std::printf("info blob_save_ms_%dmb %.1f\n", megabytes, bench::BlobSaveMillis(directory + "/blobs", megabytes));
+    // What a start that repairs its tables waits for: 10,000 rows, 50 KB each.
+    if (options.only.empty() || std::find(options.only.begin(), options.only.end(), "repair") != options.only.end())
+      std::printf("info repair_ms_10000_rows_50KB_memos %.1f\n",
+                  bench::RepairMilliseconds(directory + "/repair", 10000, 50000, options.trials));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "engine_bench: %s\n", e.what());
     if (!directory.empty()) std::filesystem::remove_all(directory);

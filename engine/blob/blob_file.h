@@ -121,6 +121,23 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   void ClearBlockCache();
   int BlockCacheCapacity() const { return capacity_; }
 
+  // --- read-ahead (blob_file_read_ahead.cpp) ---
+  // While on (nested calls count), a block read from an exclusive disk file
+  // brings its neighbours in the direction the pass goes in the same read,
+  // from kFirstReadAheadBytes doubling up to kReadAheadBytes while the pass
+  // goes on; the reads of those blocks then copy its bytes. The bytes are the
+  // handler's read window, which any write or truncation drops (the reads
+  // then ask the disk again), so they are always what the disk holds. A pass
+  // over many chains in file order (repair, restructure) reads the file in
+  // big pieces.
+  static constexpr int32_t kReadAheadBytes = 262144;
+  static constexpr int32_t kFirstReadAheadBytes = 8192;
+  void BeginReadAhead();
+  void EndReadAhead();
+  // Writes and truncations of the file also forget the read-ahead.
+  void Write(const void* buffer, int32_t count);
+  void Truncate();
+
   // --- write scope (blob_file_cache.cpp) ---
   // BeginWrite .. CommitWrite / RollBackWrite group the block changes of one
   // record write. Inside, nothing is flushed to make room (the cache grows
@@ -211,8 +228,15 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
 
   TBlock* AppendBlock();
   TBlock* ReadBlock(uint32_t offset);
-  void EvictBlock();
-  bool EvictOne();
+  // Fills the read-ahead from offset unless it already holds the block there.
+  void ReadAhead(uint32_t offset);
+  void ForgetReadAhead() { aheadSize_ = 0; }
+  // Takes the least recently used clean, unpinned block out of the cache
+  // (never the front one), flushing first when there is none; the caller
+  // frees or reuses it. Inside a write scope nullptr when none can go (the
+  // cache grows); outside, 8963 when even a flush frees none.
+  std::unique_ptr<TBlock> EvictBlock();
+  std::unique_ptr<TBlock> EvictOne();  // nullptr: none can go
   TBlock* PutFront(std::unique_ptr<TBlock> block);
   void Remember(TBlock* block, bool appended);
   void DropBlock(uint32_t offset);
@@ -244,4 +268,28 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   // Blocks appended and not written yet (sorted): no disk image behind them.
   std::vector<uint32_t> offDisk_;
   std::vector<bool> inUse_;  // repair: blocks of verified chains, by block number
+  // Read-ahead: the buffer lent to the handler's read window while on, and
+  // the range last asked for (the window may hold less, or be dropped).
+  int readAheadDepth_ = 0;
+  std::vector<uint8_t> readImage_;  // ReadBlock's disk image, kept between reads
+  std::vector<uint8_t> aheadBytes_;
+  int64_t aheadOffset_ = 0;
+  int64_t aheadSize_ = 0;
+};
+
+// Read-ahead on a BLOB file for the life of the scope. The file (not owned;
+// nullptr: none) must stay open until the scope ends.
+class TBlobReadAhead {
+ public:
+  explicit TBlobReadAhead(TBlobFile* file) : file_(file) {
+    if (file_) file_->BeginReadAhead();
+  }
+  ~TBlobReadAhead() {
+    if (file_) file_->EndReadAhead();
+  }
+  TBlobReadAhead(const TBlobReadAhead&) = delete;
+  TBlobReadAhead& operator=(const TBlobReadAhead&) = delete;
+
+ private:
+  TBlobFile* file_;
 };

@@ -36,19 +36,28 @@ TBlock* TBlobFile::GetBlock(uint32_t offset) {
 }
 
 TBlock* TBlobFile::ReadBlock(uint32_t offset) {
-  if (static_cast<int>(cache_.size()) >= capacity_) EvictBlock();
+  // The evicted block's memory takes the new one: a pass along many chains
+  // allocates nothing per block.
+  std::unique_ptr<TBlock> block;
+  if (static_cast<int>(cache_.size()) >= capacity_) block = EvictBlock();
   // Zeroed, so that a block cut short by the end of the file reads as zeros.
-  std::vector<uint8_t> image(static_cast<size_t>(blockSize_), 0);
+  std::vector<uint8_t>& image = readImage_;
+  image.assign(static_cast<size_t>(blockSize_), 0);
+  if (readAheadDepth_ > 0) ReadAhead(offset);
   Seek(offset, 0);
   Read(image.data(), blockSize_);
-  auto block = TBlock::Make(this, offset, blockSize_);
+  if (block && block->DataSize() == GetBlockDataSize()) {
+    block->offset_ = offset;
+  } else {
+    block = TBlock::Make(this, offset, blockSize_);
+  }
   block->LoadFromDiskImage(image.data());
   return PutFront(std::move(block));
 }
 
 TBlock* TBlobFile::AppendBlock() {
   uint32_t offset = GetEndOffset();
-  if (static_cast<int>(cache_.size()) >= capacity_) EvictBlock();
+  if (static_cast<int>(cache_.size()) >= capacity_) EvictBlock();  // freed at once
   DropBlock(offset);  // a stale block left beyond the end by a roll back
   TBlock* block = PutFront(TBlock::Make(this, offset, blockSize_));
   // Sorted, so that lookups and a flushed run's removal are no linear scans.
@@ -59,32 +68,35 @@ TBlock* TBlobFile::AppendBlock() {
   return block;
 }
 
-bool TBlobFile::EvictOne() {
-  if (cache_.size() < 2) return false;
+std::unique_ptr<TBlock> TBlobFile::EvictOne() {
+  if (cache_.size() < 2) return nullptr;
   // From the least recently used end, stopping before the front entry.
   for (auto it = std::prev(cache_.end()); it != cache_.begin(); --it) {
     TBlock* block = it->get();
     if (block->Dirty() || block->Pinned()) continue;
     if (inScope_ && before_.count(block->Offset())) continue;
     index_.erase(block->Offset());
+    std::unique_ptr<TBlock> evicted = std::move(*it);
     cache_.erase(it);
-    return true;
+    return evicted;
   }
-  return false;
+  return nullptr;
 }
 
-void TBlobFile::EvictBlock() {
+std::unique_ptr<TBlock> TBlobFile::EvictBlock() {
   // Every block a write scope reads or makes stays to its end: once none
   // could go, none can until then, and the cache is not searched again (a
   // large BLOB saved would cost a search per block).
-  if (inScope_ && scopeFull_) return;
-  if (EvictOne()) return;
+  if (inScope_ && scopeFull_) return nullptr;
+  if (auto evicted = EvictOne()) return evicted;
   if (inScope_) {
     scopeFull_ = true;
-    return;  // grows; trimmed after the scope
+    return nullptr;  // grows; trimmed after the scope
   }
   FlushBlocks();
-  if (!EvictOne()) Raise(ec::BlobsCorrupt);
+  auto evicted = EvictOne();
+  if (!evicted) Raise(ec::BlobsCorrupt);
+  return evicted;
 }
 
 void TBlobFile::NoteDirty(TBlock& block) {

@@ -42,6 +42,7 @@ void TBlobFile::Close() {
   ClearBlockCache();
   headerCurrent_ = false;
   locks_.Forget();  // closing the descriptor drops every lock
+  ForgetReadAhead();
   TFileHandler::Close();
 }
 

@@ -38,10 +38,15 @@ void TableRepair::Apply() {
     table_.blobFile_->RepairHeader();
   }
   FindHighestRecordId();
-  RepairRecords();
-  index.CountRecords();
-  if (recordIdRaised_) table_.DoRepairLog(repair_log::RecordId());
-  if (withBlobs) table_.blobFile_->RebuildFreeList();
+  {
+    // The chains lie mostly in record order and the free list is built from
+    // the end down: the BLOB file is read in big pieces.
+    TBlobReadAhead ahead(withBlobs ? table_.blobFile_.get() : nullptr);
+    RepairRecords();
+    index.CountRecords();
+    if (recordIdRaised_) table_.DoRepairLog(repair_log::RecordId());
+    if (withBlobs) table_.blobFile_->RebuildFreeList();
+  }
   table_.WriteFieldDescs();
 }
 

@@ -1,6 +1,7 @@
 // Restructure: the copy of every live record into the rebuilt table.
 #include <algorithm>
 
+#include "engine/blob/blob_file.h"
 #include "engine/table/data_file.h"
 #include "engine/repair/data_file_restructure.h"
 #include "engine/expr/value_conversion.h"
@@ -70,6 +71,8 @@ RecordCopy::RecordCopy(TDataFile& source, TDataFile& target, const std::vector<F
 bool RecordCopy::Run() {
   const uint32_t total = RecordsInFile(source_);
   const uint32_t readAhead = std::max<uint32_t>(1, source_.ReadAheadLimit());
+  // The old chains are read in file order, in big pieces.
+  TBlobReadAhead blobsAhead(source_.HasBlobFields() ? source_.BlobFile() : nullptr);
   for (uint32_t r = 1; r <= total; ++r) {
     TRecord* record = source_.GetRecord(r, std::min(readAhead, total - r + 1), rdForward);
     PinScope pin(record);

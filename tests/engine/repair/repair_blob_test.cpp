@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/repair/data_file_repair_log.h"
+#include "platform/fault_injection.h"
 #include "repair_fixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using namespace repair_test;
 
 // Block header fields, from a block's offset.
-constexpr int kNextAt = 4, kBytesUsedAt = 8, kTotalAt = 14;
+constexpr int kPrevAt = 0, kNextAt = 4, kBytesUsedAt = 8, kTotalAt = 14;
 
 class RepairBlobTest : public RepairTest {
  protected:
@@ -175,6 +176,35 @@ TEST_F(RepairBlobTest, FreedBlocksAreReusedSoRepeatedCyclesKeepTheFileSize) {
   // Deleted rows keep their chains until the repair, so a cycle's new rows
   // need blocks beyond the six live memos' 18; never more than 24.
   for (size_t i = 0; i < sizes.size(); ++i) EXPECT_LE(sizes[i], 512 + 8 * 3 * 512) << "cycle " << i;
+}
+
+TEST_F(RepairBlobTest, ChainsAreReadInLargePiecesAndMendedAcrossFlushesOfTheBlockCache) {
+  // Three pictures of 300 blocks each: more than the block cache holds.
+  std::vector<Row> rows;
+  for (int id = 1; id <= 3; ++id) rows.push_back({id, "Pic", {}, Text(300 * 494, id), false});
+  Build(rows);
+  // Every previous link wrong: the repair changes each block it passes, so
+  // the cache fills with changed blocks and is written out mid-pass.
+  std::string blb = ReadFile(File("BLB"));
+  for (size_t at = 512; at + 512 <= blb.size(); at += 512) le::PutU32(reinterpret_cast<uint8_t*>(&blb[at + kPrevAt]), 7);
+  WriteFile(File("BLB"), blb);
+  EXPECT_EQ(Repair(), std::vector<std::string>{});
+  std::vector<Row> live;
+  EXPECT_EQ(Audit(path_, &live), "");
+  EXPECT_EQ(live, rows);
+  blb = ReadFile(File("BLB"));
+  const auto u32 = [&](uint32_t at) { return le::GetU32(reinterpret_cast<const uint8_t*>(&blb[at])); };
+  for (uint32_t r = 1; r <= 3; ++r) {
+    uint32_t previous = 0;
+    int blocks = 0;
+    for (uint32_t at = Pic(r); at != 0 && blocks <= 300; previous = at, at = u32(at + kNextAt), ++blocks)
+      ASSERT_EQ(u32(at + kPrevAt), previous) << "record " << r << ", block " << blocks;
+    EXPECT_EQ(blocks, 300);
+  }
+  // The sound table's pass reads its 900 blocks in a few pieces.
+  platform::fault::ScopedFaults faults;
+  EXPECT_EQ(Repair(), std::vector<std::string>{});
+  EXPECT_LT(platform::fault::Calls(platform::fault::Op::kRead), 90);
 }
 
 }  // namespace
