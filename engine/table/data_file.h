@@ -465,7 +465,8 @@ class TDataFile : protected TFileHandler,
   // n, or the nearest visible one after it.
   void GotoPosition(int32_t n);
   // With lock, the record lock is taken (and kept) before the record is
-  // re-read; 8710, nothing locked, when the record this cursor stood on was
+  // re-read, its retries outside the index read lock so that its holder can
+  // post meanwhile; 8710, nothing locked, when the record this cursor stood on was
   // deleted or reused by another cursor meanwhile.
   [[nodiscard]] EngineErrorCode GetCurrentRecord(uint8_t* buffer, bool lock);
   [[nodiscard]] EngineErrorCode GetNextRecord(uint8_t* buffer);   // current record unchanged on 8706

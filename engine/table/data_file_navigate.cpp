@@ -91,23 +91,37 @@ EngineErrorCode TDataFile::GetCurrentRecord(uint8_t* buffer, bool lock) {
   // The record this cursor stood on, before the bracket's refresh can move
   // the cursor off it.
   const TRecord* before = CurrentRecord();
-  const uint32_t stoodOn = before ? before->RecordNumber() : 0;
-  const uint32_t stoodId = before ? before->GetRecordID() : 0;
-  TableReadScope read(*this);
-  CheckForChanges();
-  if (indexFile_->Bof() || indexFile_->Eof()) {
-    if (buffer) InitRecord(buffer);
-    return indexFile_->Bof() ? ec::BeginningOfFile : ec::EndOfFile;
+  uint32_t stoodOn = before ? before->RecordNumber() : 0;
+  uint32_t stoodId = before ? before->GetRecordID() : 0;
+  uint32_t target = 0;
+  {
+    TableReadScope read(*this);
+    CheckForChanges();
+    if (indexFile_->Bof() || indexFile_->Eof()) {
+      if (buffer) InitRecord(buffer);
+      return indexFile_->Bof() ? ec::BeginningOfFile : ec::EndOfFile;
+    }
+    const uint32_t number = indexFile_->GetRecordNumber();
+    if (!lock) {
+      SetCurrentRecord(GetRecord(number, 1, rdForward));
+      CopyCurrentRecord(*this, buffer);
+      return ec::None;
+    }
+    target = stoodOn != 0 ? stoodOn : number;
+    if (stoodOn == 0) {
+      // Remember the row itself: it is checked again once the lock is held.
+      const TRecord* row = GetRecord(number, 1, rdForward);
+      if (row) {
+        stoodOn = number;
+        stoodId = row->GetRecordID();
+      }
+    }
   }
-  const uint32_t number = indexFile_->GetRecordNumber();
-  if (!lock) {
-    SetCurrentRecord(GetRecord(number, 1, rdForward));
-    CopyCurrentRecord(*this, buffer);
-    return ec::None;
-  }
-  const uint32_t target = stoodOn != 0 ? stoodOn : number;
+  // The record lock is waited for outside the read bracket: its holder
+  // needs the index write lock to post the change it is making.
   LockRecord(target);
   try {
+    TableReadScope read(*this);
     // A write that ended before the lock was granted is seen now.
     CheckForChanges();
     TRecord* record = GetRecord(target, 1, rdForward);

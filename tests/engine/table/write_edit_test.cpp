@@ -3,6 +3,8 @@
 // stands on it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "support/child_process.h"
@@ -121,6 +123,53 @@ TEST_F(WriteEditTest, RecordDeletedUnderTheCursor) {
       }
     }
     EXPECT_EQ(RowsOnDisk(), expected);
+    EXPECT_EQ(CheckOnDisk(), "");
+    for (const char* ext : {"t.DAT", "t.IDX", "t.BLB"}) std::remove(dir_.Path(ext).c_str());
+  }
+}
+
+// Process B holds row 2's lock and posts a new score after about 200 ms;
+// A waits for the lock meanwhile. A's wait must leave B free to post: A
+// gets the row with B's score, with short and with long waits alike.
+TEST_F(WriteEditTest, LockWaitLetsTheHolderPostAndThenReadsItsChange) {
+  struct Case {
+    const char* what;
+    uint8_t retries;
+    uint16_t waitMs;
+  };
+  const Case cases[] = {{"short waits", 50, 20}, {"long waits", 255, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeRows(3);
+    ChildProcess holder([&](ChildProcess::Channel& ch) {
+      TDataFile b;
+      Open(b);
+      b.LockRetryCount = c.retries;
+      b.LockWaitTime = c.waitMs;
+      if (!GotoId(b, 2)) return 1;
+      std::vector<uint8_t> buffer(static_cast<size_t>(b.LogicalRecordSize()));
+      if (b.GetCurrentRecord(buffer.data(), true) != ec::None) return 2;
+      PutInt(b, buffer.data(), kScore, 77);
+      ch.Send('l');
+      ::usleep(200 * 1000);
+      b.ModifyRecord(buffer.data(), true);
+      ch.Send('p');
+      return 0;
+    });
+    {
+      TDataFile a;
+      Open(a);
+      a.LockRetryCount = c.retries;
+      a.LockWaitTime = c.waitMs;
+      ASSERT_TRUE(GotoId(a, 2));
+      ASSERT_EQ(holder.Receive(), 'l');
+      std::vector<uint8_t> buffer(static_cast<size_t>(a.LogicalRecordSize()));
+      ASSERT_EQ(a.GetCurrentRecord(buffer.data(), true), ec::None);
+      EXPECT_EQ(ReadRow(a, buffer.data()), (Row{2, "r2", 77, "memo 2"}));
+      a.UnlockRecord(0);
+      EXPECT_EQ(holder.Receive(), 'p');
+      EXPECT_EQ(holder.Wait(), 0);
+    }
     EXPECT_EQ(CheckOnDisk(), "");
     for (const char* ext : {"t.DAT", "t.IDX", "t.BLB"}) std::remove(dir_.Path(ext).c_str());
   }
