@@ -11,10 +11,6 @@
 
 namespace {
 
-bool IsComparison(const ExpressionNode& n) {
-  return n.Kind == nkBinary && n.Operator >= opEqual && n.Operator <= opLessEqual;
-}
-
 const char* OperatorText(uint32_t op) {
   switch (op) {
     case opEqual: return "=";
@@ -43,12 +39,6 @@ ExpressionPtr CopyNode(const ExpressionNode& n) {
   auto c = std::make_unique<ExpressionNode>();
   static_cast<ExpressionNodeFields&>(*c) = static_cast<const ExpressionNodeFields&>(n);
   return c;
-}
-
-bool HasColumn(const ExpressionNode* n) {
-  if (!n) return false;
-  if (n->Kind == nkColumn) return true;
-  return HasColumn(n->Left.get()) || HasColumn(n->Right.get());
 }
 
 // The prefix length of a pattern "abc<wild>" (one wildcard, last, after at

@@ -12,6 +12,10 @@ ExpressionPtr AndNodes(ExpressionPtr a, ExpressionPtr b);
 ExpressionPtr BooleanConstant(bool value);
 // The operator with its operands exchanged: > and <, >= and <= swap.
 uint32_t MirrorOperator(uint32_t op);
+// True for a comparison = <> > < >= <= of two operands.
+bool IsComparison(const ExpressionNode& n);
+// True when tree (null allowed) holds a column, resolved or not.
+bool HasColumn(const ExpressionNode* tree);
 // True when tree reads a calculated field of a source (resolved columns).
 // Cursor filters see stored records only, so such a condition is tested on
 // the records as read instead.

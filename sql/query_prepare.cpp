@@ -8,6 +8,7 @@
 #include "engine/index/index_file.h"
 #include "platform/win1252.h"
 #include "sql/data_query.h"
+#include "sql/expression_visit.h"
 #include "sql/query_nodes.h"
 #include "sql/sql_error.h"
 #include "sql/sql_limits.h"
@@ -16,20 +17,18 @@ namespace {
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
-// The outermost aggregate below node (node itself not counted), or null.
+// The outermost aggregate below node (node itself not counted), or null;
+// of several, the first in the text.
 const ExpressionNode* NestedAggregate(const ExpressionNode& node) {
-  std::vector<const ExpressionNode*> stack;
-  if (node.Left) stack.push_back(node.Left.get());
-  if (node.Right) stack.push_back(node.Right.get());
-  while (!stack.empty()) {
-    const ExpressionNode* n = stack.back();
-    stack.pop_back();
-    if (n->Kind == nkFunction && n->Operator >= opSum && n->Operator <= opAvg)
-      return n;
-    if (n->Left) stack.push_back(n->Left.get());
-    if (n->Right) stack.push_back(n->Right.get());
-  }
-  return nullptr;
+  const ExpressionNode* found = nullptr;
+  VisitExpression(&node, [&](const ExpressionNode& n) {
+    if (&n != &node && n.Kind == nkFunction && n.Operator >= opSum && n.Operator <= opAvg) {
+      found = &n;
+      return VisitStep::Stop;
+    }
+    return VisitStep::Operands;
+  });
+  return found;
 }
 
 }  // namespace

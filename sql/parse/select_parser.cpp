@@ -10,6 +10,8 @@
 
 #include "platform/win1252.h"
 #include "sql/data_query.h"
+#include "sql/expression_visit.h"
+#include "sql/query_nodes.h"
 #include "sql/sql_error.h"
 #include "sql/sql_limits.h"
 
@@ -285,21 +287,14 @@ void TDataQuery::ParseOrderBy() {
 }
 
 void TDataQuery::MarkJoinType(uint8_t joinType, ExpressionNode* node) {
-  std::vector<ExpressionNode*> pending{node};
-  while (!pending.empty()) {
-    ExpressionNode* n = pending.back();
-    pending.pop_back();
-    if (!n) continue;
-    if (n->Kind == nkUnary) {
-      pending.push_back(n->Left.get());
-    } else if (n->Kind == nkBinary && (n->Operator == opAnd || n->Operator == opOr)) {
-      pending.push_back(n->Left.get());
-      pending.push_back(n->Right.get());
-    } else if (n->Kind == nkBinary && n->Operator >= opEqual && n->Operator <= opLessEqual) {
-      if (ReferencesColumn(n->Left.get()) && ReferencesColumn(n->Right.get()))
-        n->JoinType = joinType;
-    }
-  }
+  // The comparisons between columns below the NOT, AND and OR at the top.
+  VisitExpression(node, [joinType](ExpressionNode& n) {
+    if (n.Kind == nkUnary) return VisitStep::LeftOperand;
+    if (n.Kind == nkBinary && (n.Operator == opAnd || n.Operator == opOr)) return VisitStep::Operands;
+    if (IsComparison(n) && ReferencesColumn(n.Left.get()) && ReferencesColumn(n.Right.get()))
+      n.JoinType = joinType;
+    return VisitStep::SkipOperands;
+  });
 }
 
 void TDataQuery::CheckDuplicateCorrelation(const std::string& name,
@@ -310,24 +305,17 @@ void TDataQuery::CheckDuplicateCorrelation(const std::string& name,
 }
 
 bool TDataQuery::ReferencesColumn(const ExpressionNode* n) {
-  std::vector<const ExpressionNode*> pending{n};
-  while (!pending.empty()) {
-    const ExpressionNode* x = pending.back();
-    pending.pop_back();
-    if (!x) continue;
-    switch (x->Kind) {
-      case nkColumn: return true;
+  // Function arguments and tested values count; patterns, bounds and lists do not.
+  return VisitExpression(n, [](const ExpressionNode& x) {
+    switch (x.Kind) {
+      case nkColumn: return VisitStep::Stop;
       case nkUnary:
       case nkFunction:
-      case nkPredicate: pending.push_back(x->Left.get()); break;
-      case nkBinary:
-        pending.push_back(x->Left.get());
-        pending.push_back(x->Right.get());
-        break;
-      default: break;
+      case nkPredicate: return VisitStep::LeftOperand;
+      case nkBinary: return VisitStep::Operands;
+      default: return VisitStep::SkipOperands;
     }
-  }
-  return false;
+  });
 }
 
 // --- expressions of the statement -------------------------------------------

@@ -78,6 +78,8 @@ TEST_F(QueryAggregateTest, RefusedShapes) {
       {"select a, sum(c) from t", "Invalid use of aggregate function for column 'c', the necessary "
                                   "GROUP BY clause is missing"},
       {"select sum(a)+1 from t group by a", nullptr},
+      {"select sum(min(a) + max(c)) from t",
+       "Invalid use of aggregate function 'min' inside an expression in source columns"},
       {"select a from t order by 2", "Invalid column number '2' specified in ORDER BY clause"},
   };
   for (const auto& [sql, message] : cases) {
