@@ -284,8 +284,6 @@ void TDataQuery::ResolveResultColumns() {
 }
 
 void TDataQuery::ResolveSortItems() {
-  // A result index keys at most 15 columns besides the row number.
-  constexpr size_t kMaxSortColumns = kMaxIndexKeyFields - 1;
   auto resolve = [this](auto& item, const char* clause) -> TResultDataField* {
     if (item.ColumnName.empty()) {
       if (item.ColumnNumber < 1 || item.ColumnNumber > Columns.size())
@@ -301,10 +299,8 @@ void TDataQuery::ResolveSortItems() {
     item.ColumnNumber = c->ResultField;
     return c;
   };
-  if (OrderBy.size() > kMaxSortColumns)
-    RaiseSqlError("Maximum number of columns (15) in ORDER BY clause exceeded");
-  if (GroupBy.size() > kMaxSortColumns)
-    RaiseSqlError("Maximum number of columns (15) in GROUP BY clause exceeded");
+  CheckSortColumnCount(OrderBy.size(), "ORDER BY");
+  CheckSortColumnCount(GroupBy.size(), "GROUP BY");
   for (auto& item : OrderBy) resolve(*item, "ORDER BY");
   for (auto& item : GroupBy) {
     TResultDataField* c = resolve(*item, "GROUP BY");
@@ -317,8 +313,7 @@ void TDataQuery::ResolveSortItems() {
                     Quoted(item->TableName) + " specified in GROUP BY clause");
     }
   }
-  if (Distinct && Columns.size() > kMaxSortColumns)
-    RaiseSqlError("Maximum number of columns (15) in DISTINCT clause exceeded");
+  if (Distinct) CheckSortColumnCount(Columns.size(), "DISTINCT");
 }
 
 void TDataQuery::DecideLive() {

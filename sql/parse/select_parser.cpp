@@ -244,6 +244,12 @@ void TDataQuery::ParseSortItem(Item& item, const char* clause) {
   }
 }
 
+void TDataQuery::CheckSortColumnCount(size_t count, const char* clause) {
+  if (count > static_cast<size_t>(sql_limits::MaxSortItems))
+    RaiseSqlError("Maximum number of columns (" + std::to_string(sql_limits::MaxSortItems) + ") in " +
+                  clause + " clause exceeded");
+}
+
 void TDataQuery::ParseGroupBy() {
   NextToken();
   if (!IsKeyword("BY"))
@@ -251,9 +257,7 @@ void TDataQuery::ParseGroupBy() {
   NextToken();
   Aggregating = 1;
   for (;;) {
-    if (GroupBy.size() >= static_cast<size_t>(sql_limits::MaxSortItems))
-      RaiseSqlError("Maximum number of columns (" + std::to_string(sql_limits::MaxSortItems) +
-                    ") in GROUP BY clause exceeded");
+    CheckSortColumnCount(GroupBy.size() + 1, "GROUP BY");
     GroupBy.push_back(std::make_unique<TGroupByDataField>(this));
     ParseSortItem(*GroupBy.back(), "GROUP BY");
     if (!IsToken(',')) break;
@@ -268,9 +272,7 @@ void TDataQuery::ParseOrderBy() {
   NextToken();
   HasOrderBy = 1;
   for (;;) {
-    if (OrderBy.size() >= static_cast<size_t>(sql_limits::MaxSortItems))
-      RaiseSqlError("Maximum number of columns (" + std::to_string(sql_limits::MaxSortItems) +
-                    ") in ORDER BY clause exceeded");
+    CheckSortColumnCount(OrderBy.size() + 1, "ORDER BY");
     OrderBy.push_back(std::make_unique<TOrderByDataField>(this));
     TOrderByDataField& item = *OrderBy.back();
     ParseSortItem(item, "ORDER BY");
