@@ -18,7 +18,8 @@ namespace {
 std::set<TSourceDataFile*> TablesOf(const ExpressionNode* n) {
   std::set<TSourceDataFile*> tables;
   VisitExpression(n, [&](const ExpressionNode& x) {
-    if (x.Kind == nkColumn && x.SourceTable) tables.insert(static_cast<TSourceDataFile*>(x.SourceTable));
+    if (x.Kind == nkColumn && x.SourceTable)
+      tables.insert(static_cast<TSourceDataFile*>(x.SourceTable));
     return VisitStep::Operands;
   });
   return tables;
@@ -71,7 +72,8 @@ bool ReadsCalculatedField(const ExpressionNode* tree) {
   return AnyExpressionNode(tree, [](const ExpressionNode& n) {
     if (n.Kind != nkColumn || !n.SourceTable || n.FieldNumber == 0) return false;
     const TDataFile& table = *static_cast<TSourceDataFile*>(n.SourceTable)->DataFile;
-    return n.FieldNumber <= table.FieldCount() && table.GetFieldDesc(false, n.FieldNumber).calculated;
+    return n.FieldNumber <= table.FieldCount() &&
+           table.GetFieldDesc(false, n.FieldNumber).calculated;
   });
 }
 
@@ -85,18 +87,23 @@ ExpressionPtr BooleanConstant(bool value) {
   return n;
 }
 
+ExpressionPtr BooleanNode(uint32_t kind, uint32_t op, std::string text, ExpressionPtr left,
+                          ExpressionPtr right) {
+  auto n = std::make_unique<ExpressionNode>();
+  n->Kind = kind;
+  n->Operator = op;
+  n->Text = std::move(text);
+  n->DataType = fcBoolean;
+  n->Size = 2;
+  n->Left = std::move(left);
+  n->Right = std::move(right);
+  return n;
+}
+
 ExpressionPtr AndNodes(ExpressionPtr a, ExpressionPtr b) {
   if (!a) return b;
   if (!b) return a;
-  auto n = std::make_unique<ExpressionNode>();
-  n->Kind = nkBinary;
-  n->Operator = opAnd;
-  n->Text = "AND";
-  n->DataType = fcBoolean;
-  n->Size = 2;
-  n->Left = std::move(a);
-  n->Right = std::move(b);
-  return n;
+  return BooleanNode(nkBinary, opAnd, "AND", std::move(a), std::move(b));
 }
 
 uint32_t MirrorOperator(uint32_t op) {

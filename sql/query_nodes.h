@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/expr/expression_node.h"
 
+// A boolean node kind/op named text over its operands (right may be null).
+ExpressionPtr BooleanNode(uint32_t kind, uint32_t op, std::string text, ExpressionPtr left,
+                          ExpressionPtr right);
 // a AND b; either may be null (the other is returned).
 ExpressionPtr AndNodes(ExpressionPtr a, ExpressionPtr b);
 // The constant TRUE or FALSE.

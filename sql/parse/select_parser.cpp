@@ -30,6 +30,15 @@ uint8_t AggregateCode(uint32_t op) {
   }
 }
 
+// Moves past word (GROUP or ORDER, the current token) and the BY after it.
+void SkipClauseWords(TDataQuery& q, const char* word) {
+  q.NextToken();
+  if (!q.IsKeyword("BY"))
+    RaiseSqlError(std::string("BY keyword expected after ") + word + " keyword, instead found " +
+                  Found(q.TokenText()));
+  q.NextToken();
+}
+
 // Words that end a FROM table instead of naming its correlation.
 constexpr const char* kAfterSource[] = {"LEFT", "RIGHT", "INNER", "JOIN", "WHERE",
                                         "ORDER", "GROUP", "HAVING", "WITH"};
@@ -246,15 +255,12 @@ void TDataQuery::ParseSortItem(Item& item, const char* clause) {
 
 void TDataQuery::CheckSortColumnCount(size_t count, const char* clause) {
   if (count > static_cast<size_t>(sql_limits::MaxSortItems))
-    RaiseSqlError("Maximum number of columns (" + std::to_string(sql_limits::MaxSortItems) + ") in " +
-                  clause + " clause exceeded");
+    RaiseSqlError("Maximum number of columns (" + std::to_string(sql_limits::MaxSortItems) +
+                  ") in " + clause + " clause exceeded");
 }
 
 void TDataQuery::ParseGroupBy() {
-  NextToken();
-  if (!IsKeyword("BY"))
-    RaiseSqlError("BY keyword expected after GROUP keyword, instead found " + Found(TokenText()));
-  NextToken();
+  SkipClauseWords(*this, "GROUP");
   Aggregating = 1;
   for (;;) {
     CheckSortColumnCount(GroupBy.size() + 1, "GROUP BY");
@@ -266,10 +272,7 @@ void TDataQuery::ParseGroupBy() {
 }
 
 void TDataQuery::ParseOrderBy() {
-  NextToken();
-  if (!IsKeyword("BY"))
-    RaiseSqlError("BY keyword expected after ORDER keyword, instead found " + Found(TokenText()));
-  NextToken();
+  SkipClauseWords(*this, "ORDER");
   HasOrderBy = 1;
   for (;;) {
     CheckSortColumnCount(OrderBy.size() + 1, "ORDER BY");
@@ -292,7 +295,8 @@ void TDataQuery::MarkJoinType(uint8_t joinType, ExpressionNode* node) {
   // The comparisons between columns below the NOT, AND and OR at the top.
   VisitExpression(node, [joinType](ExpressionNode& n) {
     if (n.Kind == nkUnary) return VisitStep::LeftOperand;
-    if (n.Kind == nkBinary && (n.Operator == opAnd || n.Operator == opOr)) return VisitStep::Operands;
+    if (n.Kind == nkBinary && (n.Operator == opAnd || n.Operator == opOr))
+      return VisitStep::Operands;
     if (IsComparison(n) && ReferencesColumn(n.Left.get()) && ReferencesColumn(n.Right.get()))
       n.JoinType = joinType;
     return VisitStep::SkipOperands;

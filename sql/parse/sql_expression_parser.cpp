@@ -546,7 +546,8 @@ ExpressionPtr SqlExpressionParser::ParseAggregate(uint8_t permissions, const std
   ExpressionPtr argument = ParseAdditive(permissions, context);
   const int depth = lastDepth_ + 1;
   Consume(')',
-          "Right parentheses expectedafter aggregate " + name + " function argument, instead found ",
+          "Right parentheses expectedafter aggregate " + name +
+              " function argument, instead found ",
           context);
   return Operation(nkFunction, op, name, fcNull, std::move(argument), nullptr, depth, context);
 }
