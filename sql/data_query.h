@@ -89,6 +89,9 @@ class TDataQuery {
   // Gives joinType to every comparison of node (through NOT, AND and OR)
   // whose operands both reference columns.
   static void MarkJoinType(uint8_t joinType, ExpressionNode* node);
+  // 11949 when count ORDER BY, GROUP BY or DISTINCT columns (clause) are
+  // more than one index of the result table keys.
+  static void CheckSortColumnCount(size_t count, const char* clause);
   // 11949 when another source already has this correlation name.
   void CheckDuplicateCorrelation(const std::string& name, const TSourceDataFile* source) const;
 

@@ -8,42 +8,21 @@
 #include "engine/table/data_file.h"
 #include "platform/win1252.h"
 #include "sql/data_query.h"
+#include "sql/expression_visit.h"
 #include "sql/query_nodes.h"
 #include "sql/sql_error.h"
 
 namespace {
 
-bool IsComparison(const ExpressionNode& n) {
-  return n.Kind == nkBinary && n.Operator >= opEqual && n.Operator <= opLessEqual;
-}
-
 // The sources whose columns n reads (resolved columns only).
 std::set<TSourceDataFile*> TablesOf(const ExpressionNode* n) {
   std::set<TSourceDataFile*> tables;
-  std::vector<const ExpressionNode*> stack;
-  if (n) stack.push_back(n);
-  while (!stack.empty()) {
-    const ExpressionNode* x = stack.back();
-    stack.pop_back();
-    if (x->Kind == nkColumn && x->SourceTable)
-      tables.insert(static_cast<TSourceDataFile*>(x->SourceTable));
-    if (x->Left) stack.push_back(x->Left.get());
-    if (x->Right) stack.push_back(x->Right.get());
-  }
+  VisitExpression(n, [&](const ExpressionNode& x) {
+    if (x.Kind == nkColumn && x.SourceTable)
+      tables.insert(static_cast<TSourceDataFile*>(x.SourceTable));
+    return VisitStep::Operands;
+  });
   return tables;
-}
-
-bool HasColumn(const ExpressionNode* n) {
-  std::vector<const ExpressionNode*> stack;
-  if (n) stack.push_back(n);
-  while (!stack.empty()) {
-    const ExpressionNode* x = stack.back();
-    stack.pop_back();
-    if (x->Kind == nkColumn) return true;
-    if (x->Left) stack.push_back(x->Left.get());
-    if (x->Right) stack.push_back(x->Right.get());
-  }
-  return false;
 }
 
 // Moves the operands of every AND at the top of tree into out.
@@ -81,21 +60,21 @@ ExpressionPtr Detach(ExpressionPtr& root, const ExpressionNode* target) {
 
 }  // namespace
 
+bool IsComparison(const ExpressionNode& n) {
+  return n.Kind == nkBinary && n.Operator >= opEqual && n.Operator <= opLessEqual;
+}
+
+bool HasColumn(const ExpressionNode* tree) {
+  return AnyExpressionNode(tree, [](const ExpressionNode& n) { return n.Kind == nkColumn; });
+}
+
 bool ReadsCalculatedField(const ExpressionNode* tree) {
-  std::vector<const ExpressionNode*> stack;
-  if (tree) stack.push_back(tree);
-  while (!stack.empty()) {
-    const ExpressionNode* x = stack.back();
-    stack.pop_back();
-    if (x->Kind == nkColumn && x->SourceTable && x->FieldNumber > 0) {
-      const TDataFile& table = *static_cast<TSourceDataFile*>(x->SourceTable)->DataFile;
-      if (x->FieldNumber <= table.FieldCount() && table.GetFieldDesc(false, x->FieldNumber).calculated)
-        return true;
-    }
-    if (x->Left) stack.push_back(x->Left.get());
-    if (x->Right) stack.push_back(x->Right.get());
-  }
-  return false;
+  return AnyExpressionNode(tree, [](const ExpressionNode& n) {
+    if (n.Kind != nkColumn || !n.SourceTable || n.FieldNumber == 0) return false;
+    const TDataFile& table = *static_cast<TSourceDataFile*>(n.SourceTable)->DataFile;
+    return n.FieldNumber <= table.FieldCount() &&
+           table.GetFieldDesc(false, n.FieldNumber).calculated;
+  });
 }
 
 ExpressionPtr BooleanConstant(bool value) {
@@ -108,18 +87,23 @@ ExpressionPtr BooleanConstant(bool value) {
   return n;
 }
 
+ExpressionPtr BooleanNode(uint32_t kind, uint32_t op, std::string text, ExpressionPtr left,
+                          ExpressionPtr right) {
+  auto n = std::make_unique<ExpressionNode>();
+  n->Kind = kind;
+  n->Operator = op;
+  n->Text = std::move(text);
+  n->DataType = fcBoolean;
+  n->Size = 2;
+  n->Left = std::move(left);
+  n->Right = std::move(right);
+  return n;
+}
+
 ExpressionPtr AndNodes(ExpressionPtr a, ExpressionPtr b) {
   if (!a) return b;
   if (!b) return a;
-  auto n = std::make_unique<ExpressionNode>();
-  n->Kind = nkBinary;
-  n->Operator = opAnd;
-  n->Text = "AND";
-  n->DataType = fcBoolean;
-  n->Size = 2;
-  n->Left = std::move(a);
-  n->Right = std::move(b);
-  return n;
+  return BooleanNode(nkBinary, opAnd, "AND", std::move(a), std::move(b));
 }
 
 uint32_t MirrorOperator(uint32_t op) {
@@ -133,28 +117,24 @@ uint32_t MirrorOperator(uint32_t op) {
 }
 
 void TDataQuery::ResolveNames(ExpressionNode& tree) {
-  std::vector<ExpressionNode*> stack{&tree};
-  while (!stack.empty()) {
-    ExpressionNode* n = stack.back();
-    stack.pop_back();
+  VisitExpression(&tree, [this](ExpressionNode& n) {
     // A quoted text names a column when a source has one of that name.
-    const bool quotedName = n->Kind == nkConstant && n->DataType == fcString && !n->IsParameter &&
-                            (n->QuoteChar == '"' || n->QuoteChar == '[');
-    if ((n->Kind == nkColumn && n->ColumnName != "*") || quotedName) {
+    const bool quotedName = n.Kind == nkConstant && n.DataType == fcString && !n.IsParameter &&
+                            (n.QuoteChar == '"' || n.QuoteChar == '[');
+    if ((n.Kind == nkColumn && n.ColumnName != "*") || quotedName) {
       ExpressionNode probe;
-      probe.ColumnName = quotedName ? std::string(GetValueText(*n)) : n->ColumnName;
-      probe.CorrelationName = n->CorrelationName;
+      probe.ColumnName = quotedName ? std::string(GetValueText(n)) : n.ColumnName;
+      probe.CorrelationName = n.CorrelationName;
       if (!probe.ColumnName.empty() && ResolveColumn(this, probe)) {
-        n->Kind = nkColumn;
-        n->ColumnName = probe.ColumnName;
-        n->CorrelationName = probe.CorrelationName;
-        n->FieldNumber = probe.FieldNumber;
-        n->SourceTable = probe.SourceTable;
+        n.Kind = nkColumn;
+        n.ColumnName = probe.ColumnName;
+        n.CorrelationName = probe.CorrelationName;
+        n.FieldNumber = probe.FieldNumber;
+        n.SourceTable = probe.SourceTable;
       }
     }
-    if (n->Left) stack.push_back(n->Left.get());
-    if (n->Right) stack.push_back(n->Right.get());
-  }
+    return VisitStep::Operands;
+  });
 }
 
 void TDataQuery::ClassifyWhere() {

@@ -11,10 +11,6 @@
 
 namespace {
 
-bool IsComparison(const ExpressionNode& n) {
-  return n.Kind == nkBinary && n.Operator >= opEqual && n.Operator <= opLessEqual;
-}
-
 const char* OperatorText(uint32_t op) {
   switch (op) {
     case opEqual: return "=";
@@ -27,15 +23,7 @@ const char* OperatorText(uint32_t op) {
 }
 
 ExpressionPtr Comparison(uint32_t op, ExpressionPtr left, ExpressionPtr right) {
-  auto n = std::make_unique<ExpressionNode>();
-  n->Kind = nkBinary;
-  n->Operator = op;
-  n->Text = OperatorText(op);
-  n->DataType = fcBoolean;
-  n->Size = 2;
-  n->Left = std::move(left);
-  n->Right = std::move(right);
-  return n;
+  return BooleanNode(nkBinary, op, OperatorText(op), std::move(left), std::move(right));
 }
 
 // A node alone, without its operands.
@@ -43,12 +31,6 @@ ExpressionPtr CopyNode(const ExpressionNode& n) {
   auto c = std::make_unique<ExpressionNode>();
   static_cast<ExpressionNodeFields&>(*c) = static_cast<const ExpressionNodeFields&>(n);
   return c;
-}
-
-bool HasColumn(const ExpressionNode* n) {
-  if (!n) return false;
-  if (n->Kind == nkColumn) return true;
-  return HasColumn(n->Left.get()) || HasColumn(n->Right.get());
 }
 
 // The prefix length of a pattern "abc<wild>" (one wildcard, last, after at
@@ -63,15 +45,9 @@ int PrefixLength(const ExpressionNode& pattern, char wild, bool refuseUnderscore
 }
 
 ExpressionPtr PrefixCompare(uint32_t op, ExpressionPtr left, const ExpressionNode& pattern, int length) {
-  auto n = std::make_unique<ExpressionNode>();
-  n->Kind = nkCompare;
-  n->Operator = op;
-  n->Text = OperatorText(op);
-  n->DataType = fcBoolean;
-  n->Size = 2;
+  ExpressionPtr n =
+      BooleanNode(nkCompare, op, OperatorText(op), std::move(left), CopyNode(pattern));
   n->PartialLength = static_cast<uint8_t>(length);
-  n->Left = std::move(left);
-  n->Right = CopyNode(pattern);
   n->Right->Size = static_cast<uint8_t>(length + 1);
   return n;
 }
@@ -206,14 +182,7 @@ ExpressionPtr TDataQuery::CopyFilterCondition(const ExpressionNode& n) {
     ExpressionPtr high = CoerceComparison(opLessEqual, *n.Left, *n.Right->Right);
     ExpressionPtr both = AndNodes(std::move(low), std::move(high));
     if (n.Operator == opBetween) return both;
-    auto neg = std::make_unique<ExpressionNode>();
-    neg->Kind = nkUnary;
-    neg->Operator = opNot;
-    neg->Text = "NOT";
-    neg->DataType = fcBoolean;
-    neg->Size = 2;
-    neg->Left = std::move(both);
-    return neg;
+    return BooleanNode(nkUnary, opNot, "NOT", std::move(both), nullptr);
   }
   ExpressionPtr copy = CopyNode(n);
   if (n.Left) copy->Left = CopyFilterCondition(*n.Left);

@@ -8,6 +8,7 @@
 #include "engine/index/index_file.h"
 #include "platform/win1252.h"
 #include "sql/data_query.h"
+#include "sql/expression_visit.h"
 #include "sql/query_nodes.h"
 #include "sql/sql_error.h"
 #include "sql/sql_limits.h"
@@ -16,20 +17,18 @@ namespace {
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
-// The outermost aggregate below node (node itself not counted), or null.
+// The outermost aggregate below node (node itself not counted), or null;
+// of several, the first in the text.
 const ExpressionNode* NestedAggregate(const ExpressionNode& node) {
-  std::vector<const ExpressionNode*> stack;
-  if (node.Left) stack.push_back(node.Left.get());
-  if (node.Right) stack.push_back(node.Right.get());
-  while (!stack.empty()) {
-    const ExpressionNode* n = stack.back();
-    stack.pop_back();
-    if (n->Kind == nkFunction && n->Operator >= opSum && n->Operator <= opAvg)
-      return n;
-    if (n->Left) stack.push_back(n->Left.get());
-    if (n->Right) stack.push_back(n->Right.get());
-  }
-  return nullptr;
+  const ExpressionNode* found = nullptr;
+  VisitExpression(&node, [&](const ExpressionNode& n) {
+    if (&n != &node && n.Kind == nkFunction && n.Operator >= opSum && n.Operator <= opAvg) {
+      found = &n;
+      return VisitStep::Stop;
+    }
+    return VisitStep::Operands;
+  });
+  return found;
 }
 
 }  // namespace
@@ -285,8 +284,6 @@ void TDataQuery::ResolveResultColumns() {
 }
 
 void TDataQuery::ResolveSortItems() {
-  // A result index keys at most 15 columns besides the row number.
-  constexpr size_t kMaxSortColumns = kMaxIndexKeyFields - 1;
   auto resolve = [this](auto& item, const char* clause) -> TResultDataField* {
     if (item.ColumnName.empty()) {
       if (item.ColumnNumber < 1 || item.ColumnNumber > Columns.size())
@@ -302,10 +299,8 @@ void TDataQuery::ResolveSortItems() {
     item.ColumnNumber = c->ResultField;
     return c;
   };
-  if (OrderBy.size() > kMaxSortColumns)
-    RaiseSqlError("Maximum number of columns (15) in ORDER BY clause exceeded");
-  if (GroupBy.size() > kMaxSortColumns)
-    RaiseSqlError("Maximum number of columns (15) in GROUP BY clause exceeded");
+  CheckSortColumnCount(OrderBy.size(), "ORDER BY");
+  CheckSortColumnCount(GroupBy.size(), "GROUP BY");
   for (auto& item : OrderBy) resolve(*item, "ORDER BY");
   for (auto& item : GroupBy) {
     TResultDataField* c = resolve(*item, "GROUP BY");
@@ -318,8 +313,7 @@ void TDataQuery::ResolveSortItems() {
                     Quoted(item->TableName) + " specified in GROUP BY clause");
     }
   }
-  if (Distinct && Columns.size() > kMaxSortColumns)
-    RaiseSqlError("Maximum number of columns (15) in DISTINCT clause exceeded");
+  if (Distinct) CheckSortColumnCount(Columns.size(), "DISTINCT");
 }
 
 void TDataQuery::DecideLive() {

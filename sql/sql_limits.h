@@ -6,7 +6,9 @@
 #include <cstddef>
 
 #include "engine/expr/expression_node.h"
+#include "engine/expr/value_conversion.h"
 #include "engine/format/index_descriptor.h"
+#include "engine/table/table_definition.h"
 
 namespace sql_limits {
 
@@ -27,10 +29,12 @@ inline constexpr int MaxResultColumns = 1023;
 // Source tables of one statement.
 inline constexpr int MaxSourceTables = 255;
 // Characters of a result column's name (a field name's limit).
-inline constexpr size_t MaxColumnName = 30;
+inline constexpr size_t MaxColumnName = kFieldNameMax;
 // Bytes of an expression column's value (a string field's largest size).
-inline constexpr int MaxColumnSize = 251;
-// ORDER BY and GROUP BY items each become the key fields of one index.
-inline constexpr int MaxSortItems = kMaxIndexKeyFields;
+inline constexpr int MaxColumnSize = kMaxFieldValueSize;
+// ORDER BY, GROUP BY and DISTINCT columns each become the key fields of one
+// index of the result table, which keys its primary field (the row number)
+// as well.
+inline constexpr int MaxSortItems = kMaxIndexKeyFields - 1;
 
 }  // namespace sql_limits

@@ -10,6 +10,8 @@
 
 #include "platform/win1252.h"
 #include "sql/data_query.h"
+#include "sql/expression_visit.h"
+#include "sql/query_nodes.h"
 #include "sql/sql_error.h"
 #include "sql/sql_limits.h"
 
@@ -26,6 +28,15 @@ uint8_t AggregateCode(uint32_t op) {
     case opCount: return agCount;
     default: return agNone;
   }
+}
+
+// Moves past word (GROUP or ORDER, the current token) and the BY after it.
+void SkipClauseWords(TDataQuery& q, const char* word) {
+  q.NextToken();
+  if (!q.IsKeyword("BY"))
+    RaiseSqlError(std::string("BY keyword expected after ") + word + " keyword, instead found " +
+                  Found(q.TokenText()));
+  q.NextToken();
 }
 
 // Words that end a FROM table instead of naming its correlation.
@@ -242,16 +253,17 @@ void TDataQuery::ParseSortItem(Item& item, const char* clause) {
   }
 }
 
+void TDataQuery::CheckSortColumnCount(size_t count, const char* clause) {
+  if (count > static_cast<size_t>(sql_limits::MaxSortItems))
+    RaiseSqlError("Maximum number of columns (" + std::to_string(sql_limits::MaxSortItems) +
+                  ") in " + clause + " clause exceeded");
+}
+
 void TDataQuery::ParseGroupBy() {
-  NextToken();
-  if (!IsKeyword("BY"))
-    RaiseSqlError("BY keyword expected after GROUP keyword, instead found " + Found(TokenText()));
-  NextToken();
+  SkipClauseWords(*this, "GROUP");
   Aggregating = 1;
   for (;;) {
-    if (GroupBy.size() >= static_cast<size_t>(sql_limits::MaxSortItems))
-      RaiseSqlError("Maximum number of columns (" + std::to_string(sql_limits::MaxSortItems) +
-                    ") in GROUP BY clause exceeded");
+    CheckSortColumnCount(GroupBy.size() + 1, "GROUP BY");
     GroupBy.push_back(std::make_unique<TGroupByDataField>(this));
     ParseSortItem(*GroupBy.back(), "GROUP BY");
     if (!IsToken(',')) break;
@@ -260,15 +272,10 @@ void TDataQuery::ParseGroupBy() {
 }
 
 void TDataQuery::ParseOrderBy() {
-  NextToken();
-  if (!IsKeyword("BY"))
-    RaiseSqlError("BY keyword expected after ORDER keyword, instead found " + Found(TokenText()));
-  NextToken();
+  SkipClauseWords(*this, "ORDER");
   HasOrderBy = 1;
   for (;;) {
-    if (OrderBy.size() >= static_cast<size_t>(sql_limits::MaxSortItems))
-      RaiseSqlError("Maximum number of columns (" + std::to_string(sql_limits::MaxSortItems) +
-                    ") in ORDER BY clause exceeded");
+    CheckSortColumnCount(OrderBy.size() + 1, "ORDER BY");
     OrderBy.push_back(std::make_unique<TOrderByDataField>(this));
     TOrderByDataField& item = *OrderBy.back();
     ParseSortItem(item, "ORDER BY");
@@ -285,21 +292,15 @@ void TDataQuery::ParseOrderBy() {
 }
 
 void TDataQuery::MarkJoinType(uint8_t joinType, ExpressionNode* node) {
-  std::vector<ExpressionNode*> pending{node};
-  while (!pending.empty()) {
-    ExpressionNode* n = pending.back();
-    pending.pop_back();
-    if (!n) continue;
-    if (n->Kind == nkUnary) {
-      pending.push_back(n->Left.get());
-    } else if (n->Kind == nkBinary && (n->Operator == opAnd || n->Operator == opOr)) {
-      pending.push_back(n->Left.get());
-      pending.push_back(n->Right.get());
-    } else if (n->Kind == nkBinary && n->Operator >= opEqual && n->Operator <= opLessEqual) {
-      if (ReferencesColumn(n->Left.get()) && ReferencesColumn(n->Right.get()))
-        n->JoinType = joinType;
-    }
-  }
+  // The comparisons between columns below the NOT, AND and OR at the top.
+  VisitExpression(node, [joinType](ExpressionNode& n) {
+    if (n.Kind == nkUnary) return VisitStep::LeftOperand;
+    if (n.Kind == nkBinary && (n.Operator == opAnd || n.Operator == opOr))
+      return VisitStep::Operands;
+    if (IsComparison(n) && ReferencesColumn(n.Left.get()) && ReferencesColumn(n.Right.get()))
+      n.JoinType = joinType;
+    return VisitStep::SkipOperands;
+  });
 }
 
 void TDataQuery::CheckDuplicateCorrelation(const std::string& name,
@@ -310,24 +311,17 @@ void TDataQuery::CheckDuplicateCorrelation(const std::string& name,
 }
 
 bool TDataQuery::ReferencesColumn(const ExpressionNode* n) {
-  std::vector<const ExpressionNode*> pending{n};
-  while (!pending.empty()) {
-    const ExpressionNode* x = pending.back();
-    pending.pop_back();
-    if (!x) continue;
-    switch (x->Kind) {
-      case nkColumn: return true;
+  // Function arguments and tested values count; patterns, bounds and lists do not.
+  return VisitExpression(n, [](const ExpressionNode& x) {
+    switch (x.Kind) {
+      case nkColumn: return VisitStep::Stop;
       case nkUnary:
       case nkFunction:
-      case nkPredicate: pending.push_back(x->Left.get()); break;
-      case nkBinary:
-        pending.push_back(x->Left.get());
-        pending.push_back(x->Right.get());
-        break;
-      default: break;
+      case nkPredicate: return VisitStep::LeftOperand;
+      case nkBinary: return VisitStep::Operands;
+      default: return VisitStep::SkipOperands;
     }
-  }
-  return false;
+  });
 }
 
 // --- expressions of the statement -------------------------------------------

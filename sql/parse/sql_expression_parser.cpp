@@ -112,14 +112,38 @@ ExpressionPtr SqlExpressionParser::Done(ExpressionPtr node, int depth, const std
   return node;
 }
 
-void SqlExpressionParser::Expect(uint8_t kind, const std::string& message,
-                        const std::string& context) const {
+void SqlExpressionParser::Consume(uint8_t kind, const std::string& message,
+                                  const std::string& context) {
   if (!IsToken(kind)) RaiseSqlError(message + Quote(TokenText()) + " in " + context);
+  NextToken();
 }
 
-void SqlExpressionParser::ExpectKeyword(const char* word, const std::string& message,
-                               const std::string& context) const {
+void SqlExpressionParser::ConsumeKeyword(const char* word, const std::string& message,
+                                         const std::string& context) {
   if (!IsKeyword(word)) RaiseSqlError(message + Quote(TokenText()) + " in " + context);
+  NextToken();
+}
+
+uint32_t SqlExpressionParser::ConsumeChoice(std::initializer_list<KeywordChoice> choices,
+                                            const std::string& message,
+                                            const std::string& context) {
+  for (const KeywordChoice& c : choices)
+    if (IsKeyword(c.word)) {
+      NextToken();
+      return c.op;
+    }
+  RaiseSqlError(message + Quote(TokenText()) + " in " + context);
+}
+
+ExpressionPtr SqlExpressionParser::Operation(uint32_t kind, uint32_t op, std::string text,
+                                             uint8_t dataType, ExpressionPtr left,
+                                             ExpressionPtr right, int depth,
+                                             const std::string& context) {
+  ExpressionPtr n = NewNode(kind, op, std::move(text));
+  n->DataType = dataType;
+  n->Left = std::move(left);
+  n->Right = std::move(right);
+  return Done(std::move(n), depth, context);
 }
 
 // --- OR, AND, NOT ----------------------------------------------------------
@@ -175,10 +199,8 @@ ExpressionPtr SqlExpressionParser::ParseNegation(uint8_t permissions, const std:
   NestingGuard guard(*this, context);
   ExpressionPtr operand = ParseNegation(permissions, context);
   const int depth = lastDepth_ + 1;
-  ExpressionPtr n = NewNode(nkUnary, opNot, std::move(text));
-  n->DataType = fcBoolean;
-  n->Left = std::move(operand);
-  return Done(std::move(n), depth, context);
+  return Operation(nkUnary, opNot, std::move(text), fcBoolean, std::move(operand), nullptr, depth,
+                   context);
 }
 
 // --- comparisons and predicates -------------------------------------------
@@ -281,38 +303,31 @@ ExpressionPtr SqlExpressionParser::ParseSpecialPredicate(ExpressionPtr tested, i
     NextToken();
     ExpressionPtr low = ParsePredicate(permissions, context);
     const int lowDepth = lastDepth_;
-    ExpectKeyword("AND", "Expected AND operator in BETWEEN operator, instead found ", context);
-    NextToken();
+    ConsumeKeyword("AND", "Expected AND operator in BETWEEN operator, instead found ", context);
     ExpressionPtr high = ParsePredicate(permissions, context);
     const int highDepth = lastDepth_;
     refuseChained(*low, label);
-    ExpressionPtr n = NewNode(nkPredicate, negated ? opNotBetween : opBetween, text);
-    n->DataType = fcBoolean;
-    n->Left = std::move(tested);
     low->Right = std::move(high);
-    n->Right = std::move(low);
-    return Done(std::move(n), Max(testedDepth, Max(lowDepth, highDepth)) + 1, context);
+    const int depth = Max(testedDepth, Max(lowDepth, highDepth)) + 1;
+    return Operation(nkPredicate, negated ? opNotBetween : opBetween, text, fcBoolean,
+                     std::move(tested), std::move(low), depth, context);
   }
 
   if (IsKeyword("LIKE")) {
     NextToken();
     ExpressionPtr pattern = ParsePredicate(permissions, context);
     const int depth = Max(testedDepth, lastDepth_) + 1;
-    ExpressionPtr n = NewNode(nkPredicate, negated ? opNotLike : opLike, text);
-    n->DataType = fcBoolean;
-    n->Left = std::move(tested);
-    n->Right = std::move(pattern);
-    return Done(std::move(n), depth, context);
+    return Operation(nkPredicate, negated ? opNotLike : opLike, text, fcBoolean, std::move(tested),
+                     std::move(pattern), depth, context);
   }
 
   // IN
   const char* label = negated ? "NOT IN" : "IN";
   NextToken();
-  Expect('(',
-         negated ? "Expected left parentheses for IN operator, instead found "
-                 : "Expected left parentheses after IN operator, instead found ",
-         context);
-  NextToken();
+  Consume('(',
+          negated ? "Expected left parentheses for IN operator, instead found "
+                  : "Expected left parentheses after IN operator, instead found ",
+          context);
   ExpressionPtr first = ParsePredicate(permissions, context);
   int depth = Max(testedDepth, lastDepth_);
   ExpressionNode* tail = first.get();
@@ -329,13 +344,9 @@ ExpressionPtr SqlExpressionParser::ParseSpecialPredicate(ExpressionPtr tested, i
     tail = tail->Right.get();
     ++count;
   }
-  Expect(')', "Expected right parentheses after IN operator, instead found ", context);
-  NextToken();
-  ExpressionPtr n = NewNode(nkPredicate, negated ? opNotIn : opIn, text);
-  n->DataType = fcBoolean;
-  n->Left = std::move(tested);
-  n->Right = std::move(first);
-  return Done(std::move(n), depth + 1, context);
+  Consume(')', "Expected right parentheses after IN operator, instead found ", context);
+  return Operation(nkPredicate, negated ? opNotIn : opIn, text, fcBoolean, std::move(tested),
+                   std::move(first), depth + 1, context);
 }
 
 // --- arithmetic ---------------------------------------------------------------
@@ -350,12 +361,13 @@ ExpressionPtr SqlExpressionParser::ParseAdditive(uint8_t permissions, const std:
       text = "-";
     } else if (IsToken('|')) {
       NextToken();
-      Expect('|',
-             "Second concatenation symbol '|' expected after first concatentation symbol, "
-             "instead found ",
-             context);
+      Consume('|',
+              "Second concatenation symbol '|' expected after first concatentation symbol, "
+              "instead found ",
+              context);
       op = opAdd;
       text = "||";
+      return true;
     } else {
       return false;
     }
@@ -411,14 +423,7 @@ ExpressionPtr SqlExpressionParser::ParsePrimary(uint8_t permissions, const std::
       return ParseAggregate(permissions, context);
     }
     if (ExpressionPtr f = ParseFunction(permissions, context)) return f;
-    if (IsKeyword("TRUE") || IsKeyword("FALSE")) {
-      ExpressionPtr n = NewNode(nkConstant, 0, TokenText());
-      n->DataType = fcBoolean;
-      n->Size = 2;
-      SetValueU16(*n, IsKeyword("TRUE") ? ExpressionTrue : 0);
-      NextToken();
-      return Done(std::move(n), 1, context);
-    }
+    if (IsKeyword("TRUE") || IsKeyword("FALSE")) return BooleanLiteral(IsKeyword("TRUE"), context);
     if (IsKeyword("NULL")) {
       ExpressionPtr n = NewNode(nkConstant, 0, TokenText());
       n->IsNull = 1;
@@ -433,8 +438,7 @@ ExpressionPtr SqlExpressionParser::ParsePrimary(uint8_t permissions, const std::
     NestingGuard guard(*this, context);
     ExpressionPtr n = ParseCondition(permissions, context);
     const int depth = lastDepth_;
-    Expect(')', "Right parentheses expected, instead found ", context);
-    NextToken();
+    Consume(')', "Right parentheses expected, instead found ", context);
     return Done(std::move(n), depth, context);
   }
   if (IsToken('*')) {
@@ -458,14 +462,8 @@ ExpressionPtr SqlExpressionParser::ParsePrimary(uint8_t permissions, const std::
 }
 
 ExpressionPtr SqlExpressionParser::ParseQuotedPrimary(uint8_t permissions, const std::string& context) {
-  if (IsQuotedWord("TRUE") || IsQuotedWord("FALSE")) {
-    ExpressionPtr n = NewNode(nkConstant, 0, TokenText());
-    n->DataType = fcBoolean;
-    n->Size = 2;
-    SetValueU16(*n, IsQuotedWord("TRUE") ? ExpressionTrue : 0);
-    NextToken();
-    return Done(std::move(n), 1, context);
-  }
+  if (IsQuotedWord("TRUE") || IsQuotedWord("FALSE"))
+    return BooleanLiteral(IsQuotedWord("TRUE"), context);
   const std::string value = lexer_.FullTokenText();
   const std::string text = TokenText();
   const char quote = lexer_.QuoteChar();
@@ -473,18 +471,7 @@ ExpressionPtr SqlExpressionParser::ParseQuotedPrimary(uint8_t permissions, const
   if (IsToken('.')) {
     // A quoted correlation name.
     NextToken();
-    if (!IsToken(tkSymbol) && !IsToken(tkString) && !IsToken('*'))
-      RaiseSqlError(
-          "Symbol or string expression expected after table correlation name separator '.', "
-          "instead found " +
-          Quote(TokenText()) + " in " + context);
-    if (IsToken('*') && !(permissions & pfAllColumns))
-      RaiseSqlError("* (all columns) symbol is not allowed in " + context);
-    ExpressionPtr n = NewNode(nkColumn, 0, text + "." + TokenText());
-    n->ColumnName = TokenText();
-    n->CorrelationName = ExtractTableName(text);
-    NextToken();
-    return Done(std::move(n), 1, context);
+    return QualifiedColumn(text, (permissions & pfAllColumns) != 0, context);
   }
   if (value.size() > sql_limits::MaxStringConstant)
     RaiseSqlError("String constant longer than " + std::to_string(sql_limits::MaxStringConstant) +
@@ -509,14 +496,41 @@ ExpressionPtr SqlExpressionParser::ParseNamePrimary(const std::string& context) 
     return Done(std::move(n), 1, context);
   }
   NextToken();
+  return QualifiedColumn(name, true, context);
+}
+
+std::pair<ExpressionPtr, ExpressionPtr> SqlExpressionParser::ParseAroundFrom(
+    Level first, Level second, const std::string& fromMessage, uint8_t permissions,
+    const std::string& context, int& depth) {
+  ExpressionPtr a = (this->*first)(permissions, context);
+  depth = lastDepth_;
+  ConsumeKeyword("FROM", fromMessage, context);
+  ExpressionPtr b = (this->*second)(permissions, context);
+  depth = Max(depth, lastDepth_);
+  return {std::move(a), std::move(b)};
+}
+
+ExpressionPtr SqlExpressionParser::BooleanLiteral(bool value, const std::string& context) {
+  ExpressionPtr n = NewNode(nkConstant, 0, TokenText());
+  n->DataType = fcBoolean;
+  n->Size = 2;
+  SetValueU16(*n, value ? ExpressionTrue : 0);
+  NextToken();
+  return Done(std::move(n), 1, context);
+}
+
+ExpressionPtr SqlExpressionParser::QualifiedColumn(const std::string& correlation, bool allowAll,
+                                                   const std::string& context) {
   if (!IsToken(tkSymbol) && !IsToken(tkString) && !IsToken('*'))
     RaiseSqlError(
         "Symbol or string expression expected after table correlation name separator '.', "
         "instead found " +
         Quote(TokenText()) + " in " + context);
-  ExpressionPtr n = NewNode(nkColumn, 0, name + "." + TokenText());
+  if (IsToken('*') && !allowAll)
+    RaiseSqlError("* (all columns) symbol is not allowed in " + context);
+  ExpressionPtr n = NewNode(nkColumn, 0, correlation + "." + TokenText());
   n->ColumnName = TokenText();
-  n->CorrelationName = ExtractTableName(name);
+  n->CorrelationName = ExtractTableName(correlation);
   NextToken();
   return Done(std::move(n), 1, context);
 }
@@ -525,20 +539,17 @@ ExpressionPtr SqlExpressionParser::ParseAggregate(uint8_t permissions, const std
   const std::string name = TokenText();
   const uint32_t op = AggregateOperator(lexer_.RawToken());
   NextToken();
-  if (!IsToken('('))
-    RaiseSqlError("Left parentheses expectedafter aggregate function " + Quote(name) +
-                  ", instead found " + Quote(TokenText()) + " in " + context);
-  NextToken();
+  Consume('(',
+          "Left parentheses expectedafter aggregate function " + Quote(name) + ", instead found ",
+          context);
   NestingGuard guard(*this, context);
   ExpressionPtr argument = ParseAdditive(permissions, context);
   const int depth = lastDepth_ + 1;
-  if (!IsToken(')'))
-    RaiseSqlError("Right parentheses expectedafter aggregate " + name +
-                  " function argument, instead found " + Quote(TokenText()) + " in " + context);
-  NextToken();
-  ExpressionPtr n = NewNode(nkFunction, op, name);
-  n->Left = std::move(argument);
-  return Done(std::move(n), depth, context);
+  Consume(')',
+          "Right parentheses expectedafter aggregate " + name +
+              " function argument, instead found ",
+          context);
+  return Operation(nkFunction, op, name, fcNull, std::move(argument), nullptr, depth, context);
 }
 
 ExpressionPtr SqlExpressionParser::ParseFunction(uint8_t permissions, const std::string& context) {
@@ -554,30 +565,22 @@ ExpressionPtr SqlExpressionParser::ParseFunction(uint8_t permissions, const std:
 
   if (lower || upper) {
     const std::string word = lower ? "LOWER" : "UPPER";
-    Expect('(', "Left parentheses expectedafter " + word + " keyword, instead found ", context);
-    NextToken();
+    Consume('(', "Left parentheses expectedafter " + word + " keyword, instead found ", context);
     ExpressionPtr argument = ParseAdditive(permissions, context);
     const int depth = lastDepth_ + 1;
-    Expect(')', "Right parentheses expectedafter " + word + " function argument, instead found ",
-           context);
-    NextToken();
-    ExpressionPtr n = NewNode(nkFunction, lower ? opLower : opUpper, name);
-    n->DataType = fcString;
-    n->Left = std::move(argument);
-    return Done(std::move(n), depth, context);
+    Consume(')', "Right parentheses expectedafter " + word + " function argument, instead found ",
+            context);
+    return Operation(nkFunction, lower ? opLower : opUpper, name, fcString, std::move(argument),
+                     nullptr, depth, context);
   }
 
   if (substring) {
-    Expect('(', "Left parentheses expected after SUBSTRING keyword, instead found ", context);
-    NextToken();
-    ExpressionPtr text = ParseAdditive(permissions, context);
-    int depth = lastDepth_;
-    ExpectKeyword("FROM",
-                  "FROM keyword expected after first SUBSTRING function argument, instead found ",
-                  context);
-    NextToken();
-    ExpressionPtr from = ParsePrimary(permissions, context);
-    depth = Max(depth, lastDepth_);
+    Consume('(', "Left parentheses expected after SUBSTRING keyword, instead found ", context);
+    int depth = 0;
+    auto [text, from] = ParseAroundFrom(
+        &SqlExpressionParser::ParseAdditive, &SqlExpressionParser::ParsePrimary,
+        "FROM keyword expected after first SUBSTRING function argument, instead found ",
+        permissions, context, depth);
     if (IsKeyword("FOR")) {
       NextToken();
       ExpressionPtr length = ParsePrimary(permissions, context);
@@ -588,68 +591,39 @@ ExpressionPtr SqlExpressionParser::ParseFunction(uint8_t permissions, const std:
                       context);
       from->Right = std::move(length);
     }
-    Expect(')', "Right parentheses expected after SUBSTRING function arguments, instead found ",
-           context);
-    NextToken();
-    ExpressionPtr n = NewNode(nkFunction, opSubstring, name);
-    n->DataType = fcString;
-    n->Left = std::move(text);
-    n->Right = std::move(from);
-    return Done(std::move(n), depth + 1, context);
+    Consume(')', "Right parentheses expected after SUBSTRING function arguments, instead found ",
+            context);
+    return Operation(nkFunction, opSubstring, name, fcString, std::move(text), std::move(from),
+                     depth + 1, context);
   }
 
   if (trim) {
-    Expect('(', "Left parentheses expected after TRIM keyword, instead found ", context);
-    NextToken();
-    uint32_t op = 0;
-    if (IsKeyword("LEADING")) op = opTrimLeading;
-    else if (IsKeyword("TRAILING")) op = opTrimTrailing;
-    else if (IsKeyword("BOTH")) op = opTrimBoth;
-    else
-      RaiseSqlError(
-          "LEADING, TRAILING, or BOTH keyword expected after TRIM keyword, instead found " +
-          Quote(TokenText()) + " in " + context);
-    NextToken();
-    ExpressionPtr character = ParsePrimary(permissions, context);
-    int depth = lastDepth_;
-    ExpectKeyword("FROM",
-                  "FROM keyword expected after second TRIM function argument, instead found ",
-                  context);
-    NextToken();
-    ExpressionPtr text = ParseAdditive(permissions, context);
-    depth = Max(depth, lastDepth_);
-    Expect(')', "Right parentheses expected after TRIM function arguments, instead found ",
-           context);
-    NextToken();
-    ExpressionPtr n = NewNode(nkFunction, op, name);
-    n->DataType = fcString;
-    n->Left = std::move(text);
-    n->Right = std::move(character);
-    return Done(std::move(n), depth + 1, context);
+    Consume('(', "Left parentheses expected after TRIM keyword, instead found ", context);
+    const uint32_t op = ConsumeChoice(
+        {{"LEADING", opTrimLeading}, {"TRAILING", opTrimTrailing}, {"BOTH", opTrimBoth}},
+        "LEADING, TRAILING, or BOTH keyword expected after TRIM keyword, instead found ", context);
+    int depth = 0;
+    auto [character, text] = ParseAroundFrom(
+        &SqlExpressionParser::ParsePrimary, &SqlExpressionParser::ParseAdditive,
+        "FROM keyword expected after second TRIM function argument, instead found ", permissions,
+        context, depth);
+    Consume(')', "Right parentheses expected after TRIM function arguments, instead found ",
+            context);
+    return Operation(nkFunction, op, name, fcString, std::move(text), std::move(character),
+                     depth + 1, context);
   }
 
   // EXTRACT
-  Expect('(', "Left parentheses expected after EXTRACT keyword, instead found ", context);
-  NextToken();
-  uint32_t op = 0;
-  if (IsKeyword("YEAR")) op = opExtractYear;
-  else if (IsKeyword("MONTH")) op = opExtractMonth;
-  else if (IsKeyword("DAY")) op = opExtractDay;
-  else
-    RaiseSqlError("YEAR, MONTH, or DAY keyword expected after EXTRACT keyword, instead found " +
-                  Quote(TokenText()) + " in " + context);
-  NextToken();
-  ExpectKeyword("FROM",
-                "FROM keyword expected after second EXTRACT function argument, instead found ",
-                context);
-  NextToken();
+  Consume('(', "Left parentheses expected after EXTRACT keyword, instead found ", context);
+  const uint32_t op = ConsumeChoice(
+      {{"YEAR", opExtractYear}, {"MONTH", opExtractMonth}, {"DAY", opExtractDay}},
+      "YEAR, MONTH, or DAY keyword expected after EXTRACT keyword, instead found ", context);
+  ConsumeKeyword("FROM",
+                 "FROM keyword expected after second EXTRACT function argument, instead found ",
+                 context);
   ExpressionPtr argument = ParsePrimary(permissions, context);
   const int depth = lastDepth_ + 1;
-  Expect(')', "Right parentheses expected after EXTRACT function arguments, instead found ",
-         context);
-  NextToken();
-  ExpressionPtr n = NewNode(nkFunction, op, name);
-  n->DataType = fcInteger;
-  n->Left = std::move(argument);
-  return Done(std::move(n), depth, context);
+  Consume(')', "Right parentheses expected after EXTRACT function arguments, instead found ",
+          context);
+  return Operation(nkFunction, op, name, fcInteger, std::move(argument), nullptr, depth, context);
 }

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/expr/expression_node.h"
@@ -82,15 +84,40 @@ class SqlExpressionParser {
   ExpressionPtr ParseAggregate(uint8_t permissions, const std::string& context);
   ExpressionPtr ParseQuotedPrimary(uint8_t permissions, const std::string& context);
   ExpressionPtr ParseNamePrimary(const std::string& context);
+  // first FROM second, from the current token; depth gets the deeper
+  // operand's depth.
+  using Level = ExpressionPtr (SqlExpressionParser::*)(uint8_t, const std::string&);
+  std::pair<ExpressionPtr, ExpressionPtr> ParseAroundFrom(Level first, Level second,
+                                                          const std::string& fromMessage,
+                                                          uint8_t permissions,
+                                                          const std::string& context, int& depth);
+  // The constant TRUE or FALSE (current token, as written).
+  ExpressionPtr BooleanLiteral(bool value, const std::string& context);
+  // The column behind "correlation." (current token); "*" only with allowAll.
+  ExpressionPtr QualifiedColumn(const std::string& correlation, bool allowAll,
+                                const std::string& context);
   ExpressionPtr NewNode(uint32_t kind, uint32_t op, std::string text);
   ExpressionPtr Binary(uint32_t op, std::string text, ExpressionPtr left, ExpressionPtr right,
                        uint8_t dataType);
   // Every parse routine reports the depth of the tree it returns here.
   ExpressionPtr Done(ExpressionPtr node, int depth, const std::string& context);
-  // Raises message + "'" + token + "'" + " in " + context unless the current
-  // token is of kind.
-  void Expect(uint8_t kind, const std::string& message, const std::string& context) const;
-  void ExpectKeyword(const char* word, const std::string& message, const std::string& context) const;
+  // Moves past the current token when it is of kind (the keyword word);
+  // otherwise raises message + "'" + token + "'" + " in " + context.
+  void Consume(uint8_t kind, const std::string& message, const std::string& context);
+  void ConsumeKeyword(const char* word, const std::string& message, const std::string& context);
+  struct KeywordChoice {
+    const char* word;
+    uint32_t op;
+  };
+  // Moves past the current token when it is one of the choices' words and
+  // returns that choice's operator; otherwise raises as Consume does.
+  uint32_t ConsumeChoice(std::initializer_list<KeywordChoice> choices, const std::string& message,
+                         const std::string& context);
+  // A node kind/op with its text and type over its operands (right may be
+  // null), reported at depth.
+  ExpressionPtr Operation(uint32_t kind, uint32_t op, std::string text, uint8_t dataType,
+                          ExpressionPtr left, ExpressionPtr right, int depth,
+                          const std::string& context);
 
   friend class NestingGuard;
   SqlLexer& lexer_;                       // the caller's; outlives the parser

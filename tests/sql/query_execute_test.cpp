@@ -78,6 +78,8 @@ TEST_F(QueryAggregateTest, RefusedShapes) {
       {"select a, sum(c) from t", "Invalid use of aggregate function for column 'c', the necessary "
                                   "GROUP BY clause is missing"},
       {"select sum(a)+1 from t group by a", nullptr},
+      {"select sum(min(a) + max(c)) from t",
+       "Invalid use of aggregate function 'min' inside an expression in source columns"},
       {"select a from t order by 2", "Invalid column number '2' specified in ORDER BY clause"},
   };
   for (const auto& [sql, message] : cases) {
@@ -85,6 +87,12 @@ TEST_F(QueryAggregateTest, RefusedShapes) {
     if (message) EXPECT_EQ(got, message) << sql;
     else EXPECT_NE(got.find("aggregate"), std::string::npos) << sql << ": " << got;
   }
+  // A DISTINCT index keys the row number and at most 15 columns.
+  std::string distinct = "select distinct a";
+  for (int i = 1; i < 15; ++i) distinct += ", a";
+  EXPECT_NO_THROW(Prepare(distinct + " from t"));
+  EXPECT_EQ(SqlMessage([&] { Prepare(distinct + ", a from t"); }),
+            "Maximum number of columns (15) in DISTINCT clause exceeded");
   // Aggregate columns are found by alias only: grouping is by the column c.
   MakeTable("u", {{"c", fcInteger}}, {{int64_t{1}}, {int64_t{1}}, {int64_t{2}}});
   EXPECT_EQ(Run("select count(c), c from u group by c"), (Lines{"2|1", "1|2"}));

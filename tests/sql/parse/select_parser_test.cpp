@@ -171,8 +171,8 @@ TEST_F(SelectParserTest, RefusesWithMessages) {
       {"SELECT * FROM t GROUP BY a HAVING count(*) > 1",
        "End of SELECT statement expected, instead found 'HAVING'"},
       {"SELECT * FROM t;", "End of SELECT statement expected, instead found ';'"},
-      {"SELECT a FROM t ORDER BY " + repeat("a, ", 16) + "a",
-       "Maximum number of columns (16) in ORDER BY clause exceeded"},
+      {"SELECT a FROM t ORDER BY " + repeat("a, ", 15) + "a",
+       "Maximum number of columns (15) in ORDER BY clause exceeded"},
       {"SELECT " + repeat("a, ", 1023) + "a FROM t", "Maximum number of result columns (1023) exceeded"},
       {manyTables, "Maximum number of source tables (255) exceeded"},
   };
