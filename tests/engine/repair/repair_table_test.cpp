@@ -87,7 +87,12 @@ TEST_F(RepairTest, UntrustworthyTablesAreRefusedWithTheFilesUntouched) {
       {"BLOB file missing", [&] { std::filesystem::remove(File("BLB")); }, ec::InvalidPath},
       // secondary index (slot 1) naming field 9 of 4
       {"index names a missing field", [&] { PatchU16(File("IDX"), 14 + 120 + 54, 9); }, ec::InvalidIndexField},
-      {"key length differs from the fields", [&] { PatchU16(File("IDX"), 14 + 31, 6); }, ec::IndexPagesCorrupt},
+      {"key length and field numbers both off",
+       [&] {
+         PatchU16(File("IDX"), 14 + 31, 6);
+         PatchU16(File("IDX"), 14 + 54 + 4, 2);  // a second number behind a gap
+       },
+       ec::IndexPagesCorrupt},
       {"index count beyond 30", [&] { PatchFile(File("IDX"), 13, "\x28", 1); }, ec::IndexPagesCorrupt},
       {"unknown field type", [&] { PatchFile(File("DAT"), 127 + 768 + 84, "\x63", 1); }, ec::RecordsCorrupt},
       {"string longer than 250", [&] { PatchFile(File("DAT"), 127 + 768 + 86, "\xFF", 1); }, ec::RecordsCorrupt},
@@ -150,6 +155,49 @@ TEST_F(RepairTest, HeaderAndDescriptorFaultsAreFixedAndReported) {
     std::filesystem::remove(File("BLB"));
     CreateTable(path_);
     const auto rows = MakeRows(static_cast<int>(last), {3});
+    Build(rows);
+    c.damage();
+    EXPECT_EQ(Repair(), c.log);
+    std::vector<Row> live;
+    EXPECT_EQ(Audit(path_, &live), "");
+    EXPECT_EQ(live, Live(rows));
+    EXPECT_EQ(Repair(), std::vector<std::string>{});
+  }
+}
+
+// A damaged index file is rebuilt like any other, but the log says so; a
+// key definition whose field numbers are intact is mended from them.
+TEST_F(RepairTest, IndexFileFaultsAreFixedAndReported) {
+  const int slot0 = 14, slot1 = 14 + 120;  // descriptors: key length +31, field count +37
+  const std::string rebuilt = repair_log::IndexFileRebuilt("t.IDX");
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"file cut after the header",
+       [&] { std::filesystem::resize_file(File("IDX"), 4096); },
+       {rebuilt}},
+      {"file cut inside a page",
+       [&] { std::filesystem::resize_file(File("IDX"), 4096 + 2000); },
+       {rebuilt}},
+      {"entry count of the primary leaf", [&] { PatchU16(File("IDX"), 4096 + 1, 3); }, {rebuilt}},
+      {"stray byte behind the entries", [&] { PatchFile(File("IDX"), 2 * 4096 - 1, "\x5A", 1); }, {rebuilt}},
+      {"record count in the header", [&] { PatchU32(File("IDX"), 3974, 9); }, {rebuilt}},
+      {"key field count 1 read as 3",
+       [&] { PatchFile(File("IDX"), slot0 + 37, "\x03", 1); },
+       {repair_log::IndexDefinition("")}},
+      {"key field count 0", [&] { PatchFile(File("IDX"), slot1 + 37, "\x00", 1); },
+       {repair_log::IndexDefinition("ByName")}},
+      {"key length", [&] { PatchU16(File("IDX"), slot0 + 31, 6); },
+       {repair_log::IndexDefinition(""), rebuilt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* ext : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(ext));
+    CreateTable(path_);
+    const auto rows = MakeRows(7, {3});
     Build(rows);
     c.damage();
     EXPECT_EQ(Repair(), c.log);
