@@ -96,10 +96,8 @@ TEST_F(RepairBlobTest, DamagedChainsAreMendedInPlaceAndNeverHandOutLiveBlocks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* ext : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(ext));
-    CreateTable(path_);
     const auto rows = MakeRows(8, {5});
-    Build(rows);
+    BuildAfresh(rows);
     c.damage();
     EXPECT_EQ(Repair(), c.log);
     std::vector<Row> expected = Live(rows);

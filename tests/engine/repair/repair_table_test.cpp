@@ -106,11 +106,7 @@ TEST_F(RepairTest, UntrustworthyTablesAreRefusedWithTheFilesUntouched) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(File("DAT"));
-    std::filesystem::remove(File("IDX"));
-    std::filesystem::remove(File("BLB"));
-    CreateTable(path_);
-    Build(MakeRows(5));
+    BuildAfresh(MakeRows(5));
     c.damage();
     const auto before = Snapshot();
     bool logged = false;
@@ -125,8 +121,10 @@ TEST_F(RepairTest, UntrustworthyTablesAreRefusedWithTheFilesUntouched) {
   }
 }
 
-TEST_F(RepairTest, HeaderAndDescriptorFaultsAreFixedAndReported) {
+TEST_F(RepairTest, HeaderDescriptorAndIndexFileFaultsAreFixedAndReported) {
   const int64_t nameDescriptor = 127 + 768;
+  const int slot0 = 14, slot1 = 14 + 120;  // index descriptors: key length +31, field count +37
+  const std::string rebuilt = repair_log::IndexFileRebuilt("t.IDX");
   const uint32_t last = 7;  // rows 1..7, row 3 deleted
   struct Case {
     const char* what;
@@ -147,35 +145,8 @@ TEST_F(RepairTest, HeaderAndDescriptorFaultsAreFixedAndReported) {
       {"free-chain head", [&] { PatchU32(File("DAT"), 9, 12345); }, {}},
       {"garbage link of a deleted record", [&] { PatchU32(File("DAT"), RecordAt(3) + 1, 999); }, {}},
       {"storage size", [&] { PatchFile(File("DAT"), nameDescriptor + 88, "\x05", 1); }, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::filesystem::remove(File("DAT"));
-    std::filesystem::remove(File("IDX"));
-    std::filesystem::remove(File("BLB"));
-    CreateTable(path_);
-    const auto rows = MakeRows(static_cast<int>(last), {3});
-    Build(rows);
-    c.damage();
-    EXPECT_EQ(Repair(), c.log);
-    std::vector<Row> live;
-    EXPECT_EQ(Audit(path_, &live), "");
-    EXPECT_EQ(live, Live(rows));
-    EXPECT_EQ(Repair(), std::vector<std::string>{});
-  }
-}
-
-// A damaged index file is rebuilt like any other, but the log says so; a
-// key definition whose field numbers are intact is mended from them.
-TEST_F(RepairTest, IndexFileFaultsAreFixedAndReported) {
-  const int slot0 = 14, slot1 = 14 + 120;  // descriptors: key length +31, field count +37
-  const std::string rebuilt = repair_log::IndexFileRebuilt("t.IDX");
-  struct Case {
-    const char* what;
-    std::function<void()> damage;
-    std::vector<std::string> log;
-  };
-  const Case cases[] = {
+      // A damaged index file is rebuilt like any other, but the log says so;
+      // a key definition whose field numbers are intact is mended from them.
       {"file cut after the header",
        [&] { std::filesystem::resize_file(File("IDX"), 4096); },
        {rebuilt}},
@@ -195,10 +166,8 @@ TEST_F(RepairTest, IndexFileFaultsAreFixedAndReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* ext : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(ext));
-    CreateTable(path_);
-    const auto rows = MakeRows(7, {3});
-    Build(rows);
+    const auto rows = MakeRows(static_cast<int>(last), {3});
+    BuildAfresh(rows);
     c.damage();
     EXPECT_EQ(Repair(), c.log);
     std::vector<Row> live;
