@@ -35,6 +35,8 @@ void TBlobBuffer::Load(uint32_t expectedOwner) {
   const int64_t room = int64_t{file.GetBlockCount()} * file.GetBlockDataSize();
   const int64_t total = current->TotalSize();
   if (total > INT32_MAX || total > room) file.Raise(ec::BlobsCorrupt);
+  // A chain holding bytes under a total of 0 is damage, not an empty value.
+  if (total == 0 && current->BytesUsed() != 0) file.Raise(ec::BlobsCorrupt);
   SetSize(static_cast<int32_t>(total));
   int64_t position = 0;
   while (position < size_) {
@@ -43,7 +45,13 @@ void TBlobBuffer::Load(uint32_t expectedOwner) {
         static_cast<int32_t>(std::min<int64_t>(file.GetBlockDataSize(), size_ - position));
     if (current->ReadData(0, n, data_.data() + position) < n) break;
     position += n;
-    if (position == size_) break;
+    // The total ends where the chain ends: in the last block, at its last
+    // byte used. More bytes behind it mean a total that lost some.
+    if (position == size_) {
+      const int32_t used = std::min<int32_t>(current->BytesUsed(), file.GetBlockDataSize());
+      if (used != n || current->NextBlock() != 0) file.Raise(ec::BlobsCorrupt);
+      break;
+    }
     const uint32_t next = current->NextBlock();
     if (next == 0) break;
     if (!file.IsValidLink(next) || walk.Visited(next)) file.Raise(ec::BlobsCorrupt);

@@ -31,8 +31,9 @@ class TBlobBuffer {
   int32_t Size() const { return size_; }
 
   // Reads the chain at FirstBlock, owned by expectedOwner. 8963 for a chain
-  // that leaves its blocks, loops, belongs to another record or claims more
-  // bytes than the file holds; 8711 for a chain shorter than its size.
+  // that leaves its blocks, loops, belongs to another record, claims more
+  // bytes than the file holds or holds more bytes than its size; 8711 for a
+  // chain shorter than its size.
   void Load(uint32_t expectedOwner);
   // Writes the contents (size above 0) as the chain of RecordNumber.
   void Save();

@@ -83,8 +83,9 @@ void TBlobFile::VerifyBlob(uint32_t& first, uint32_t recordNumber) {
       current->SetNextBlock(0);
       break;
     }
-    // A value fills every block but its last: a short block ends it.
-    if (used < dataSize) {
+    // A value fills every block but its last: a short block ends it, and an
+    // empty one is no part of it.
+    if (used < dataSize || following->BytesUsed() == 0) {
       cutShort = true;
       current->SetNextBlock(0);
       break;

@@ -403,6 +403,10 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool che
         if (child == 0 || !validLink(child) || keys == 0) return false;
         sum += keys;
       }
+    } else if (checkOrder) {
+      // Records count from 1: a zero entry is not one.
+      for (size_t at = 0; at < bytes; at += entrySize)
+        if (le::GetU32(base + at + k) == 0) return false;
     }
     countSum_ = sum;
     bytesUsed_ = 0;
@@ -432,6 +436,7 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool che
       }
       CopyShort(e + prefix, in + 2, static_cast<size_t>(n));
       in += 2 + n;
+      if (checkOrder && le::GetU32(e + k) == 0) return false;  // no record 0
       // A page known to be written from a page stores every prefix as long
       // as it can be (a checked page too: its bytes used matched).
       int shared = prefix;
@@ -450,12 +455,16 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool che
     bytesUsed_ = total;
     if (bytesUsed_ != stored) return false;
   }
+  // Bytes behind the counted entries are zero: anything else there is an
+  // entry the count lost.
+  const bool tailZero = AllZero(in, static_cast<size_t>(end - in));
+  if (checkOrder && !tailZero) return false;
   count_ = count;
   prev_ = prev;
   next_ = next;
   cursor_ = 1;
   dirty_ = false;
-  encodesAsLoaded_ = checkEncoding && canonical && AllZero(in, static_cast<size_t>(end - in));
+  encodesAsLoaded_ = checkEncoding && canonical && tailZero;
   return true;
 }
 

@@ -151,10 +151,11 @@ class TPage {
   bool EncodeImage(uint8_t* image) const;
   // Decodes an image; false when it is not a well-formed page of this index:
   // bad type, count beyond capacity, a prefix beyond the key, entries beyond
-  // the page, keys out of order, or a link or child that is not a page
+  // the page, keys out of order, a leaf entry for record 0, a non-zero byte
+  // behind the counted entries, or a link or child that is not a page
   // boundary below endOffset. After false the page is to be discarded.
-  // checkOrder false skips the key order check (for an image known to be
-  // written from a page, which keeps its keys in order); checkEncoding false
+  // checkOrder false skips the checks of the entries' contents (for an image
+  // known to be written from a page); checkEncoding false
   // skips finding out whether the page encodes back to the image.
   bool LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder = true,
                          bool checkEncoding = true);

@@ -68,6 +68,16 @@ class TIndexFile : public TFileHandler, private PageStore {
   void SetIndexDescriptor(int slot, const IndexDescriptor& descriptor);
   uint32_t GetEndOffset() const { return header_.endOffset; }
 
+  // --- repair (exclusive files opened for repair) ---
+  // Whether the file as read holds together: a valid header, every page up
+  // to the end offset present, every tree readable with exact subtree
+  // counts, every index as many keys as the primary one and the header's
+  // record count. Reads every page of every tree; other errors than 8965 pass.
+  bool FileSound();
+  // Sets a descriptor's key field count and key length (its trees are to be
+  // rebuilt). Requires: the file is exclusive.
+  void MendKeyDefinition(int slot, uint8_t fieldCount, uint16_t keyLength);
+
   // --- selection ---
   void SelectIndex(uint8_t slot);
   void SelectIndexByName(const std::string& name);
@@ -268,6 +278,8 @@ class TIndexFile : public TFileHandler, private PageStore {
   [[noreturn]] void RaiseIndexError(EngineErrorCode code) override;
 
   void CheckSlot(int slot) const;
+  // One tree of FileSound; keys receives its key total.
+  bool TreeSound(int slot, uint32_t& keys);
   void LoadSelectedDescriptor();
   IndexTree Tree();
   void Decipher(uint8_t* buffer, size_t length) const;
@@ -300,6 +312,7 @@ class TIndexFile : public TFileHandler, private PageStore {
   IndexFileHeader header_;
   IndexFileHeader snapshot_;
   bool headerCurrent_ = false;
+  bool headerValid_ = true;  // the header last read passed its checks
   TRegionLocks locks_{*this};
   PageCache cache_{*this};
   // The plain header image last encoded by WriteHeader; on disk as well
@@ -365,6 +378,6 @@ bool TIndexFile::Descend(int32_t& ordinal, SeekFn&& seek) {
       curEntry_ = page->Cursor();
       return true;
     }
-    page = tree.GetReachedPage(page->ValueAt(page->Cursor()));
+    page = tree.GetChildPage(*page, page->Cursor());
   }
 }

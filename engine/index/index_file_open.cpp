@@ -86,7 +86,12 @@ void TIndexFile::Open() {
   curPage_ = 0;
   selected_ = 0;
   LoadSelectedDescriptor();
-  if (!owner_->IsRepairing()) First();
+  if (owner_->IsRepairing()) return;
+  // The record count is the primary index's key total: one root page read,
+  // which First needs anyway.
+  const uint32_t keys = header_.slots[0].keyLength == 0 ? 0 : Tree().KeyCount();
+  if (keys != header_.recordCount) RaiseIndexError(ec::IndexPagesCorrupt);
+  First();
 }
 
 void TIndexFile::Close() {
@@ -113,6 +118,7 @@ void TIndexFile::Close() {
 void TIndexFile::CreateFile() {
   TFileHandler::CreateFile();
   header_ = IndexFileHeader{};
+  headerValid_ = true;
   SetUpDeletedSlot(header_.slots[kDeletedSlot]);
   cache_.ClearPageCache();
   headerCurrent_ = true;
@@ -134,6 +140,7 @@ void TIndexFile::ReadHeader() {
   if (code == ec::WrongVersion || (code != ec::None && !owner_->IsRepairing()))
     RaiseEngineError(code, fileName_);
   header_ = header;
+  headerValid_ = code == ec::None;
 }
 
 void TIndexFile::WriteHeader() {
@@ -180,6 +187,7 @@ void TIndexFile::EmptyFile() {
   header_.version = kIndexFileVersion;
   header_.endOffset = kIndexHeaderSize;
   header_.recordCount = 0;
+  headerValid_ = true;
   for (int s = 0; s <= header_.indexCount; ++s) {
     IndexDescriptor& d = header_.slots[s];
     d.rootPage = 0;
@@ -226,6 +234,14 @@ void TIndexFile::SetIndexDescriptor(int slot, const IndexDescriptor& descriptor)
   IndexDescriptor& d = header_.slots[slot];
   d.name = descriptor.name.substr(0, kIndexNameMax);
   d.fieldNumbers = descriptor.fieldNumbers;
+  if (slot == selected_) LoadSelectedDescriptor();
+}
+
+void TIndexFile::MendKeyDefinition(int slot, uint8_t fieldCount, uint16_t keyLength) {
+  CheckSlot(slot);
+  if (!exclusive_) Raise(ec::NeedsExclusive);
+  header_.slots[slot].fieldCount = fieldCount;
+  header_.slots[slot].keyLength = keyLength;
   if (slot == selected_) LoadSelectedDescriptor();
 }
 

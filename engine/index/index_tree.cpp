@@ -21,6 +21,13 @@ TPage* IndexTree::GetReachedPage(uint32_t offset) {
   return page;
 }
 
+TPage* IndexTree::GetChildPage(const TPage& parent, int entry) {
+  if (format_.keyLength == 0) Raise(ec::IndexPagesCorrupt);
+  TPage* page = cache_.GetPage(slot_, parent.ValueAt(entry), format_, endOffset_, parent.KeyCountAt(entry));
+  if (page->Count() == 0) Raise(ec::IndexPagesCorrupt);
+  return page;
+}
+
 TPage* IndexTree::AllocatePage() {
   TPage* page;
   uint32_t offset = descriptor_.freePageHead;
@@ -72,7 +79,7 @@ static bool DescendPath(IndexTree& tree, const uint8_t* key, Descent kind,
     }
     if (pos < 1) pos = 1;
     path.emplace_back(page, pos);
-    page = tree.GetReachedPage(page->ValueAt(pos));
+    page = tree.GetChildPage(*page, pos);
   }
 }
 

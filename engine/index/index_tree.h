@@ -53,6 +53,9 @@ class IndexTree {
   TPage* GetPage(uint32_t offset);
   // A page reached by a descent or a link: also 8965 when it has no entry.
   TPage* GetReachedPage(uint32_t offset);
+  // The child of entry of an internal page, as GetReachedPage; a child read
+  // from the file must hold the subtree count the entry gives it (8965).
+  TPage* GetChildPage(const TPage& parent, int entry);
 
   // A page for this index: the head of its free list, or a new one at the
   // end of the file (9487 when it would reach the lock region; nothing changes).

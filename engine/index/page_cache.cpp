@@ -12,7 +12,8 @@ TPage* PageCache::Find(int slot, uint32_t offset) const {
   return nullptr;
 }
 
-TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, uint32_t endOffset) {
+TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, uint32_t endOffset,
+                          uint32_t expectedKeys) {
   if (!IsPageOffsetOrZero(offset, endOffset) || offset == 0)
     store_.RaiseIndexError(ec::IndexPagesCorrupt);
   List& list = lists_[slot];
@@ -31,7 +32,8 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   std::unique_ptr<TPage> page = NewPage(format, offset, entries * width);
   const bool known = soleWriter_ && Verified(offset);
   // Only a shared file's flush takes before-images from cached pages.
-  if (!page->LoadFromDiskImage(image, endOffset, !known, !soleWriter_))
+  if (!page->LoadFromDiskImage(image, endOffset, !known, !soleWriter_) ||
+      (expectedKeys != 0 && page->TotalKeyCount() != expectedKeys))
     store_.RaiseIndexError(ec::IndexPagesCorrupt);
   NoteVerified(offset);
   // A page that does not encode back to the bytes read (unused bytes not

@@ -64,8 +64,10 @@ class PageCache : private PageWatcher {
 
   // The page of slot at offset, read when not cached; 8965 for an offset that
   // is not a page boundary below endOffset or an image that is not a page of
-  // this index.
-  TPage* GetPage(int slot, uint32_t offset, const PageFormat& format, uint32_t endOffset);
+  // this index, or, when expectedKeys is not 0, a page read whose keys are
+  // not that many (its parent's subtree count).
+  TPage* GetPage(int slot, uint32_t offset, const PageFormat& format, uint32_t endOffset,
+                 uint32_t expectedKeys = 0);
   // A new, empty, clean page at offset (the file's end), at the front of the list.
   TPage* AppendPage(int slot, uint32_t offset, const PageFormat& format);
   // The cached page at offset, or nullptr; touches nothing.

@@ -5,8 +5,11 @@
 //          the header: recomputed field slots and numbers, record size, record
 //          count, BLOB field count. It refuses, with nothing changed, a table
 //          whose descriptors cannot be laid out, whose index definitions do not
-//          match its fields, whose data area fits neither record size, or whose
-//          BLOB block size is unusable. Nothing is written in this phase.
+//          match its fields (a key field count or key length that disagrees
+//          with intact field numbers is mended instead), whose data area fits
+//          neither record size, or whose BLOB block size is unusable. It also
+//          finds out whether the index file is damaged (its rebuild is then
+//          logged). Nothing is written in this phase.
 //   Apply  makes those fixes, empties the indexes, resets the BLOB header and
 //          walks every physical record once: record IDs made unique, deleted
 //          records chained and keyed, live records keyed (a duplicate in a
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "engine/format/field_descriptor.h"
+#include "engine/format/index_descriptor.h"
 
 class TDataFile;
 class TRecord;
@@ -43,7 +47,11 @@ class TableRepair {
   void PlanBlobFile();
   void ApplyLayout();
   // index definitions and keys (data_file_repair_indexes.cpp)
-  void CheckIndexDefinitions() const;
+  // Refuses definitions no key can follow; plans the mends of the others and
+  // notes whether the index file needed its rebuild.
+  void PlanIndexDefinitions();
+  void ApplyIndexDefinitions();
+  int KeyLengthOf(const IndexDescriptor& d, int slot, int count) const;
   // False, nothing inserted, when a unique index already holds one of the keys.
   bool InsertLiveKeys(TRecord& record);
   void InsertDeletedKey(TRecord& record);
@@ -58,7 +66,15 @@ class TableRepair {
   void ClearBlobs(TRecord& record);
   uint32_t BlobReference(const TRecord& record, const FieldDescriptor& field) const;
 
+  // A descriptor's key field count and key length as its field numbers give them.
+  struct KeyMend {
+    int slot;
+    uint8_t fieldCount;
+    uint16_t keyLength;
+  };
+
   TDataFile& table_;
+  std::vector<KeyMend> keyMends_;
   std::vector<FieldDescriptor> fields_;  // the recomputed descriptors
   std::vector<std::string> messages_;    // fixes of the plan, logged when applied
   uint16_t recordSize_ = 0;

@@ -6,32 +6,64 @@
 
 #include "engine/table/data_file.h"
 #include "engine/repair/data_file_repair.h"
+#include "engine/repair/data_file_repair_log.h"
 #include "engine/engine_error.h"
 #include "engine/index/index_file.h"
 #include "engine/varnel_engine_error.h"
+#include "platform/file_system.h"
 
-void TableRepair::CheckIndexDefinitions() const {
-  const TIndexFile& index = *table_.indexFile_;
+// The length of the key of d's first count fields; raises for a field no key
+// can hold.
+int TableRepair::KeyLengthOf(const IndexDescriptor& d, int slot, int count) const {
+  const std::string& file = table_.indexFile_->FileName();
+  int length = 0;
+  for (int i = 0; i < count; ++i) {
+    const uint16_t number = d.fieldNumbers[i];
+    if (number == 0 || number > fields_.size())
+      RaiseEngineError(ec::InvalidIndexField, file, std::to_string(number), d.name);
+    const FieldDescriptor& f = fields_[number - 1];
+    if (f.type == fcBlob) RaiseEngineError(ec::InvalidIndexFieldType, file, f.name, d.name);
+    length += f.storageSize + 1;
+  }
+  if (slot > 0 && d.unique == 0) length += 4;  // the record-ID suffix
+  return length;
+}
+
+void TableRepair::PlanIndexDefinitions() {
+  TIndexFile& index = *table_.indexFile_;
   const IndexFileHeader& h = index.Header();
   if (h.indexCount > kMaxSecondaryIndexes) RaiseEngineError(ec::IndexPagesCorrupt, index.FileName());
+  // Checked before the definitions are mended: the trees were built with
+  // the key lengths as they stand.
+  const bool rebuilt = !index.FileSound();
   // Every key must be buildable from the fields and have the stored length,
-  // or the rebuilt trees would not be the ones the cursors search.
+  // or the rebuilt trees would not be the ones the cursors search. A count
+  // or length that disagrees with key field numbers that are intact (the
+  // leading ones set, the rest zero) follows from those numbers.
   for (int s = 0; s <= h.indexCount; ++s) {
     const IndexDescriptor& d = h.slots[s];
-    if (d.fieldCount == 0 || d.fieldCount > kMaxIndexKeyFields)
-      RaiseEngineError(ec::IndexPagesCorrupt, index.FileName(), {}, d.name);
-    int length = 0;
-    for (int i = 0; i < d.fieldCount; ++i) {
-      const uint16_t number = d.fieldNumbers[i];
-      if (number == 0 || number > fields_.size())
-        RaiseEngineError(ec::InvalidIndexField, index.FileName(), std::to_string(number), d.name);
-      const FieldDescriptor& f = fields_[number - 1];
-      if (f.type == fcBlob) RaiseEngineError(ec::InvalidIndexFieldType, index.FileName(), f.name, d.name);
-      length += f.storageSize + 1;
+    int named = 0;
+    while (named < kMaxIndexKeyFields && d.fieldNumbers[named] != 0) ++named;
+    bool intact = named > 0;
+    for (int i = named; i < kMaxIndexKeyFields; ++i) intact = intact && d.fieldNumbers[i] == 0;
+    const bool countFits = d.fieldCount > 0 && d.fieldCount <= kMaxIndexKeyFields && d.fieldCount <= named;
+    if (countFits && KeyLengthOf(d, s, d.fieldCount) == d.keyLength) continue;
+    if (!intact) {
+      if (countFits || d.fieldCount == 0 || d.fieldCount > kMaxIndexKeyFields)
+        RaiseEngineError(ec::IndexPagesCorrupt, index.FileName(), {}, d.name);
+      (void)KeyLengthOf(d, s, d.fieldCount);  // names the missing field
     }
-    if (s > 0 && d.unique == 0) length += 4;  // the record-ID suffix
-    if (length != d.keyLength) RaiseEngineError(ec::IndexPagesCorrupt, index.FileName(), {}, d.name);
+    const int length = KeyLengthOf(d, s, named);
+    if (length > kMaxStoredKeyLength) RaiseEngineError(ec::IndexPagesCorrupt, index.FileName(), {}, d.name);
+    keyMends_.push_back({s, static_cast<uint8_t>(named), static_cast<uint16_t>(length)});
+    messages_.push_back(repair_log::IndexDefinition(d.name));
   }
+  if (rebuilt) messages_.push_back(repair_log::IndexFileRebuilt(platform::ExtractFileName(index.FileName())));
+}
+
+void TableRepair::ApplyIndexDefinitions() {
+  TIndexFile& index = *table_.indexFile_;
+  for (const KeyMend& m : keyMends_) index.MendKeyDefinition(m.slot, m.fieldCount, m.keyLength);
 }
 
 bool TableRepair::InsertLiveKeys(TRecord& record) {

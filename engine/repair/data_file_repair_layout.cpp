@@ -20,7 +20,7 @@ bool HasDeclaredSize(FieldTypeCode type) {
 void TableRepair::Plan() {
   PlanFields();
   PlanHeader();
-  CheckIndexDefinitions();
+  PlanIndexDefinitions();
   PlanBlobFile();
 }
 

@@ -38,6 +38,13 @@ inline std::string RebuildFailure(uint32_t record) {
   return "Error rebuilding index keys for physical record # " + std::to_string(record) +
          ", error fixed but physical record deleted";
 }
+inline std::string IndexDefinition(const std::string& index) {
+  return "Invalid key definition for " + (index.empty() ? std::string("primary index") : "index " + index) +
+         " in index file header, error fixed";
+}
+inline std::string IndexFileRebuilt(const std::string& file) {
+  return "Damaged index file " + file + " rebuilt, error fixed";
+}
 inline std::string RecordId() { return "Invalid next available record ID (auto-increment), error fixed"; }
 inline std::string DuplicateRecordId(uint32_t record) {
   return "Duplicate record ID for physical record # " + std::to_string(record) + ", error fixed";

@@ -31,6 +31,7 @@ void TableRepair::Apply() {
   ApplyLayout();
   TIndexFile& index = *table_.indexFile_;
   index.ClearPageCache();
+  ApplyIndexDefinitions();
   index.EmptyFile();
   const bool withBlobs = table_.HasBlobFields();
   if (withBlobs) {

@@ -473,6 +473,10 @@ TEST_F(BlobFileTest, DamagedChainsAreRefusedAndCutWithoutHarm) {
       {"foreign owner", block(3) + 10, 99, 3, "Invalid"},
       {"foreign first block", block(0) + 10, 99, 0, "Invalid"},
       {"huge total size", block(0) + 14, 0xFFFFFFF0u, 6, nullptr},
+      // The stored total disagrees with the chain (6 x 65517 bytes).
+      {"total size 4 bytes short", block(0) + 14, 6 * (B - 18) - 4, 6, nullptr},
+      {"total size a block short", block(0) + 14, 5 * (B - 18), 6, nullptr},
+      {"total size 0", block(0) + 14, 0, 6, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -78,12 +78,13 @@ TEST(IndexPageCodec, RoundTripsAndEncodesAsLoaded) {
     Image again{};
     ASSERT_TRUE(loaded.SaveToDiskImage(again.data()));
     EXPECT_EQ(again, image);
-    // A stray byte in the unused space: still a good page, but not one that
-    // encodes back to the bytes read.
+    // A stray byte in the unused space is an entry the count lost: refused,
+    // unless the image is known to be written from a page.
     if (c.count * (format.keyLength + 8) < kPageEntryBytes - 1) {
       image[kIndexPageSize - 1] = 0x5A;
       TPage stray(format, 4096);
-      ASSERT_TRUE(stray.LoadFromDiskImage(image.data(), 1u << 30));
+      EXPECT_FALSE(stray.LoadFromDiskImage(image.data(), 1u << 30));
+      ASSERT_TRUE(stray.LoadFromDiskImage(image.data(), 1u << 30, false));
       EXPECT_FALSE(stray.EncodesAsLoaded());
     }
   }

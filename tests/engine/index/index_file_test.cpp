@@ -336,6 +336,14 @@ TEST_F(IndexFileTest, DamagedFilesAreRefused) {
       {"page count 65535", 4096 + 1, {0xFF, 0xFF}, ec::IndexPagesCorrupt},
       {"page type 7", 4096, {7}, ec::IndexPagesCorrupt},
       {"leaf chain cycle", 4096 + 7, {0x00, 0x10}, ec::IndexPagesCorrupt},
+      // 500 keys: leaves at 4096 (227 keys) and 8192 (273), the root at 12288.
+      {"leaf entry count 16 short", 4096 + 1, {211, 0}, ec::IndexPagesCorrupt},
+      {"leaf entry count past its entries", 4096 + 1, {228, 0}, ec::IndexPagesCorrupt},
+      {"stray byte behind the entries", 4096 + 4095, {0x5A}, ec::IndexPagesCorrupt},
+      {"subtree count one short", 12288 + 13 + 9, {226, 0}, ec::IndexPagesCorrupt},
+      {"subtree count one over", 12288 + 13 + 9, {228, 0}, ec::IndexPagesCorrupt},
+      {"record count one short", 3974, {0xF3, 0x01}, ec::IndexPagesCorrupt},
+      {"record count one over", 3974, {0xF5, 0x01}, ec::IndexPagesCorrupt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,8 +33,8 @@ struct TwoIndexes {
   // One write: the key in both indexes inside a committed scope.
   void Insert(int32_t v) {
     cache.BeginScope();
-    Tree(1).InsertKey(K9(v).data(), static_cast<uint32_t>(v));
-    Tree(2).InsertKey(K9(-v).data(), static_cast<uint32_t>(v));
+    Tree(1).InsertKey(K9(v).data(), static_cast<uint32_t>(v) + 1);  // records count from 1
+    Tree(2).InsertKey(K9(-v).data(), static_cast<uint32_t>(v) + 1);
     cache.CommitScope();
   }
   std::vector<Key> Keys(int slot) {

@@ -68,6 +68,18 @@ TEST_F(RepairBlobTest, DamagedChainsAreMendedInPlaceAndNeverHandOutLiveBlocks) {
        unchanged},
       {"oversized total size", [&] { PatchU32(File("BLB"), Memo(4) + kTotalAt, 5000); },
        {repair_log::SizeMismatch(4)}, unchanged},
+      {"total size 4 bytes short", [&] { PatchU32(File("BLB"), Memo(4) + kTotalAt, 1196); },
+       {repair_log::SizeMismatch(4)}, unchanged},
+      {"empty block ending the chain",
+       [&] {
+         // Row 2's memo (494 bytes, one full block) gets a second block, appended, holding nothing.
+         const uint32_t spare = static_cast<uint32_t>(ReadFile(File("BLB")).size());
+         PatchFile(File("BLB"), spare, std::string(512, '\0').data(), 512);
+         PatchU32(File("BLB"), spare + 10, 2);
+         PatchU32(File("BLB"), 13, spare + 512);
+         SetNext(Memo(2), spare);
+       },
+       {repair_log::SizeMismatch(2)}, unchanged},
       {"short block inside the chain",
        [&] { PatchU16(File("BLB"), Next(Memo(4)) + kBytesUsedAt, 100); },
        {repair_log::SizeMismatch(4)},
@@ -84,10 +96,8 @@ TEST_F(RepairBlobTest, DamagedChainsAreMendedInPlaceAndNeverHandOutLiveBlocks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* ext : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(ext));
-    CreateTable(path_);
     const auto rows = MakeRows(8, {5});
-    Build(rows);
+    BuildAfresh(rows);
     c.damage();
     EXPECT_EQ(Repair(), c.log);
     std::vector<Row> expected = Live(rows);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,13 @@ class RepairTest : public EngineTest {
     std::vector<repair_test::Row> live;
     ASSERT_EQ(repair_test::Audit(path_, &live), "");
     ASSERT_EQ(live, Live(rows));
+  }
+
+  // A new table in place of the one at path_, holding rows (as Build).
+  void BuildAfresh(const std::vector<repair_test::Row>& rows) {
+    for (const char* ext : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(ext));
+    repair_test::CreateTable(path_);
+    Build(rows);
   }
 
   std::string File(const std::string& extension) const { return dir_.Path("t." + extension); }

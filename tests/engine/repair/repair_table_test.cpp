@@ -87,7 +87,12 @@ TEST_F(RepairTest, UntrustworthyTablesAreRefusedWithTheFilesUntouched) {
       {"BLOB file missing", [&] { std::filesystem::remove(File("BLB")); }, ec::InvalidPath},
       // secondary index (slot 1) naming field 9 of 4
       {"index names a missing field", [&] { PatchU16(File("IDX"), 14 + 120 + 54, 9); }, ec::InvalidIndexField},
-      {"key length differs from the fields", [&] { PatchU16(File("IDX"), 14 + 31, 6); }, ec::IndexPagesCorrupt},
+      {"key length and field numbers both off",
+       [&] {
+         PatchU16(File("IDX"), 14 + 31, 6);
+         PatchU16(File("IDX"), 14 + 54 + 4, 2);  // a second number behind a gap
+       },
+       ec::IndexPagesCorrupt},
       {"index count beyond 30", [&] { PatchFile(File("IDX"), 13, "\x28", 1); }, ec::IndexPagesCorrupt},
       {"unknown field type", [&] { PatchFile(File("DAT"), 127 + 768 + 84, "\x63", 1); }, ec::RecordsCorrupt},
       {"string longer than 250", [&] { PatchFile(File("DAT"), 127 + 768 + 86, "\xFF", 1); }, ec::RecordsCorrupt},
@@ -101,11 +106,7 @@ TEST_F(RepairTest, UntrustworthyTablesAreRefusedWithTheFilesUntouched) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(File("DAT"));
-    std::filesystem::remove(File("IDX"));
-    std::filesystem::remove(File("BLB"));
-    CreateTable(path_);
-    Build(MakeRows(5));
+    BuildAfresh(MakeRows(5));
     c.damage();
     const auto before = Snapshot();
     bool logged = false;
@@ -120,8 +121,10 @@ TEST_F(RepairTest, UntrustworthyTablesAreRefusedWithTheFilesUntouched) {
   }
 }
 
-TEST_F(RepairTest, HeaderAndDescriptorFaultsAreFixedAndReported) {
+TEST_F(RepairTest, HeaderDescriptorAndIndexFileFaultsAreFixedAndReported) {
   const int64_t nameDescriptor = 127 + 768;
+  const int slot0 = 14, slot1 = 14 + 120;  // index descriptors: key length +31, field count +37
+  const std::string rebuilt = repair_log::IndexFileRebuilt("t.IDX");
   const uint32_t last = 7;  // rows 1..7, row 3 deleted
   struct Case {
     const char* what;
@@ -142,15 +145,29 @@ TEST_F(RepairTest, HeaderAndDescriptorFaultsAreFixedAndReported) {
       {"free-chain head", [&] { PatchU32(File("DAT"), 9, 12345); }, {}},
       {"garbage link of a deleted record", [&] { PatchU32(File("DAT"), RecordAt(3) + 1, 999); }, {}},
       {"storage size", [&] { PatchFile(File("DAT"), nameDescriptor + 88, "\x05", 1); }, {}},
+      // A damaged index file is rebuilt like any other, but the log says so;
+      // a key definition whose field numbers are intact is mended from them.
+      {"file cut after the header",
+       [&] { std::filesystem::resize_file(File("IDX"), 4096); },
+       {rebuilt}},
+      {"file cut inside a page",
+       [&] { std::filesystem::resize_file(File("IDX"), 4096 + 2000); },
+       {rebuilt}},
+      {"entry count of the primary leaf", [&] { PatchU16(File("IDX"), 4096 + 1, 3); }, {rebuilt}},
+      {"stray byte behind the entries", [&] { PatchFile(File("IDX"), 2 * 4096 - 1, "\x5A", 1); }, {rebuilt}},
+      {"record count in the header", [&] { PatchU32(File("IDX"), 3974, 9); }, {rebuilt}},
+      {"key field count 1 read as 3",
+       [&] { PatchFile(File("IDX"), slot0 + 37, "\x03", 1); },
+       {repair_log::IndexDefinition("")}},
+      {"key field count 0", [&] { PatchFile(File("IDX"), slot1 + 37, "\x00", 1); },
+       {repair_log::IndexDefinition("ByName")}},
+      {"key length", [&] { PatchU16(File("IDX"), slot0 + 31, 6); },
+       {repair_log::IndexDefinition(""), rebuilt}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(File("DAT"));
-    std::filesystem::remove(File("IDX"));
-    std::filesystem::remove(File("BLB"));
-    CreateTable(path_);
     const auto rows = MakeRows(static_cast<int>(last), {3});
-    Build(rows);
+    BuildAfresh(rows);
     c.damage();
     EXPECT_EQ(Repair(), c.log);
     std::vector<Row> live;

@@ -2,7 +2,7 @@
 // memory where memory holds the file's bytes. Whatever write fails, the three
 // files must come back byte for byte: on an encrypted table, after another
 // cursor changed the table under this one's caches, and with bytes on disk
-// that decoding drops (unused page space, the header's spare bytes).
+// that decoding drops (the header's spare bytes).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -68,18 +68,12 @@ class SharedFlushJournalTest : public WriteTest {
       InsertRow(t, {id, "row " + std::to_string(id % 9), id % 5, std::string(static_cast<size_t>(id * 37 % 700), 'm')});
   }
 
-  // Sets bytes that no decoding keeps: the data header's spare bytes and the
-  // unused end of every index page (of a plain table).
+  // Sets bytes that no decoding keeps: the data header's spare bytes. (The
+  // unused end of an index page must stay zero: bytes there are damage.)
   void ScribbleUnusedBytes() {
     std::fstream data(DataPath(), std::ios::in | std::ios::out | std::ios::binary);
     data.seekp(120);
     data.write("spare!", 6);
-    const std::string index = dir_.Read("t.IDX");
-    std::fstream pages(IndexPath(), std::ios::in | std::ios::out | std::ios::binary);
-    for (size_t at = 2 * 4096 - 4; at < index.size(); at += 4096) {
-      pages.seekp(static_cast<std::streamoff>(at));
-      pages.write("junk", 4);
-    }
   }
 
   std::string Files() const { return dir_.Read("t.DAT") + "|" + dir_.Read("t.IDX") + "|" + dir_.Read("t.BLB"); }
