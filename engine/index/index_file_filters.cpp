@@ -8,6 +8,7 @@
 #include "engine/expr/filter_blob_reader.h"
 #include "engine/index/index_file.h"
 #include "engine/format/key_encoding.h"
+#include "engine/scope_guards.h"
 #include "engine/varnel_engine_error.h"
 
 const FieldDescriptor& TIndexFileOwner::GetFilterFieldDesc(const std::string& name) const {
@@ -297,16 +298,7 @@ void TIndexFile::BuildRangeBitmap() {
 void TIndexFile::BuildNotDeletedBitmap() {
   notDeletedBitmap_.Allocate(bitmapSize_);
   const uint8_t previous = selected_;
-  struct Restore {
-    TIndexFile& file;
-    uint8_t slot;
-    ~Restore() {
-      try {
-        file.SelectIndex(slot);
-      } catch (...) {
-      }
-    }
-  } restore{*this, previous};
+  QuietClose restore([this, previous] { SelectIndex(previous); });
   SelectIndex(kDeletedSlot);
   std::vector<uint8_t> low(kPageEntryBytes, 0), high(kPageEntryBytes, 0);
   low[0] = 1;

@@ -102,7 +102,7 @@ void IndexTree::FixParentKeys(Steps& path, int depth) {
 void IndexTree::InsertKey(const uint8_t* key, uint32_t recordNumber) {
   if (Root() == 0) {
     TPage* page = AllocatePage();
-    PinGuard pin(page);
+    Pinned<TPage> pin(page);
     page->SetPageType(kLeafRoot);
     page->SetCursor(0);
     page->InsertKeyAfterCursor(key);
@@ -150,7 +150,7 @@ void IndexTree::SplitUpwards(Steps& path) {
   for (int d = static_cast<int>(path.size()) - 1; d >= 0 && path[static_cast<size_t>(d)].page->Overflows(); --d) {
     TPage* page = path[static_cast<size_t>(d)].page;
     TPage* right = AllocatePage();
-    PinGuard rightPin(right);
+    Pinned<TPage> rightPin(right);
     const int n = page->Count();
     int keep = (n + 1) / 2;
     if (page->Compressed()) {
@@ -178,7 +178,7 @@ void IndexTree::SplitUpwards(Steps& path) {
     page->SetNextPage(right->Offset());
     if (d == 0) {
       TPage* root = AllocatePage();
-      PinGuard rootPin(root);
+      Pinned<TPage> rootPin(root);
       root->SetPageType(kInternalRoot);
       root->SetCursor(0);
       root->InsertKeyAfterCursor(page->KeyAt(1));

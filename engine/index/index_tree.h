@@ -35,7 +35,7 @@ struct PathArena {
   std::pmr::monotonic_buffer_resource resource{buffer, sizeof buffer};
 };
 using PagePath = std::pmr::vector<std::pair<TPage*, int>>;
-using PinList = std::pmr::vector<PinGuard>;
+using PinList = std::pmr::vector<Pinned<TPage>>;
 
 class IndexTree {
  public:
@@ -76,7 +76,7 @@ class IndexTree {
   using Steps = std::pmr::vector<Step>;
   void SplitUpwards(Steps& path);
   void FixParentKeys(Steps& path, int depth);
-  void RemoveFixUp(Steps& path, std::pmr::vector<PinGuard>& pins);
+  void RemoveFixUp(Steps& path, std::pmr::vector<Pinned<TPage>>& pins);
   void Unlink(TPage* page);
 
   PageCache& cache_;

@@ -1,28 +1,13 @@
 // Pieces shared by the cursor operations of TDataFile (navigation, search,
-// clones): the read bracket as a scope, and the step that ends every cursor
-// operation (change check, record under the index cursor made current).
+// clones): the step that ends every cursor operation (change check, record
+// under the index cursor made current). Their read bracket is
+// ReadBracket<TDataFile> of engine/scope_guards.h.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/scope_guards.h"
 #include "engine/table/data_file.h"
-
-// BeginRead for the life of the scope; EndRead however the scope is left.
-class TableReadScope {
- public:
-  explicit TableReadScope(TDataFile& table) : table_(table) { table_.BeginRead(); }
-  ~TableReadScope() {
-    try {
-      table_.EndRead();
-    } catch (...) {  // an earlier error is the one reported
-    }
-  }
-  TableReadScope(const TableReadScope&) = delete;
-  TableReadScope& operator=(const TableReadScope&) = delete;
-
- private:
-  TDataFile& table_;
-};
 
 // Change check, then the record under the index cursor becomes current
 // (none when the cursor stands on no record). With readAhead, the records

@@ -52,21 +52,21 @@ void CopyCurrentRecord(TDataFile& table, uint8_t* buffer) {
 }
 
 void TDataFile::First() {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   indexFile_->First();
   indexFile_->MoveBy(-1);
   MakeCursorRecordCurrent(*this, true, rdForward);
 }
 
 void TDataFile::Last() {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   indexFile_->Last();
   indexFile_->MoveBy(1);
   MakeCursorRecordCurrent(*this, true, rdBackward);
 }
 
 void TDataFile::GotoPosition(int32_t n) {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   if (indexFile_->SelectedSlot() == kPhysicalOrder) {
     // Positions are physical record numbers here.
     const uint32_t highest = GetPhysicalRecordCount();
@@ -95,7 +95,7 @@ EngineErrorCode TDataFile::GetCurrentRecord(uint8_t* buffer, bool lock) {
   uint32_t stoodId = before ? before->GetRecordID() : 0;
   uint32_t target = 0;
   {
-    TableReadScope read(*this);
+    ReadBracket<TDataFile> read(*this);
     CheckForChanges();
     if (indexFile_->Bof() || indexFile_->Eof()) {
       if (buffer) InitRecord(buffer);
@@ -120,36 +120,31 @@ EngineErrorCode TDataFile::GetCurrentRecord(uint8_t* buffer, bool lock) {
   // The record lock is waited for outside the read bracket: its holder
   // needs the index write lock to post the change it is making.
   LockRecord(target);
-  try {
-    TableReadScope read(*this);
-    // A write that ended before the lock was granted is seen now.
-    CheckForChanges();
-    TRecord* record = GetRecord(target, 1, rdForward);
-    bool gone = record == nullptr;
-    if (!gone && stoodOn != 0) {
-      gone = record->IsDeleted() || record->GetRecordID() != stoodId ||
-             (indexFile_->GetRecordNumber() != target &&
-              !SeekCursorRecord(*this, target, record->GetBuffer()));
-    }
-    if (gone) {
-      UnlockRecord(target);
-      MakeCursorRecordCurrent(*this, false, rdForward);
-      return ec::RecordNotFound;
-    }
-    SetCurrentRecord(record);
-    CopyCurrentRecord(*this, buffer);
-  } catch (...) {
-    try {
-      UnlockRecord(target);
-    } catch (...) {  // the earlier error is the one reported
-    }
-    throw;
+  // The lock is given back when a step below fails.
+  QuietClose unlock([this, target] { UnlockRecord(target); });
+  ReadBracket<TDataFile> read(*this);
+  // A write that ended before the lock was granted is seen now.
+  CheckForChanges();
+  TRecord* record = GetRecord(target, 1, rdForward);
+  bool gone = record == nullptr;
+  if (!gone && stoodOn != 0) {
+    gone = record->IsDeleted() || record->GetRecordID() != stoodId ||
+           (indexFile_->GetRecordNumber() != target &&
+            !SeekCursorRecord(*this, target, record->GetBuffer()));
   }
+  if (gone) {
+    unlock.Close();
+    MakeCursorRecordCurrent(*this, false, rdForward);
+    return ec::RecordNotFound;
+  }
+  SetCurrentRecord(record);
+  CopyCurrentRecord(*this, buffer);
+  unlock.Dismiss();
   return ec::None;
 }
 
 EngineErrorCode TDataFile::GetNextRecord(uint8_t* buffer) {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   if (indexFile_->Bof()) {
     indexFile_->First();
   } else {
@@ -165,7 +160,7 @@ EngineErrorCode TDataFile::GetNextRecord(uint8_t* buffer) {
 }
 
 EngineErrorCode TDataFile::GetPriorRecord(uint8_t* buffer) {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   if (indexFile_->Eof()) {
     indexFile_->Last();
   } else {

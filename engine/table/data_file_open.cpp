@@ -10,6 +10,7 @@
 #include "engine/table/table_definition.h"
 #include "engine/text_utils.h"
 #include "engine/repair/table_swap.h"
+#include "engine/scope_guards.h"
 #include "platform/file_system.h"
 #include "platform/tick.h"
 
@@ -29,11 +30,7 @@ void Follow(TFileHandler& file, const TFileHandler& data) {
 }  // namespace
 
 TDataFile::~TDataFile() {
-  try {
-    Close();
-  } catch (...) {
-    // A destructor never throws; the files are closed by CloseFiles below.
-  }
+  Quietly([this] { Close(); });  // the files are closed by CloseFiles below
   CloseFiles();
   lockedRecords_.clear();
 }
