@@ -286,6 +286,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   bool StepBack();
   bool ScanForward();   // to a visible entry, the current one included
   bool ScanBack();
+  // First (last false) or Last: the cursor on the first or last visible entry
+  // of the selection and its range, or an empty cursor.
+  void GoToEnd(bool last);
   bool AboveRangeEnd(const uint8_t* key) const;
   bool BelowRangeStart(const uint8_t* key) const;
   // Descends from the root running seek(page, ordinal) on every page; the

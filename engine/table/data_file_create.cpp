@@ -13,18 +13,6 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 
-namespace {
-
-// The index and BLOB files follow the data file's name and flags.
-void FollowData(TFileHandler& file, const TFileHandler& data) {
-  file.SetInMemory(data.InMemory());
-  file.SetExclusive(data.Exclusive());
-  file.SetReadOnly(data.ReadOnly());
-  file.SetFileName(data.FileName());
-}
-
-}  // namespace
-
 bool TDataFile::IsValidValueText(const std::string& text, FieldTypeCode type) {
   return ::IsValidValueText(text, type);
 }
@@ -85,7 +73,7 @@ void TDataFile::CreateTable(uint16_t languageId, uint16_t sortId, uint16_t userW
     created = true;
     if (!HasBlobFields()) {
       // A BLOB file of an earlier table of this name would be read as ours later.
-      FollowData(*blobFile_, *this);
+      blobFile_->Follow(*this);
       if (blobFile_->FileExists()) blobFile_->DeleteFile();
     }
     physicalFields_ = fieldDefs;
@@ -117,11 +105,11 @@ void TDataFile::CreateTable(uint16_t languageId, uint16_t sortId, uint16_t userW
       Quietly([&] { TFileHandler::DeleteFile(); });
       if (!journal_.Path().empty()) platform::RemoveExactly(journal_.Path());
       Quietly([&] {
-        FollowData(*indexFile_, *this);
+        indexFile_->Follow(*this);
         indexFile_->DeleteFile();
       });
       Quietly([&] {
-        FollowData(*blobFile_, *this);
+        blobFile_->Follow(*this);
         if (blobFile_->FileExists()) blobFile_->DeleteFile();
       });
     }
