@@ -348,6 +348,7 @@ class TIndexFile : public TFileHandler, private PageStore {
   // false when there is none. The ordinal follows.
   bool SeekFirstFrom(const uint8_t* bound, bool exclusive);
   bool SeekLastFrom(const uint8_t* bound, bool exclusive);
+  bool SeekFrom(const uint8_t* bound, bool exclusive, bool last);
   std::vector<std::unique_ptr<TFilter, TFilterDeleter>> filters_;
   RecordBitmap rangeBitmap_;
   RecordBitmap notDeletedBitmap_;

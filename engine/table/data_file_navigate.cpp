@@ -143,37 +143,32 @@ EngineErrorCode TDataFile::GetCurrentRecord(uint8_t* buffer, bool lock) {
   return ec::None;
 }
 
-EngineErrorCode TDataFile::GetNextRecord(uint8_t* buffer) {
-  ReadBracket<TDataFile> read(*this);
-  if (indexFile_->Bof()) {
-    indexFile_->First();
+namespace {
+
+// The record after (forward) or before the cursor's, from the end it stands
+// before onto the first or last; past the end the buffer gets an empty record.
+EngineErrorCode StepToRecord(TDataFile& table, uint8_t* buffer, bool forward) {
+  ReadBracket<TDataFile> read(table);
+  TIndexFile& index = *table.IndexFile();
+  if (forward ? index.Bof() : index.Eof()) {
+    forward ? index.First() : index.Last();
   } else {
-    indexFile_->MoveBy(1);
+    index.MoveBy(forward ? 1 : -1);
   }
-  if (indexFile_->Eof()) {
-    if (buffer) InitRecord(buffer);
-    return ec::EndOfFile;
+  if (forward ? index.Eof() : index.Bof()) {
+    if (buffer) table.InitRecord(buffer);
+    return forward ? ec::EndOfFile : ec::BeginningOfFile;
   }
-  MakeCursorRecordCurrent(*this, true, rdForward);
-  CopyCurrentRecord(*this, buffer);
+  MakeCursorRecordCurrent(table, true, forward ? rdForward : rdBackward);
+  CopyCurrentRecord(table, buffer);
   return ec::None;
 }
 
-EngineErrorCode TDataFile::GetPriorRecord(uint8_t* buffer) {
-  ReadBracket<TDataFile> read(*this);
-  if (indexFile_->Eof()) {
-    indexFile_->Last();
-  } else {
-    indexFile_->MoveBy(-1);
-  }
-  if (indexFile_->Bof()) {
-    if (buffer) InitRecord(buffer);
-    return ec::BeginningOfFile;
-  }
-  MakeCursorRecordCurrent(*this, true, rdBackward);
-  CopyCurrentRecord(*this, buffer);
-  return ec::None;
-}
+}  // namespace
+
+EngineErrorCode TDataFile::GetNextRecord(uint8_t* buffer) { return StepToRecord(*this, buffer, true); }
+
+EngineErrorCode TDataFile::GetPriorRecord(uint8_t* buffer) { return StepToRecord(*this, buffer, false); }
 
 int32_t TDataFile::GetRecordCount() const { return indexFile_->GetRecordCount(); }
 
