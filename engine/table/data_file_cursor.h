@@ -15,6 +15,10 @@
 // read.
 TRecord* MakeCursorRecordCurrent(TDataFile& table, bool readAhead, TReadDirection direction);
 
+// After a change of index or range: the cursor reset and put back on the
+// record it stood on, which becomes current (see MakeCursorRecordCurrent).
+void ResyncCursorRecord(TDataFile& table);
+
 // Puts the cursor exactly on physical record number of this table, whose
 // image is record: false, cursor unmoved, when the cursor does not show it.
 bool SeekCursorRecord(TDataFile& table, uint32_t number, const uint8_t* record);

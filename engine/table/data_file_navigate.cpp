@@ -23,6 +23,12 @@ TRecord* MakeCursorRecordCurrent(TDataFile& table, bool readAhead, TReadDirectio
   return record;
 }
 
+void ResyncCursorRecord(TDataFile& table) {
+  table.ResetCursor();
+  table.ResyncCursor();
+  MakeCursorRecordCurrent(table, false, rdForward);
+}
+
 bool SeekCursorRecord(TDataFile& table, uint32_t number, const uint8_t* record) {
   TIndexFile& index = *table.IndexFile();
   if (number == 0 || !record) return false;

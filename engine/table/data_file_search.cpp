@@ -85,9 +85,7 @@ void TDataFile::SelectIndex(uint8_t slot) {
   ReadBracket<TDataFile> read(*this);
   indexFile_->ResetRange();
   indexFile_->SelectIndex(slot);
-  ResetCursor();
-  ResyncCursor();
-  MakeCursorRecordCurrent(*this, false, rdForward);
+  ResyncCursorRecord(*this);
 }
 
 void TDataFile::SelectIndexByName(const std::string& name) {
@@ -99,9 +97,7 @@ void TDataFile::SelectIndexByName(const std::string& name) {
   indexFile_->ResetRange();
   indexFile_->SelectIndexByName(name);
   // The cursor belongs to the index now selected, also when the name is refused.
-  ResetCursor();
-  ResyncCursor();
-  MakeCursorRecordCurrent(*this, false, rdForward);
+  ResyncCursorRecord(*this);
   if (AnsiCompareText(indexFile_->SelectedName(), name) != 0)
     RaiseEngineError(ec::InvalidIndexName, fileName_, {}, name);
 }
@@ -204,17 +200,13 @@ void TDataFile::SetRange(bool rawKeys, const uint8_t* start, int startFieldCount
     indexFile_->SetRangeEnd(high.data());
     indexFile_->SetRangeActive();
   }
-  ResetCursor();
-  ResyncCursor();
-  MakeCursorRecordCurrent(*this, false, rdForward);
+  ResyncCursorRecord(*this);
 }
 
 void TDataFile::CancelRange() {
   ReadBracket<TDataFile> read(*this);
   indexFile_->ResetRange();
-  ResetCursor();
-  ResyncCursor();
-  MakeCursorRecordCurrent(*this, false, rdForward);
+  ResyncCursorRecord(*this);
 }
 
 bool TDataFile::IsRangeSet() const { return indexFile_->RangeActive(); }
