@@ -299,6 +299,13 @@ void TFileHandler::SetReadOnly(bool value) {
   readOnly_ = value;
 }
 
+void TFileHandler::Follow(const TFileHandler& other) {
+  SetInMemory(other.InMemory());
+  SetExclusive(other.Exclusive());
+  SetReadOnly(other.ReadOnly());
+  SetFileName(other.FileName());
+}
+
 void TFileHandler::SetFileName(const std::string& name) {
   if (name != fileName_ && open_) Raise(ec::AlreadyInUse);
   fileName_ = GetFullFileName(name);

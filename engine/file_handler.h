@@ -74,6 +74,9 @@ class TFileHandler {
   void SetExclusive(bool value);
   void SetReadOnly(bool value);
   void SetFileName(const std::string& name);
+  // Takes the in-memory, exclusive and read-only flags and the name of
+  // other: a table's index and BLOB files follow its data file.
+  void Follow(const TFileHandler& other);
 
   bool InMemory() const { return inMemory_; }
   bool Exclusive() const { return exclusive_; }

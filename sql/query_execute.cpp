@@ -8,6 +8,7 @@
 #include "engine/index/index_file.h"
 #include "engine/expr/expression_check.h"
 #include "engine/expr/expression_eval.h"
+#include "engine/scope_guards.h"
 #include "platform/win1252.h"
 #include "sql/data_query.h"
 #include "sql/query_aggregate.h"
@@ -39,12 +40,7 @@ class TableLocks {
     }
   }
   ~TableLocks() {
-    for (TDataFile* t : locked_) {
-      try {
-        t->UnlockTable();
-      } catch (...) {
-      }
-    }
+    for (TDataFile* t : locked_) Quietly([t] { t->UnlockTable(); });
   }
   TableLocks(const TableLocks&) = delete;
   TableLocks& operator=(const TableLocks&) = delete;
@@ -58,11 +54,10 @@ class BlobRelease {
  public:
   explicit BlobRelease(TDataQuery& q) : q_(q) {}
   ~BlobRelease() {
-    try {
+    Quietly([this] {
       q_.Result->FreeBlobBuffers();
       for (auto& s : q_.Sources) s->DataFile->FreeBlobBuffers();
-    } catch (...) {
-    }
+    });
   }
   BlobRelease(const BlobRelease&) = delete;
   BlobRelease& operator=(const BlobRelease&) = delete;

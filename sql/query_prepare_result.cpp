@@ -6,6 +6,7 @@
 
 #include "engine/table/data_file.h"
 #include "engine/file_session.h"
+#include "engine/scope_guards.h"
 #include "engine/text_utils.h"
 #include "platform/file_system.h"
 #include "platform/win1252.h"
@@ -163,10 +164,7 @@ void TDataQuery::CreateResultTable() {
   } catch (...) {
     // Nothing of a temporary result stays behind.
     if (!Result->IsOpen() && IntoTable.empty()) {
-      try {
-        Result->DeleteTable();
-      } catch (...) {
-      }
+      Quietly([this] { Result->DeleteTable(); });
       if (claimed && platform::FileExists(fullName)) platform::DeleteFile(fullName);
     }
     throw;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/format/field_type_traits.h"
+
 namespace {
 
 // Indexed by the engine's type code.
@@ -31,7 +33,7 @@ bool MapEngineFieldType(FieldTypeCode Type, FieldSubtypeCode Subtype, int Declar
   if (Type == fcBlob) Result.DataType = BlobTypeOf(Subtype);
   if (Type == fcInteger && Subtype == fsAutoInc) Result.DataType = ftAutoInc;
   if (Type == fcFloat && Subtype == fsMoney) Result.DataType = ftCurrency;
-  if (Type == fcString || Type == fcBytes || Type == fcVarBytes) Result.Size = DeclaredSize;
+  if (HasDeclaredSize(Type)) Result.Size = DeclaredSize;
   if (Type == fcBCD) {
     Result.Size = DeclaredDecimals;
     Result.Precision = 20;

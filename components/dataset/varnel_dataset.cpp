@@ -11,15 +11,13 @@
 #include "components/dataset/field_type_map.h"
 #include "engine/engine_error.h"
 #include "engine/format/scaled_decimal.h"
+#include "engine/scope_guards.h"
 
 TVarnelDataSet::TVarnelDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 
 TVarnelDataSet::~TVarnelDataSet() {
   Destroying();
-  try {
-    Close();
-  } catch (...) {  // a destructor never throws
-  }
+  Quietly([this] { Close(); });
 }
 
 std::string TVarnelDataSet::TableFileName() const { return handle_ ? handle_->FileName() : std::string(); }

@@ -10,6 +10,7 @@
 #include "components/filter/filter_field_source.h"
 #include "engine/engine_error.h"
 #include "engine/expr/expression_node.h"
+#include "engine/scope_guards.h"
 
 namespace {
 
@@ -23,33 +24,6 @@ void RetriedOnce(F Undo) {
     Undo();
   }
 }
-
-// Runs Undo when the scope ends, unless done or dismissed; a failure after
-// an earlier error stays silent.
-template <typename F>
-class UndoGuard {
- public:
-  explicit UndoGuard(F Undo) : undo_(std::move(Undo)) {}
-  ~UndoGuard() {
-    if (!armed_) return;
-    try {
-      RetriedOnce(undo_);
-    } catch (...) {  // the earlier error is the one reported
-    }
-  }
-  UndoGuard(const UndoGuard&) = delete;
-  UndoGuard& operator=(const UndoGuard&) = delete;
-  // Undoes now, raising what the second try raises.
-  void Done() {
-    armed_ = false;
-    RetriedOnce(undo_);
-  }
-  void Dismiss() { armed_ = false; }
-
- private:
-  F undo_;
-  bool armed_ = true;
-};
 
 // The value searched for in Fields[Index]: one field takes Values itself (or
 // its one element), several the elements in order.
@@ -134,10 +108,7 @@ void TVarnelDataSet::ActivateFilters() {
     // failed goes off too.
     for (TFilterHandle filter : {funcFilter_, exprFilter_}) {
       if (!filter) continue;
-      try {
-        RetriedOnce([this, filter] { (void)handle_->DeactivateFilter(filter); });
-      } catch (...) {  // the earlier error is the one reported
-      }
+      Quietly([this, filter] { RetriedOnce([this, filter] { (void)handle_->DeactivateFilter(filter); }); });
     }
     throw;
   }
@@ -226,7 +197,7 @@ bool TVarnelDataSet::FindRecord(bool Restart, bool GoForward) {
     std::vector<uint8_t> from(static_cast<size_t>(std::max<int>(handle_->GetKeyLength(), 1)));
     if (switched) handle_->GetCurrentKey(from.data());
     if (switched) ActivateFilters();
-    UndoGuard deactivation([this] { DeactivateFilters(); });
+    QuietClose deactivation([this] { RetriedOnce([this] { DeactivateFilters(); }); });
     if (!switched) deactivation.Dismiss();
     if (GoForward) {
       if (Restart) handle_->First();
@@ -245,7 +216,7 @@ bool TVarnelDataSet::FindRecord(bool Restart, bool GoForward) {
       status = handle_->GetPriorRecord(nullptr);
     }
     if (status != ec::None && !IsEndStatus(status)) CheckEngineStatus(status, TableFileName());
-    if (switched) deactivation.Done();
+    if (switched) deactivation.Close();
   }
   if (status != ec::None) return false;
   Resync({rmExact, rmCenter});
@@ -322,11 +293,11 @@ bool TVarnelDataSet::LocateRecord(const std::string& KeyFields, const Variant& K
   handle_->First();
   TFilterHandle filter = CreateLookupFilter(fields, KeyValues, Options);
   TDataFile& own = *handle_;
-  UndoGuard drop([&own, filter] { (void)own.DropFilter(filter); });
+  QuietClose drop([&own, filter] { RetriedOnce([&own, filter] { (void)own.DropFilter(filter); }); });
   CheckEngineStatus(handle_->ActivateFilter(filter), TableFileName());
   const EngineErrorCode status = handle_->GetNextRecord(buffer);
   if (status != ec::None && !IsEndStatus(status)) CheckEngineStatus(status, TableFileName());
-  drop.Done();
+  drop.Close();
   return status == ec::None;
 }
 

@@ -6,6 +6,7 @@
 #include "classlib/dataset/field.h"
 #include "classlib/db_consts.h"
 #include "components/dataset/varnel_dataset.h"
+#include "engine/scope_guards.h"
 
 namespace {
 
@@ -57,17 +58,11 @@ void TVarnelDataSet::SwitchToIndex(const std::string& IndexName) {
   keySize_ = 0;
   caseInsIndex_ = false;
   keyFieldCount_ = 0;
-  try {
-    EmptyBufferList();
-    SetBufferOffsets(true);
-    RebuildBufferList();
-  } catch (...) {
-    try {
-      Close();
-    } catch (...) {  // the rebuild's error is the one reported
-    }
-    throw;
-  }
+  QuietClose close([this] { Close(); });  // the rebuild's error is the one reported
+  EmptyBufferList();
+  SetBufferOffsets(true);
+  RebuildBufferList();
+  close.Dismiss();
   GetIndexInfo();
 }
 

@@ -2,6 +2,7 @@
 
 #include "components/maintenance/descriptor_encoding.h"
 #include "components/maintenance/restructure_field_defs.h"
+#include "engine/scope_guards.h"
 
 namespace {
 
@@ -15,11 +16,7 @@ class CursorCallbacks {
     cursor_.OnRepairProgress = nullptr;
     cursor_.OnRestructureProgress = nullptr;
     cursor_.OnDataLost = nullptr;
-    try {
-      if (cursor_.IsOpen()) cursor_.CloseTable();
-    } catch (...) {
-      // the earlier error, if any, is the one reported
-    }
+    Quietly([this] { if (cursor_.IsOpen()) cursor_.CloseTable(); });
   }
   CursorCallbacks(const CursorCallbacks&) = delete;
   CursorCallbacks& operator=(const CursorCallbacks&) = delete;

@@ -14,6 +14,7 @@
 #include "components/session/database.h"
 #include "components/session/session.h"
 #include "engine/file_session.h"
+#include "engine/scope_guards.h"
 #include "engine/text_utils.h"
 
 namespace {
@@ -68,10 +69,7 @@ TVarnelQuery::TVarnelQuery(TComponent* AOwner) : TVarnelDBDataSet(AOwner) {
 
 TVarnelQuery::~TVarnelQuery() {
   Destroying();
-  try {
-    Disconnect();
-  } catch (...) {  // a destructor never throws
-  }
+  Quietly([this] { Disconnect(); });
   sql_.OnChange = nullptr;
   dataLink_.SetDataSource(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "components/session/session.h"
 #include "components/session/session_list.h"
 #include "components/session/session_unit.h"
+#include "engine/scope_guards.h"
 #include "platform/win1252.h"
 
 TVarnelDatabase::TVarnelDatabase(TComponent* AOwner) : TComponent(AOwner) {
@@ -22,11 +23,7 @@ TVarnelDatabase::TVarnelDatabase(TComponent* AOwner) : TComponent(AOwner) {
 
 TVarnelDatabase::~TVarnelDatabase() {
   Destroying();
-  try {
-    Close();
-  } catch (...) {
-    // A destructor never throws.
-  }
+  Quietly([this] { Close(); });
   dataSets_.clear();
   if (session_ != nullptr) session_->RemoveDatabase(this);
 }

@@ -12,6 +12,7 @@
 #include "components/session/session_list.h"
 #include "components/session/session_unit.h"
 #include "engine/file_session.h"
+#include "engine/scope_guards.h"
 #include "platform/win1252.h"
 
 namespace {
@@ -31,11 +32,8 @@ TVarnelSession::TVarnelSession(TComponent* AOwner) : TComponent(AOwner) {
 
 TVarnelSession::~TVarnelSession() {
   Destroying();
-  try {
-    if (Active()) StartSession(false);
-  } catch (...) {
-    // A destructor never throws; the stop below still frees what it can.
-  }
+  // The stop below still frees what a failed one left.
+  Quietly([this] { if (Active()) StartSession(false); });
   DestroyComponents();
   for (TVarnelDatabase* db : databases_) db->DetachSession();
   databases_.clear();
@@ -176,16 +174,9 @@ void TVarnelSession::Start() {
     CreateFileSession(handle_);
   }
   // Whatever fails from here leaves the session inactive.
-  try {
-    if (!privateDir_.empty()) SetPrivateDir(privateDir_);
-  } catch (...) {
-    try {
-      Stop();
-    } catch (...) {
-      // The first error is the one reported.
-    }
-    throw;
-  }
+  QuietClose stop([this] { Stop(); });
+  if (!privateDir_.empty()) SetPrivateDir(privateDir_);
+  stop.Dismiss();
 }
 
 void TVarnelSession::Stop() {

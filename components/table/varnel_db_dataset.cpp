@@ -8,6 +8,7 @@
 #include "components/session/session_list.h"
 #include "components/session/session_unit.h"
 #include "engine/engine_error.h"
+#include "engine/scope_guards.h"
 
 TVarnelDBDataSet::TVarnelDBDataSet(TComponent* AOwner) : TVarnelDataSet(AOwner) {
   if (TVarnelSession* s = TVarnelSession::FindAutoSession(AOwner)) sessionName_ = s->SessionName();
@@ -15,10 +16,7 @@ TVarnelDBDataSet::TVarnelDBDataSet(TComponent* AOwner) : TVarnelDataSet(AOwner) 
 
 TVarnelDBDataSet::~TVarnelDBDataSet() {
   Destroying();
-  try {
-    Disconnect();
-  } catch (...) {  // a destructor never throws
-  }
+  Quietly([this] { Disconnect(); });
 }
 
 void TVarnelDBDataSet::Disconnect() {
@@ -27,10 +25,7 @@ void TVarnelDBDataSet::Disconnect() {
 }
 
 TVarnelDBDataSet::TDBFlagScope::~TDBFlagScope() {
-  try {
-    dataSet_.SetDBFlag(flag_, false);
-  } catch (...) {  // the error of the work inside is the one reported
-  }
+  Quietly([this] { dataSet_.SetDBFlag(flag_, false); });
 }
 
 void TVarnelDBDataSet::SetDatabaseName(const std::string& Value) {

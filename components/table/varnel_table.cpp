@@ -7,6 +7,7 @@
 #include "components/messages/component_messages.h"
 #include "components/session/database.h"
 #include "components/session/session.h"
+#include "engine/scope_guards.h"
 #include "engine/text_utils.h"
 
 namespace {
@@ -36,10 +37,7 @@ TVarnelTable::TVarnelTable(TComponent* AOwner) : TVarnelDBDataSet(AOwner) {
 
 TVarnelTable::~TVarnelTable() {
   Destroying();
-  try {
-    Disconnect();
-  } catch (...) {  // a destructor never throws
-  }
+  Quietly([this] { Disconnect(); });
   masterLink_.SetDataSource(nullptr);
 }
 

@@ -74,30 +74,16 @@ int32_t TBlock::WriteData(int32_t offset, int32_t count, const void* source) {
   return count;
 }
 
-void TBlock::SetTotalSize(uint32_t value) {
-  if (totalSize_ != value) {
-    totalSize_ = value;
-    SetDirty(true);
-  }
+void TBlock::Change(uint32_t& field, uint32_t value) {
+  if (field == value) return;
+  field = value;
+  SetDirty(true);
 }
 
-void TBlock::SetOwnerRecord(uint32_t value) {
-  if (ownerRecord_ != value) {
-    ownerRecord_ = value;
-    SetDirty(true);
-  }
-}
+void TBlock::SetTotalSize(uint32_t value) { Change(totalSize_, value); }
 
-void TBlock::SetPrevBlock(uint32_t value) {
-  if (prevBlock_ != value) {
-    prevBlock_ = value;
-    SetDirty(true);
-  }
-}
+void TBlock::SetOwnerRecord(uint32_t value) { Change(ownerRecord_, value); }
 
-void TBlock::SetNextBlock(uint32_t value) {
-  if (nextBlock_ != value) {
-    nextBlock_ = value;
-    SetDirty(true);
-  }
-}
+void TBlock::SetPrevBlock(uint32_t value) { Change(prevBlock_, value); }
+
+void TBlock::SetNextBlock(uint32_t value) { Change(nextBlock_, value); }

@@ -88,6 +88,8 @@ class TBlock {
   // The data area, right behind the object in its allocation.
   uint8_t* DataArea() { return reinterpret_cast<uint8_t*>(this) + sizeof(TBlock); }
   const uint8_t* DataArea() const { return reinterpret_cast<const uint8_t*>(this) + sizeof(TBlock); }
+  // Sets a header field; a new value makes the block dirty.
+  void Change(uint32_t& field, uint32_t value);
 
   TBlockOwner* owner_;  // borrowed: the file whose cache holds the block
   uint32_t offset_;

@@ -241,6 +241,11 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   void Remember(TBlock* block, bool appended);
   void DropBlock(uint32_t offset);
   void ReportBadLink(const char* what, uint32_t recordNumber);
+  // The block next leads to in the chain of recordNumber, or nullptr with
+  // what is wrong with the link ("Invalid", "Recursive") in bad. With
+  // claimedBad, a block a verified chain holds is invalid too.
+  TBlock* FollowLink(const TChainWalk& walk, uint32_t next, uint32_t recordNumber, bool claimedBad,
+                     const char*& bad);
   bool InUse(uint32_t offset) const;
   void MarkInUse(uint32_t offset);
 

@@ -53,15 +53,7 @@ void TBlobFile::ReleaseChain(TChainWalk& walk, uint32_t first, uint32_t recordNu
     uint32_t next = current->NextBlock();
     if (next == 0) break;
     const char* bad = nullptr;
-    TBlock* following = nullptr;
-    if (!IsValidLink(next)) {
-      bad = "Invalid";
-    } else if (walk.Visited(next)) {
-      bad = "Recursive";
-    } else {
-      following = GetBlock(next);
-      if (following->OwnerRecord() != recordNumber) bad = "Invalid";
-    }
+    TBlock* following = FollowLink(walk, next, recordNumber, false, bad);
     if (bad) {
       ReportBadLink(bad, recordNumber);
       current->SetNextBlock(0);
@@ -71,6 +63,21 @@ void TBlobFile::ReleaseChain(TChainWalk& walk, uint32_t first, uint32_t recordNu
     current.Reset(following);
   }
   ReleaseBlock(current.get());
+}
+
+TBlock* TBlobFile::FollowLink(const TChainWalk& walk, uint32_t next, uint32_t recordNumber,
+                              bool claimedBad, const char*& bad) {
+  bad = "Invalid";
+  if (!IsValidLink(next)) return nullptr;
+  if (walk.Visited(next)) {
+    bad = "Recursive";
+    return nullptr;
+  }
+  if (claimedBad && InUse(next)) return nullptr;
+  TBlock* following = GetBlock(next);
+  if (following->OwnerRecord() != recordNumber) return nullptr;
+  bad = nullptr;
+  return following;
 }
 
 void TBlobFile::FreeBlob(uint32_t& first, uint32_t recordNumber) {

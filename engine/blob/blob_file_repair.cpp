@@ -67,17 +67,7 @@ void TBlobFile::VerifyBlob(uint32_t& first, uint32_t recordNumber) {
     const uint32_t next = current->NextBlock();
     if (next == 0) break;
     const char* bad = nullptr;
-    TBlock* following = nullptr;
-    if (!IsValidLink(next)) {
-      bad = "Invalid";
-    } else if (walk.Visited(next)) {
-      bad = "Recursive";
-    } else if (InUse(next)) {
-      bad = "Invalid";
-    } else {
-      following = GetBlock(next);
-      if (following->OwnerRecord() != recordNumber) bad = "Invalid";
-    }
+    TBlock* following = FollowLink(walk, next, recordNumber, true, bad);
     if (bad) {
       owner_->DoRepairLog(repair_log::BadPointer(bad, recordNumber));
       current->SetNextBlock(0);

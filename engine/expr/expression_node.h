@@ -58,6 +58,13 @@ inline constexpr uint32_t opAvg = 26;
 inline constexpr uint32_t opLike = 30;
 inline constexpr uint32_t opIn = 31;
 inline constexpr uint32_t opUpper = 33;
+
+// = <> > < >= <=
+constexpr bool IsComparisonOperator(uint32_t op) { return op >= opEqual && op <= opLessEqual; }
+// > < >= <=
+constexpr bool IsOrderOperator(uint32_t op) { return op >= opGreater && op <= opLessEqual; }
+// + - * /
+constexpr bool IsArithmeticOperator(uint32_t op) { return op >= opAdd && op <= opDivide; }
 inline constexpr uint32_t opLower = 34;
 inline constexpr uint32_t opBetween = 38;
 inline constexpr uint32_t opNotBetween = 39;

@@ -220,13 +220,8 @@ void EvaluateBinaryOperator(uint32_t op, const ExpressionValue& l, const Express
                                                   : *c <= 0);
       return;
     }
-    case opAdd:
-    case opSubtract:
-    case opMultiply:
-    case opDivide:
-      break;
     default:
-      return;
+      if (!IsArithmeticOperator(op)) return;
   }
   if (!CheckBinaryOperands(op, l.DataType, r.DataType)) return;
   FieldTypeCode type = BinaryResultType(op, l.DataType, r.DataType);

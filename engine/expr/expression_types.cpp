@@ -2,31 +2,6 @@
 
 #include "engine/expr/expression_node.h"
 
-bool IsIntegerType(FieldTypeCode t) { return t == fcSmallInt || t == fcInteger || t == fcWord; }
-
-bool IsNumericType(FieldTypeCode t) { return IsIntegerType(t) || t == fcFloat || t == fcBCD; }
-
-bool IsDateTimeType(FieldTypeCode t) { return t == fcDate || t == fcTime || t == fcTimestamp; }
-
-uint8_t FixedTypeSize(FieldTypeCode t) {
-  switch (t) {
-    case fcBoolean:
-    case fcSmallInt:
-    case fcWord:
-      return 2;
-    case fcInteger:
-    case fcDate:
-    case fcTime:
-      return 4;
-    case fcFloat:
-    case fcBCD:
-    case fcTimestamp:
-      return 8;
-    default:
-      return 0;
-  }
-}
-
 bool CheckUnaryOperand(uint32_t op, FieldTypeCode operand) {
   switch (op) {
     case opNot:
@@ -89,24 +64,8 @@ bool CheckBinaryOperands(uint32_t op, FieldTypeCode l, FieldTypeCode r) {
 }
 
 FieldTypeCode BinaryResultType(uint32_t op, FieldTypeCode l, FieldTypeCode r) {
-  switch (op) {
-    case opEqual:
-    case opNotEqual:
-    case opGreater:
-    case opLess:
-    case opGreaterEqual:
-    case opLessEqual:
-    case opAnd:
-    case opOr:
-      return fcBoolean;
-    case opAdd:
-    case opSubtract:
-    case opMultiply:
-    case opDivide:
-      break;
-    default:
-      return fcNull;
-  }
+  if (IsComparisonOperator(op) || op == opAnd || op == opOr) return fcBoolean;
+  if (!IsArithmeticOperator(op)) return fcNull;
   bool li = IsIntegerType(l), ri = IsIntegerType(r);
   if (op == opAdd) {
     if (l == fcString && r == fcString) return fcString;

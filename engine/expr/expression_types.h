@@ -5,17 +5,11 @@
 
 #include <cstdint>
 
+#include "engine/format/field_type_traits.h"
 #include "engine/format/field_types.h"
 
-// fcSmallInt, fcInteger, fcWord.
-bool IsIntegerType(FieldTypeCode type);
-// The integers, fcFloat and fcBCD.
-bool IsNumericType(FieldTypeCode type);
-// fcDate, fcTime, fcTimestamp.
-bool IsDateTimeType(FieldTypeCode type);
-// Storage size of a fixed-size type (booleans 2, integers 2 or 4, dates and
-// times 4, floats, decimals and timestamps 8); 0 for strings and the rest.
-uint8_t FixedTypeSize(FieldTypeCode type);
+// IsIntegerType, IsNumericType, IsDateTimeType and FixedTypeSize are the
+// type table's (engine/format/field_type_traits.h).
 
 // NOT needs a boolean operand; IS NULL and IS NOT NULL take any operand.
 bool CheckUnaryOperand(uint32_t op, FieldTypeCode operand);

@@ -12,7 +12,7 @@ constexpr size_t kHeaderSize = 10;
 constexpr uint32_t kUnary = 1, kBinary = 2, kCompare = 3, kField = 4, kConstant = 5;
 
 bool IsBinaryOperator(uint32_t op) {
-  return (op >= opEqual && op <= opLessEqual) || op == opAnd || op == opOr;
+  return IsComparisonOperator(op) || op == opAnd || op == opOr;
 }
 bool IsUnaryOperator(uint32_t op) { return op == opIsNull || op == opIsNotNull || op == opNot; }
 
@@ -132,21 +132,9 @@ class BlobReader {
       std::memcpy(node.Value.data(), p, length);
       return true;
     }
-    switch (type) {
-      case fcDate:
-      case fcBoolean:
-      case fcSmallInt:
-      case fcInteger:
-      case fcFloat:
-      case fcBCD:
-      case fcTime:
-      case fcTimestamp:
-      case fcWord:
-        break;
-      default:
-        return false;
-    }
-    if (size != FixedTypeSize(static_cast<FieldTypeCode>(type))) return false;
+    // Any other constant is of a fixed-size type.
+    const uint8_t fixed = FixedTypeSize(static_cast<FieldTypeCode>(type));
+    if (fixed == 0 || size != fixed) return false;
     const uint8_t* p = LiteralBytes(offset, size);
     if (!p) return false;
     std::memcpy(node.Value.data(), p, size);

@@ -30,9 +30,7 @@ using Slot = std::array<uint8_t, 256>;
 constexpr int64_t kMSecsPerDay = MSecsPerDay;
 
 // Types whose bytes have no meaning to the engine: copied as they are.
-bool IsRawType(FieldTypeCode t) {
-  return t == fcBytes || t == fcVarBytes || t == fcNull || t == 13 || t == 14 || t > fcVarBytes;
-}
+bool IsRawType(FieldTypeCode t) { return TraitsOf(t).raw; }
 
 bool IsTypedValue(FieldTypeCode t) { return t != fcBlob && !IsRawType(t); }
 

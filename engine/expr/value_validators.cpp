@@ -6,6 +6,13 @@
 
 namespace {
 
+// True when parse reads the whole text as a value of its type.
+template <typename T>
+bool Parses(std::string_view text, bool (*parse)(std::string_view, T&)) {
+  T value{};
+  return parse(text, value);
+}
+
 bool IntegerInRange(std::string_view text, int32_t low, int32_t high) {
   int32_t value = 0;
   return TryStrToInt(text, value) && value >= low && value <= high;
@@ -25,37 +32,19 @@ bool IsValidWordText(std::string_view text) { return IntegerInRange(text, 0, 655
 
 bool IsValidSmallIntText(std::string_view text) { return IntegerInRange(text, -32768, 32767); }
 
-bool IsValidIntegerText(std::string_view text) {
-  int32_t value = 0;
-  return TryStrToInt(text, value);
-}
+bool IsValidIntegerText(std::string_view text) { return Parses(text, TryStrToInt); }
 
 bool IsValidBooleanText(std::string_view text) { return BooleanOf(text) >= 0; }
 
-bool IsValidFloatText(std::string_view text) {
-  double value = 0;
-  return TryStrToFloat(text, value);
-}
+bool IsValidFloatText(std::string_view text) { return Parses(text, TryStrToFloat); }
 
-bool IsValidCurrencyText(std::string_view text) {
-  Currency value = 0;
-  return TryStrToCurr(text, value);
-}
+bool IsValidCurrencyText(std::string_view text) { return Parses(text, TryStrToCurr); }
 
-bool IsValidDateText(std::string_view text) {
-  TDateTime value = 0;
-  return TryStrToDate(text, value);
-}
+bool IsValidDateText(std::string_view text) { return Parses(text, TryStrToDate); }
 
-bool IsValidDateTimeText(std::string_view text) {
-  TDateTime value = 0;
-  return TryStrToDateTime(text, value);
-}
+bool IsValidDateTimeText(std::string_view text) { return Parses(text, TryStrToDateTime); }
 
-bool IsValidTimeText(std::string_view text) {
-  TDateTime value = 0;
-  return TryStrToTime(text, value);
-}
+bool IsValidTimeText(std::string_view text) { return Parses(text, TryStrToTime); }
 
 std::string BooleanToText(bool value) { return value ? "True" : "False"; }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/format/field_type_traits.h"
 #include "engine/format/le_codec.h"
 
 FieldDescriptor DecodeFieldDescriptor(const uint8_t* p) {
@@ -47,15 +48,9 @@ void EncodeFieldDescriptor(const FieldDescriptor& f, uint8_t* p) {
 }
 
 int StorageSizeOf(FieldTypeCode type, int declaredSize) {
-  switch (type) {
-    case fcString: return declaredSize + 1;
-    case fcDate: case fcBlob: case fcInteger: case fcTime: case 13: return 4;
-    case fcBoolean: case fcSmallInt: case fcWord: return 2;
-    case fcFloat: case fcBCD: case fcTimestamp: return 8;
-    case fcBytes: case fcVarBytes: return declaredSize;
-    case 14: return 10;
-    default: return -1;
-  }
+  const int size = TraitsOf(type).storageSize;
+  if (size != kDeclared) return size;
+  return type == fcString ? declaredSize + 1 : declaredSize;
 }
 
 [[nodiscard]] EngineErrorCode CheckFieldLayout(const std::vector<FieldDescriptor>& fields, int recordSize,

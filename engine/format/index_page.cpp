@@ -495,15 +495,18 @@ struct KeyHead {
 
 // Probes compare the heads first, then the bytes past the eighth. Entries
 // narrower than 8 bytes (keys under 4 bytes) compare byte by byte.
-int TPage::UpperBound(const uint8_t* key, int n) const {
+template <bool kUpper>
+int TPage::Bound(const uint8_t* key, int n) const {
   int lo = 1, hi = count_ + 1;
-  if (n <= 0) return hi;  // every entry equals an empty key
+  if (n <= 0) return kUpper ? hi : lo;  // every entry equals an empty key
+  // An entry the bound lies past: below key, or equal to it for the upper bound.
+  auto before = [](int c) { return kUpper ? c <= 0 : c < 0; };
   const size_t size = static_cast<size_t>(EntrySize());
   const uint8_t* base = entries_.data();  // entry i at base + (i - 1) * size
   if (size < 8) {
     while (lo < hi) {
       int mid = lo + (hi - lo) / 2;
-      if (Compare(base + static_cast<size_t>(mid - 1) * size, key, n) <= 0) lo = mid + 1;
+      if (before(Compare(base + static_cast<size_t>(mid - 1) * size, key, n))) lo = mid + 1;
       else hi = mid;
     }
     return lo;
@@ -514,38 +517,16 @@ int TPage::UpperBound(const uint8_t* key, int n) const {
     int mid = lo + (hi - lo) / 2;
     const uint8_t* e = base + static_cast<size_t>(mid - 1) * size;
     const uint64_t w = head.Of(e);
-    const bool notAbove = w != head.word ? w < head.word : rest <= 0 || Compare(e + 8, key + 8, rest) <= 0;
-    if (notAbove) lo = mid + 1;
+    const int c = w != head.word ? (w < head.word ? -1 : 1) : rest > 0 ? Compare(e + 8, key + 8, rest) : 0;
+    if (before(c)) lo = mid + 1;
     else hi = mid;
   }
   return lo;
 }
 
-int TPage::LowerBound(const uint8_t* key, int n) const {
-  int lo = 1, hi = count_ + 1;
-  if (n <= 0) return lo;
-  const size_t size = static_cast<size_t>(EntrySize());
-  const uint8_t* base = entries_.data();
-  if (size < 8) {
-    while (lo < hi) {
-      int mid = lo + (hi - lo) / 2;
-      if (Compare(base + static_cast<size_t>(mid - 1) * size, key, n) < 0) lo = mid + 1;
-      else hi = mid;
-    }
-    return lo;
-  }
-  const KeyHead head(key, n, format_.descending);
-  const int rest = n - 8;
-  while (lo < hi) {
-    int mid = lo + (hi - lo) / 2;
-    const uint8_t* e = base + static_cast<size_t>(mid - 1) * size;
-    const uint64_t w = head.Of(e);
-    const bool below = w != head.word ? w < head.word : rest > 0 && Compare(e + 8, key + 8, rest) < 0;
-    if (below) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
+int TPage::UpperBound(const uint8_t* key, int n) const { return Bound<true>(key, n); }
+
+int TPage::LowerBound(const uint8_t* key, int n) const { return Bound<false>(key, n); }
 
 bool TPage::FindExact(const uint8_t* key) { return FindPartial(key, format_.keyLength); }
 

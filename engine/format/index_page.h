@@ -213,6 +213,8 @@ class TPage {
   // First entry for which cmp(entry, key, n) > 0 (strict) or >= 0, 1-based.
   int UpperBound(const uint8_t* key, int n) const;
   int LowerBound(const uint8_t* key, int n) const;
+  template <bool kUpper>
+  int Bound(const uint8_t* key, int n) const;
   int32_t SumCountsBefore(int i) const;
   uint32_t SumCounts(int from, int to) const;  // subtree counts of entries from..to
   void RecountSum();

@@ -298,6 +298,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   bool StepBack();
   bool ScanForward();   // to a visible entry, the current one included
   bool ScanBack();
+  // First (last false) or Last: the cursor on the first or last visible entry
+  // of the selection and its range, or an empty cursor.
+  void GoToEnd(bool last);
   bool AboveRangeEnd(const uint8_t* key) const;
   bool BelowRangeStart(const uint8_t* key) const;
   // Descends from the root running seek(page, ordinal) on every page; the
@@ -358,6 +361,7 @@ class TIndexFile : public TFileHandler, private PageStore {
   // false when there is none. The ordinal follows.
   bool SeekFirstFrom(const uint8_t* bound, bool exclusive);
   bool SeekLastFrom(const uint8_t* bound, bool exclusive);
+  bool SeekFrom(const uint8_t* bound, bool exclusive, bool last);
   std::vector<std::unique_ptr<TFilter, TFilterDeleter>> filters_;
   RecordBitmap rangeBitmap_;
   RecordBitmap notDeletedBitmap_;

@@ -158,33 +158,11 @@ void TIndexFile::ClampToRange() {
   }
 }
 
-void TIndexFile::First() {
-  if (GetRecordCount() == 0) {
-    EmptyCursor();
-    physical_ = 0;
-    return;
-  }
-  if (selected_ == kPhysicalOrder) {
-    bof_ = eof_ = false;
-    uint32_t r = 0;
-    if (PhysicalNext(r)) physical_ = r;
-    return;
-  }
-  if (GetRootPageOffset() == 0) return EmptyCursor();
-  bof_ = eof_ = false;
-  bool ranged = rangeActive_ && !bitmapMode_ && startSet_;
-  Descend(ordinal_, [&](TPage* p, int32_t& o) {
-    if (ranged) p->SeekAtOrAfter(o, rangeStart_.data());
-    else p->SeekFirst(o);
-  });
-  if (ranged) {
-    ClampToRange();
-    if (curPage_ == 0) return;
-  }
-  if (!ScanForward()) EmptyCursor();
-}
+void TIndexFile::First() { GoToEnd(false); }
 
-void TIndexFile::Last() {
+void TIndexFile::Last() { GoToEnd(true); }
+
+void TIndexFile::GoToEnd(bool last) {
   if (GetRecordCount() == 0) {
     EmptyCursor();
     physical_ = 0;
@@ -192,22 +170,30 @@ void TIndexFile::Last() {
   }
   if (selected_ == kPhysicalOrder) {
     bof_ = eof_ = false;
-    uint32_t r = owner_->GetPhysicalRecordCount() + 1;
-    if (PhysicalPrior(r)) physical_ = r;
+    uint32_t r = last ? owner_->GetPhysicalRecordCount() + 1 : 0;
+    if (last ? PhysicalPrior(r) : PhysicalNext(r)) physical_ = r;
     return;
   }
   if (GetRootPageOffset() == 0) return EmptyCursor();
   bof_ = eof_ = false;
-  bool ranged = rangeActive_ && !bitmapMode_ && endSet_;
+  const bool inRange = rangeActive_ && !bitmapMode_;
+  const bool fromBound = inRange && (last ? endSet_ : startSet_);
   Descend(ordinal_, [&](TPage* p, int32_t& o) {
-    if (ranged) p->SeekAtOrBefore(o, rangeEnd_.data());
-    else p->SeekLast(o);
+    if (fromBound && last)
+      p->SeekAtOrBefore(o, rangeEnd_.data());
+    else if (fromBound)
+      p->SeekAtOrAfter(o, rangeStart_.data());
+    else if (last)
+      p->SeekLast(o);
+    else
+      p->SeekFirst(o);
   });
-  if (rangeActive_ && !bitmapMode_) {
+  // The last entry is clamped in any range, the first only from a start.
+  if (last ? inRange : fromBound) {
     ClampToRange();
     if (curPage_ == 0) return;
   }
-  if (!ScanBack()) EmptyCursor();
+  if (!(last ? ScanBack() : ScanForward())) EmptyCursor();
 }
 
 void TIndexFile::MoveBy(int32_t n) {

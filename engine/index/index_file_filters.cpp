@@ -8,6 +8,7 @@
 #include "engine/expr/filter_blob_reader.h"
 #include "engine/index/index_file.h"
 #include "engine/format/key_encoding.h"
+#include "engine/scope_guards.h"
 #include "engine/varnel_engine_error.h"
 
 const FieldDescriptor& TIndexFileOwner::GetFilterFieldDesc(const std::string& name) const {
@@ -297,16 +298,7 @@ void TIndexFile::BuildRangeBitmap() {
 void TIndexFile::BuildNotDeletedBitmap() {
   notDeletedBitmap_.Allocate(bitmapSize_);
   const uint8_t previous = selected_;
-  struct Restore {
-    TIndexFile& file;
-    uint8_t slot;
-    ~Restore() {
-      try {
-        file.SelectIndex(slot);
-      } catch (...) {
-      }
-    }
-  } restore{*this, previous};
+  QuietClose restore([this, previous] { SelectIndex(previous); });
   SelectIndex(kDeletedSlot);
   std::vector<uint8_t> low(kPageEntryBytes, 0), high(kPageEntryBytes, 0);
   low[0] = 1;
@@ -341,34 +333,34 @@ bool TIndexFile::SelectIndexForField(uint16_t fieldNumber, bool caseInsensitive,
 }
 
 bool TIndexFile::SeekFirstFrom(const uint8_t* bound, bool exclusive) {
-  const int desc = selDescending_ ? 1 : 0;
-  int32_t ordinal = 1;
-  bool reached = bound
-                     ? Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrAfter(o, bound); })
-                     : Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekFirst(o); });
-  ordinal_ = ordinal;
-  if (!reached || !CurrentPage()) return false;
-  if (!bound) return true;
-  for (;;) {
-    int c = CompareBytes(CurrentPage()->KeyAt(curEntry_), bound, selKeyLength_, desc);
-    if (c > 0 || (c == 0 && !exclusive)) return true;
-    if (!StepForward()) return false;
-  }
+  return SeekFrom(bound, exclusive, false);
 }
 
 bool TIndexFile::SeekLastFrom(const uint8_t* bound, bool exclusive) {
+  return SeekFrom(bound, exclusive, true);
+}
+
+bool TIndexFile::SeekFrom(const uint8_t* bound, bool exclusive, bool last) {
   const int desc = selDescending_ ? 1 : 0;
   int32_t ordinal = 1;
-  bool reached =
-      bound ? Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekAtOrBefore(o, bound); })
-            : Descend(ordinal, [&](TPage* p, int32_t& o) { p->SeekLast(o); });
+  bool reached = Descend(ordinal, [&](TPage* p, int32_t& o) {
+    if (bound && last)
+      p->SeekAtOrBefore(o, bound);
+    else if (bound)
+      p->SeekAtOrAfter(o, bound);
+    else if (last)
+      p->SeekLast(o);
+    else
+      p->SeekFirst(o);
+  });
   ordinal_ = ordinal;
   if (!reached || !CurrentPage()) return false;
   if (!bound) return true;
   for (;;) {
     int c = CompareBytes(CurrentPage()->KeyAt(curEntry_), bound, selKeyLength_, desc);
-    if (c < 0 || (c == 0 && !exclusive)) return true;
-    if (!StepBack()) return false;
+    if (last) c = -c;  // before the bound counts as past it
+    if (c > 0 || (c == 0 && !exclusive)) return true;
+    if (!(last ? StepBack() : StepForward())) return false;
   }
 }
 

@@ -6,40 +6,14 @@
 #include "engine/index/index_file.h"
 #include "engine/format/le_codec.h"
 #include "engine/format/table_cipher.h"
+#include "engine/scope_guards.h"
 #include "engine/text_utils.h"
 #include "platform/win1252.h"
-
-namespace {
-
-// Holds the read lock of a shared file for a block.
-class ReadLockScope {
- public:
-  ReadLockScope(TIndexFile& file, bool take) : file_(take ? &file : nullptr) {
-    if (file_) file_->ReadLock();
-  }
-  ~ReadLockScope() {
-    if (!file_) return;
-    try {
-      file_->ReadUnlock();
-    } catch (...) {  // an earlier error is the one reported
-    }
-  }
-  ReadLockScope(const ReadLockScope&) = delete;
-  ReadLockScope& operator=(const ReadLockScope&) = delete;
-
- private:
-  TIndexFile* file_;
-};
-
-}  // namespace
 
 TIndexFile::TIndexFile(TIndexFileOwner* owner) : owner_(owner) {}
 
 TIndexFile::~TIndexFile() {
-  try {
-    Close();
-  } catch (...) {
-  }
+  Quietly([this] { Close(); });
 }
 
 std::string TIndexFile::GetFullFileName(const std::string& name) const {
@@ -66,7 +40,7 @@ void TIndexFile::Open() {
   cache_.SetSoleWriter(exclusive_);
   headerCurrent_ = false;
   const bool shared = !exclusive_ && !readOnlyOnDisk_;
-  ReadLockScope lock(*this, shared);
+  Bracket<TIndexFile, &TIndexFile::ReadLock, &TIndexFile::ReadUnlock> lock(shared ? this : nullptr);
   // The header and the page behind it (mostly the first leaf of the primary
   // index) in one read; the read lock keeps writers out until it is dropped.
   ReadWindowScope window(*this, 0, kIndexHeaderSize + kIndexPageSize);

@@ -106,10 +106,20 @@ void IndexTree::FixParentKeys(Steps& path, int depth) {
   }
 }
 
+void IndexTree::StepsCounting(const PagePath& raw, Steps& path, int delta) {
+  path.reserve(raw.size());
+  for (auto& [page, idx] : raw) path.push_back(Step{page, idx});
+  const int leafDepth = static_cast<int>(path.size()) - 1;
+  for (int d = 0; d < leafDepth; ++d) {
+    Step& s = path[static_cast<size_t>(d)];
+    s.page->SetKeyCountAt(s.idx, s.page->KeyCountAt(s.idx) + static_cast<uint32_t>(delta));
+  }
+}
+
 void IndexTree::InsertKey(const uint8_t* key, uint32_t recordNumber) {
   if (Root() == 0) {
     TPage* page = AllocatePage();
-    PinGuard pin(page);
+    Pinned<TPage> pin(page);
     page->SetPageType(kLeafRoot);
     page->SetCursor(0);
     page->InsertKeyAfterCursor(key);
@@ -137,19 +147,13 @@ void IndexTree::InsertKey(const uint8_t* key, uint32_t recordNumber) {
       Raise(ec::IndexLimits);
   }
   Steps path(&arena.resource);
-  path.reserve(raw.size());
-  for (auto& [page, idx] : raw) path.push_back(Step{page, idx});
-  const int leafDepth = static_cast<int>(path.size()) - 1;
-  for (int d = 0; d < leafDepth; ++d) {
-    Step& s = path[static_cast<size_t>(d)];
-    s.page->SetKeyCountAt(s.idx, s.page->KeyCountAt(s.idx) + 1);
-  }
+  StepsCounting(raw, path, 1);
   TPage* leaf = path.back().page;
   leaf->SetCursor(path.back().idx);
   leaf->InsertKeyAfterCursor(key);
   leaf->SetValueAt(leaf->Cursor(), recordNumber);
   path.back().idx = leaf->Cursor();
-  if (leaf->Cursor() == 1) FixParentKeys(path, leafDepth);
+  if (leaf->Cursor() == 1) FixParentKeys(path, static_cast<int>(path.size()) - 1);
   SplitUpwards(path);
 }
 
@@ -157,7 +161,7 @@ void IndexTree::SplitUpwards(Steps& path) {
   for (int d = static_cast<int>(path.size()) - 1; d >= 0 && path[static_cast<size_t>(d)].page->Overflows(); --d) {
     TPage* page = path[static_cast<size_t>(d)].page;
     TPage* right = AllocatePage();
-    PinGuard rightPin(right);
+    Pinned<TPage> rightPin(right);
     const int n = page->Count();
     int keep = (n + 1) / 2;
     if (page->Compressed()) {
@@ -185,7 +189,7 @@ void IndexTree::SplitUpwards(Steps& path) {
     page->SetNextPage(right->Offset());
     if (d == 0) {
       TPage* root = AllocatePage();
-      PinGuard rootPin(root);
+      Pinned<TPage> rootPin(root);
       root->SetPageType(kInternalRoot);
       root->SetCursor(0);
       root->InsertKeyAfterCursor(page->KeyAt(1));
@@ -215,13 +219,7 @@ void IndexTree::RemoveKey(const uint8_t* key) {
   pins.reserve(64);
   if (!DescendPath(*this, key, Descent::kDelete, raw, pins)) Raise(ec::KeyNotFound);
   Steps path(&arena.resource);
-  path.reserve(raw.size());
-  for (auto& [page, idx] : raw) path.push_back(Step{page, idx});
-  const int leafDepth = static_cast<int>(path.size()) - 1;
-  for (int d = 0; d < leafDepth; ++d) {
-    Step& s = path[static_cast<size_t>(d)];
-    s.page->SetKeyCountAt(s.idx, s.page->KeyCountAt(s.idx) - 1);
-  }
+  StepsCounting(raw, path, -1);
   TPage* leaf = path.back().page;
   leaf->SetCursor(path.back().idx);
   leaf->RemoveCurrentEntry();
@@ -242,6 +240,25 @@ void IndexTree::Unlink(TPage* page) {
   }
   page->SetPrevPage(0);
   page->SetNextPage(0);
+}
+
+TPage* IndexTree::PinnedSibling(TPage* up, int idx, const TPage* page, bool left, PinList& pins) {
+  TPage* sibling = GetReachedPage(up->ValueAt(left ? idx - 1 : idx + 1));
+  pins.emplace_back(sibling);
+  const uint32_t link = left ? sibling->NextPage() : sibling->PrevPage();
+  if (link != page->Offset() || sibling->IsLeaf() != page->IsLeaf()) Raise(ec::IndexPagesCorrupt);
+  return sibling;
+}
+
+void IndexTree::MergeInto(TPage* sibling, TPage* page, bool left) {
+  const int n = page->Count();
+  if (left)
+    sibling->AppendEntries(*page, 1, n);
+  else
+    sibling->PrependEntries(*page, 1, n);
+  page->DropLast(n);
+  Unlink(page);
+  ReleasePage(page);
 }
 
 void IndexTree::RemoveFixUp(Steps& path, PinList& pins) {
@@ -280,15 +297,9 @@ void IndexTree::RemoveFixUp(Steps& path, PinList& pins) {
     if (page->Compressed() || page->Count() >= page->Capacity() / 2) return;
     const int n = page->Count();
     if (idx > 1) {
-      TPage* left = GetReachedPage(up->ValueAt(idx - 1));
-      pins.emplace_back(left);
-      if (left->NextPage() != page->Offset() || left->IsLeaf() != page->IsLeaf())
-        Raise(ec::IndexPagesCorrupt);
+      TPage* left = PinnedSibling(up, idx, page, true, pins);
       if (page->Capacity() > n + left->Count()) {
-        left->AppendEntries(*page, 1, n);
-        page->DropLast(n);
-        Unlink(page);
-        ReleasePage(page);
+        MergeInto(left, page, true);
         up->SetKeyCountAt(idx - 1, left->TotalKeyCount());
         up->SetCursor(idx);
         up->RemoveCurrentEntry();
@@ -307,15 +318,9 @@ void IndexTree::RemoveFixUp(Steps& path, PinList& pins) {
       return;
     }
     if (idx < up->Count()) {
-      TPage* right = GetReachedPage(up->ValueAt(idx + 1));
-      pins.emplace_back(right);
-      if (right->PrevPage() != page->Offset() || right->IsLeaf() != page->IsLeaf())
-        Raise(ec::IndexPagesCorrupt);
+      TPage* right = PinnedSibling(up, idx, page, false, pins);
       if (page->Capacity() > n + right->Count()) {
-        right->PrependEntries(*page, 1, n);
-        page->DropLast(n);
-        Unlink(page);
-        ReleasePage(page);
+        MergeInto(right, page, false);
         up->SetKeyAt(idx + 1, right->KeyAt(1));
         up->SetKeyCountAt(idx + 1, right->TotalKeyCount());
         up->SetCursor(idx);

@@ -35,7 +35,7 @@ struct PathArena {
   std::pmr::monotonic_buffer_resource resource{buffer, sizeof buffer};
 };
 using PagePath = std::pmr::vector<std::pair<TPage*, int>>;
-using PinList = std::pmr::vector<PinGuard>;
+using PinList = std::pmr::vector<Pinned<TPage>>;
 
 class IndexTree {
  public:
@@ -77,9 +77,18 @@ class IndexTree {
     int idx;  // entry leading to the next level (internal pages)
   };
   using Steps = std::pmr::vector<Step>;
+  // The descent raw as steps into path, the key count of every entry on the
+  // way down to the leaf changed by delta (a key to come or to go).
+  void StepsCounting(const PagePath& raw, Steps& path, int delta);
   void SplitUpwards(Steps& path);
   void FixParentKeys(Steps& path, int depth);
-  void RemoveFixUp(Steps& path, std::pmr::vector<PinGuard>& pins);
+  void RemoveFixUp(Steps& path, PinList& pins);
+  // The sibling left or right of page (entry idx of up), pinned; 8965 when
+  // the level's chain does not link the two.
+  TPage* PinnedSibling(TPage* up, int idx, const TPage* page, bool left, PinList& pins);
+  // Moves all of page's entries to the end of its left sibling or the front
+  // of its right one, then unlinks and frees page.
+  void MergeInto(TPage* sibling, TPage* page, bool left);
   void Unlink(TPage* page);
 
   PageCache& cache_;

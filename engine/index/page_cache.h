@@ -26,6 +26,7 @@
 #include "engine/engine_error_code.h"
 #include "engine/format/index_descriptor.h"
 #include "engine/format/index_page.h"
+#include "engine/scope_guards.h"
 
 // Where the pages live. Images passed here are plain (any cipher is the
 // store's business).
@@ -176,26 +177,4 @@ class PageCache : private PageWatcher {
   // Offsets whose clean page may not be the disk image: appended and not
   // written yet, or read from an image that does not encode back the same.
   std::vector<uint32_t> offDisk_;
-};
-
-// Pins a page for the life of the guard.
-class PinGuard {
- public:
-  PinGuard() = default;
-  explicit PinGuard(TPage* page) : page_(page) { if (page_) page_->Pin(); }
-  ~PinGuard() { if (page_) page_->Unpin(); }
-  PinGuard(PinGuard&& o) noexcept : page_(o.page_) { o.page_ = nullptr; }
-  PinGuard& operator=(PinGuard&& o) noexcept {
-    if (this != &o) {
-      if (page_) page_->Unpin();
-      page_ = o.page_;
-      o.page_ = nullptr;
-    }
-    return *this;
-  }
-  PinGuard(const PinGuard&) = delete;
-  PinGuard& operator=(const PinGuard&) = delete;
-
- private:
-  TPage* page_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "engine/table/data_file.h"
 #include "engine/repair/data_file_repair.h"
 #include "engine/engine_error.h"
+#include "engine/scope_guards.h"
 
 namespace {
 
@@ -43,15 +44,8 @@ void TDataFile::RepairTable() {
     passwordRequest_ = nullptr;
     throw;
   }
-  try {
-    repair.Apply();
-  } catch (...) {
-    // Whatever was mended so far is written; the first error is the one reported.
-    try {
-      Close();
-    } catch (...) {
-    }
-    throw;
-  }
-  Close();
+  // Whatever was mended so far is written; the first error is the one reported.
+  QuietClose close([this] { Close(); });
+  repair.Apply();
+  close.Close();
 }

@@ -6,16 +6,9 @@
 #include "engine/repair/data_file_repair.h"
 #include "engine/repair/data_file_repair_log.h"
 #include "engine/engine_error.h"
+#include "engine/format/field_type_traits.h"
 #include "engine/table/table_definition.h"
 #include "platform/tick.h"
-
-namespace {
-
-bool HasDeclaredSize(FieldTypeCode type) {
-  return type == fcString || type == fcBytes || type == fcVarBytes;
-}
-
-}  // namespace
 
 void TableRepair::Plan() {
   PlanFields();

@@ -10,22 +10,7 @@
 #include "engine/repair/data_file_repair.h"
 #include "engine/repair/data_file_repair_log.h"
 #include "engine/index/index_file.h"
-
-namespace {
-
-// Keeps a record in the cache while the repair works on it.
-class PinScope {
- public:
-  explicit PinScope(TRecord& record) : record_(record) { record_.Pin(); }
-  ~PinScope() { record_.Unpin(); }
-  PinScope(const PinScope&) = delete;
-  PinScope& operator=(const PinScope&) = delete;
-
- private:
-  TRecord& record_;
-};
-
-}  // namespace
+#include "engine/scope_guards.h"
 
 void TableRepair::Apply() {
   ApplyLayout();
@@ -71,7 +56,7 @@ void TableRepair::RepairRecords() {
   for (uint32_t r = 1; r <= recordCount_; ++r) {
     const uint32_t ahead = std::min(recordCount_ - r + 1, table_.ReadAheadLimit());
     TRecord* record = table_.GetRecord(r, ahead, rdForward);
-    PinScope pin(*record);
+    Pinned<TRecord> pin(*record);
     table_.SetCurrentRecord(record);
     std::memcpy(before.data(), record->GetBuffer(), before.size());
     RepairRecord(*record);

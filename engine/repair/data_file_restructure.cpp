@@ -9,53 +9,7 @@
 #include "engine/engine_error.h"
 #include "engine/file_session.h"
 #include "engine/repair/table_swap.h"
-
-namespace {
-
-// Runs a closing action when the scope ends, however it ends.
-template <typename F>
-class ScopeExit {
- public:
-  explicit ScopeExit(F f) : f_(std::move(f)) {}
-  ~ScopeExit() { f_(); }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-
- private:
-  F f_;
-};
-
-template <typename F>
-void Quietly(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
-
-// Gives the session the rebuilt table's password for the length of the
-// rebuild, unless it knows it already.
-class PasswordScope {
- public:
-  explicit PasswordScope(const std::string& password) {
-    TFileSession* session = GetEngineSession();
-    if (password.empty() || session->HasPassword(password)) return;
-    session->AddPassword(password);
-    session_ = session;
-    password_ = password;
-  }
-  ~PasswordScope() {
-    if (session_) session_->RemovePassword(password_);
-  }
-  PasswordScope(const PasswordScope&) = delete;
-  PasswordScope& operator=(const PasswordScope&) = delete;
-
- private:
-  TFileSession* session_ = nullptr;
-  std::string password_;
-};
-
-}  // namespace
+#include "engine/scope_guards.h"
 
 void TDataFile::DoRestructureProgress(int32_t currentRecord, uint16_t percentDone) {
   if (OnRestructureProgress) OnRestructureProgress(this, currentRecord, percentDone);
@@ -81,7 +35,7 @@ void TDataFile::RestructureTable(uint16_t languageId, uint16_t sortId, uint16_t 
   // The table is read through a read-only open: closing it writes nothing,
   // so until the swap its files stay byte for byte as they were.
   readOnly_ = true;
-  ScopeExit writable([this] {
+  QuietClose writable([this] {
     CloseFiles();
     ClearOpenState();
     passwordRequest_ = nullptr;
@@ -113,7 +67,7 @@ void TDataFile::RestructureTable(uint16_t languageId, uint16_t sortId, uint16_t 
                       blobBlockSize, newFields, newIndexes);
   bool completed = false;
   try {
-    PasswordScope passwordScope(encrypted ? password : std::string());
+    SessionPassword passwordScope(encrypted ? password : std::string());
     rebuilt.Restructuring = true;
     rebuilt.Open();
     RecordCopy copy(*this, rebuilt, fieldDefs);

@@ -5,25 +5,10 @@
 #include "engine/table/data_file.h"
 #include "engine/repair/data_file_restructure.h"
 #include "engine/expr/value_conversion.h"
+#include "engine/scope_guards.h"
 #include "engine/varnel_engine_error.h"
 
 namespace {
-
-// Keeps a cached record in the cache while a step works on it.
-class PinScope {
- public:
-  explicit PinScope(TRecord* record) : record_(record) {
-    if (record_) record_->Pin();
-  }
-  ~PinScope() {
-    if (record_) record_->Unpin();
-  }
-  PinScope(const PinScope&) = delete;
-  PinScope& operator=(const PinScope&) = delete;
-
- private:
-  TRecord* record_;
-};
 
 // The BLOBs opened for one record are freed however the step ends.
 class BlobBuffersScope {
@@ -75,7 +60,7 @@ bool RecordCopy::Run() {
   TBlobReadAhead blobsAhead(source_.HasBlobFields() ? source_.BlobFile() : nullptr);
   for (uint32_t r = 1; r <= total; ++r) {
     TRecord* record = source_.GetRecord(r, std::min(readAhead, total - r + 1), rdForward);
-    PinScope pin(record);
+    Pinned<TRecord> pin(record);
     source_.SetCurrentRecord(record);
     // BLOBs are opened on a copy: the cached record stays as read.
     std::copy(record->GetBuffer(), record->GetBuffer() + oldRecord_.size(), oldRecord_.begin());

@@ -555,6 +555,10 @@ class TDataFile : protected TFileHandler,
   // Called right after a lock that every writer holds while its journal
   // exists: true when a journal lies there (it is hot).
   bool HotJournal() const { return !NeedsNoLocks() && journal_.Present(); }
+  // The read lock of the first of nested read brackets on file (the index or
+  // the BLOB file), with its refresh; see data_file_table_locks.cpp.
+  template <typename File, typename RefreshStep>
+  void TakeReadLock(File& file, int& depth, bool& taken, bool lookForJournal, RefreshStep refresh);
   TRollbackJournal::Files JournalFiles();  // this cursor's open files
   // The journal and the lock of an open, before any header is read.
   class OpenLook;

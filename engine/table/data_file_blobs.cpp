@@ -4,27 +4,11 @@
 #include <climits>
 
 #include "engine/blob/blob_file.h"
+#include "engine/scope_guards.h"
 #include "engine/table/data_file.h"
 #include "engine/format/le_codec.h"
 
 namespace {
-
-// Closes a BLOB read bracket when the operation ends, failed or not.
-class BlobReadScope {
- public:
-  explicit BlobReadScope(TDataFile& table) : table_(table) { table_.BeginBlobRead(); }
-  ~BlobReadScope() {
-    try {
-      table_.EndBlobRead();
-    } catch (...) {  // an earlier error is the one reported
-    }
-  }
-  BlobReadScope(const BlobReadScope&) = delete;
-  BlobReadScope& operator=(const BlobReadScope&) = delete;
-
- private:
-  TDataFile& table_;
-};
 
 int32_t StoredBlobValue(const FieldDescriptor& field, const uint8_t* record) {
   return le::GetI32(record + field.offset + 1);
@@ -48,7 +32,7 @@ OpenField FindOpenField(TDataFile& table, bool logical, uint16_t fieldNumber, co
 }  // namespace
 
 EngineErrorCode TDataFile::OpenBlob(bool logical, uint16_t fieldNumber, uint8_t* record) {
-  BlobReadScope read(*this);
+  BlobReadBracket<TDataFile> read(*this);
   return InternalOpenBlob(logical, fieldNumber, record);
 }
 

@@ -9,40 +9,16 @@
 #include "engine/file_session.h"
 #include "engine/table/filter.h"
 #include "engine/index/index_file.h"
+#include "engine/scope_guards.h"
 
 namespace {
 
 constexpr uint8_t kMaxFilters = 128;
 
-// Lends the session a table password for the life of the scope, when it
-// lacks it.
-class LentPassword {
- public:
-  explicit LentPassword(const std::string& password) {
-    if (password.empty()) return;
-    session_ = GetEngineSession();
-    if (session_->HasPassword(password)) {
-      session_ = nullptr;
-      return;
-    }
-    session_->AddPassword(password);
-    password_ = password;
-  }
-  ~LentPassword() {
-    if (session_) session_->RemovePassword(password_);
-  }
-  LentPassword(const LentPassword&) = delete;
-  LentPassword& operator=(const LentPassword&) = delete;
-
- private:
-  TFileSession* session_ = nullptr;
-  std::string password_;
-};
-
 }  // namespace
 
 EngineErrorCode TDataFile::GotoRecordOf(TDataFile& other) {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   const TRecord* theirs = other.CurrentRecord();
   bool found = false;
   if (theirs) {
@@ -56,10 +32,10 @@ EngineErrorCode TDataFile::GotoRecordOf(TDataFile& other) {
 
 std::unique_ptr<TDataFile> TDataFile::CloneCursor() {
   if (exclusive_) Raise(ec::AccessDenied);
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   auto clone = std::make_unique<TDataFile>(this);
   {
-    LentPassword lent(GetPassword());
+    SessionPassword lent(GetPassword());
     clone->SetInMemory(inMemory_);
     clone->SetFileName(fileName_);
     clone->SetExclusive(false);
@@ -121,14 +97,14 @@ void AfterFilterChange(TDataFile& table) {
 }  // namespace
 
 EngineErrorCode TDataFile::DropFilter(TFilterHandle handle) {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   const EngineErrorCode code = indexFile_->DropFilter(handle);
   if (code == ec::None) AfterFilterChange(*this);
   return code;
 }
 
 EngineErrorCode TDataFile::ActivateFilter(TFilterHandle handle) {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   const EngineErrorCode code = indexFile_->ActivateFilter(handle);
   if (code != ec::None) return code;
   // Every filter at once: none of their bitmaps can be trusted.
@@ -144,7 +120,7 @@ EngineErrorCode TDataFile::ActivateFilter(TFilterHandle handle) {
 }
 
 EngineErrorCode TDataFile::DeactivateFilter(TFilterHandle handle) {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   const EngineErrorCode code = indexFile_->DeactivateFilter(handle);
   if (code == ec::None) AfterFilterChange(*this);
   return code;
@@ -152,7 +128,7 @@ EngineErrorCode TDataFile::DeactivateFilter(TFilterHandle handle) {
 
 EngineErrorCode TDataFile::UpdateFilter(const uint8_t* blob, size_t blobSize, ExpressionPtr&& tree,
                                         TFilterHandle handle) {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   const EngineErrorCode code = indexFile_->UpdateFilter(blob, blobSize, std::move(tree), handle);
   if (code != ec::None) return code;
   // An inactive filter (refused here) is evaluated when it is activated.

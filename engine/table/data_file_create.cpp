@@ -7,51 +7,11 @@
 #include "engine/engine_error.h"
 #include "engine/file_session.h"
 #include "engine/index/index_file.h"
+#include "engine/scope_guards.h"
 #include "engine/table/table_definition.h"
 #include "engine/text_utils.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
-
-namespace {
-
-// Removes a password the creation added to the session, whatever happens.
-class SessionPasswordScope {
- public:
-  explicit SessionPasswordScope(const std::string& password) {
-    TFileSession* session = GetEngineSession();
-    if (password.empty() || session->HasPassword(password)) return;
-    session->AddPassword(password);
-    session_ = session;
-    password_ = password;
-  }
-  ~SessionPasswordScope() {
-    if (session_) session_->RemovePassword(password_);
-  }
-  SessionPasswordScope(const SessionPasswordScope&) = delete;
-  SessionPasswordScope& operator=(const SessionPasswordScope&) = delete;
-
- private:
-  TFileSession* session_ = nullptr;
-  std::string password_;
-};
-
-// The index and BLOB files follow the data file's name and flags.
-void FollowData(TFileHandler& file, const TFileHandler& data) {
-  file.SetInMemory(data.InMemory());
-  file.SetExclusive(data.Exclusive());
-  file.SetReadOnly(data.ReadOnly());
-  file.SetFileName(data.FileName());
-}
-
-template <typename F>
-void Quietly(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
-
-}  // namespace
 
 bool TDataFile::IsValidValueText(const std::string& text, FieldTypeCode type) {
   return ::IsValidValueText(text, type);
@@ -101,7 +61,7 @@ void TDataFile::CreateTable(uint16_t languageId, uint16_t sortId, uint16_t userW
   h.blobBlockSize = blobBlockSize;
   header_ = h;
 
-  SessionPasswordScope passwordScope(encrypted ? password : std::string());
+  SessionPassword passwordScope(encrypted ? password : std::string());
   bool created = false;
   try {
     try {
@@ -113,7 +73,7 @@ void TDataFile::CreateTable(uint16_t languageId, uint16_t sortId, uint16_t userW
     created = true;
     if (!HasBlobFields()) {
       // A BLOB file of an earlier table of this name would be read as ours later.
-      FollowData(*blobFile_, *this);
+      blobFile_->Follow(*this);
       if (blobFile_->FileExists()) blobFile_->DeleteFile();
     }
     physicalFields_ = fieldDefs;
@@ -145,11 +105,11 @@ void TDataFile::CreateTable(uint16_t languageId, uint16_t sortId, uint16_t userW
       Quietly([&] { TFileHandler::DeleteFile(); });
       if (!journal_.Path().empty()) platform::RemoveExactly(journal_.Path());
       Quietly([&] {
-        FollowData(*indexFile_, *this);
+        indexFile_->Follow(*this);
         indexFile_->DeleteFile();
       });
       Quietly([&] {
-        FollowData(*blobFile_, *this);
+        blobFile_->Follow(*this);
         if (blobFile_->FileExists()) blobFile_->DeleteFile();
       });
     }

@@ -12,6 +12,7 @@
 #include "engine/index/index_file.h"
 #include "engine/format/le_codec.h"
 #include "engine/journal/rollback_journal.h"
+#include "engine/scope_guards.h"
 #include "platform/file.h"
 
 namespace {
@@ -204,14 +205,6 @@ class FlushJournal {
   platform::File spill_;
   int64_t spillEnd_ = 0;
 };
-
-template <typename F>
-void Quietly(F&& step) noexcept {
-  try {
-    step();
-  } catch (...) {
-  }
-}
 
 }  // namespace
 

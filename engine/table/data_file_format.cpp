@@ -6,6 +6,7 @@
 #include "engine/engine_error.h"
 #include "engine/index/index_file.h"
 #include "engine/format/le_codec.h"
+#include "engine/scope_guards.h"
 #include "platform/date_time.h"
 
 int64_t TDataFile::DataStart() const {
@@ -72,17 +73,9 @@ void TDataFile::Refresh() {
   // Inside a read bracket; the bracket refreshes when it takes the read lock.
   const bool refreshed = readDepth_ == 0 && !NeedsNoLocks() && !tableLocked_ &&
                          !indexFile_->HeaderCurrent();
-  BeginRead();
-  try {
-    if (!refreshed) RefreshCursor();
-  } catch (...) {
-    try {
-      EndRead();
-    } catch (...) {  // the earlier error is the one reported
-    }
-    throw;
-  }
-  EndRead();
+  ReadBracket<TDataFile> read(*this);
+  if (!refreshed) RefreshCursor();
+  read.Close();
 }
 
 void TDataFile::TruncateData() {

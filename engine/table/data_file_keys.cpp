@@ -10,6 +10,7 @@
 #include "engine/index/index_file.h"
 #include "engine/format/key_encoding.h"
 #include "engine/format/le_codec.h"
+#include "engine/scope_guards.h"
 
 namespace {
 
@@ -28,23 +29,6 @@ void PutBookmark(uint8_t* key, uint32_t recordNumber) {
 uint32_t GetBookmark(const uint8_t* key) {
   return (uint32_t{key[0]} << 24) | (uint32_t{key[1]} << 16) | (uint32_t{key[2]} << 8) | key[3];
 }
-
-// Closes a read bracket when the operation ends, failed or not.
-class ReadScope {
- public:
-  explicit ReadScope(TDataFile& table) : table_(table) { table_.BeginRead(); }
-  ~ReadScope() {
-    try {
-      table_.EndRead();
-    } catch (...) {  // an earlier error is the one reported
-    }
-  }
-  ReadScope(const ReadScope&) = delete;
-  ReadScope& operator=(const ReadScope&) = delete;
-
- private:
-  TDataFile& table_;
-};
 
 }  // namespace
 
@@ -105,7 +89,7 @@ int32_t TDataFile::CompareKeys(const uint8_t* keyA, const uint8_t* keyB) const {
 }
 
 void TDataFile::GetCurrentKey(uint8_t* key) {
-  ReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   CheckForChanges();
   TRecord* current = GetRecord(indexFile_->GetRecordNumber(), 1, rdForward);
   SetCurrentRecord(current);
@@ -119,7 +103,7 @@ void TDataFile::GetCurrentKey(uint8_t* key) {
 }
 
 void TDataFile::GotoKey(const uint8_t* key) {
-  ReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   if (indexFile_->SelectedSlot() == kPhysicalOrder) {
     indexFile_->SetPhysicalPosition(GetBookmark(key));
     indexFile_->ResyncPhysical();

@@ -23,6 +23,12 @@ TRecord* MakeCursorRecordCurrent(TDataFile& table, bool readAhead, TReadDirectio
   return record;
 }
 
+void ResyncCursorRecord(TDataFile& table) {
+  table.ResetCursor();
+  table.ResyncCursor();
+  MakeCursorRecordCurrent(table, false, rdForward);
+}
+
 bool SeekCursorRecord(TDataFile& table, uint32_t number, const uint8_t* record) {
   TIndexFile& index = *table.IndexFile();
   if (number == 0 || !record) return false;
@@ -52,21 +58,21 @@ void CopyCurrentRecord(TDataFile& table, uint8_t* buffer) {
 }
 
 void TDataFile::First() {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   indexFile_->First();
   indexFile_->MoveBy(-1);
   MakeCursorRecordCurrent(*this, true, rdForward);
 }
 
 void TDataFile::Last() {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   indexFile_->Last();
   indexFile_->MoveBy(1);
   MakeCursorRecordCurrent(*this, true, rdBackward);
 }
 
 void TDataFile::GotoPosition(int32_t n) {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   if (indexFile_->SelectedSlot() == kPhysicalOrder) {
     // Positions are physical record numbers here.
     const uint32_t highest = GetPhysicalRecordCount();
@@ -95,7 +101,7 @@ EngineErrorCode TDataFile::GetCurrentRecord(uint8_t* buffer, bool lock) {
   uint32_t stoodId = before ? before->GetRecordID() : 0;
   uint32_t target = 0;
   {
-    TableReadScope read(*this);
+    ReadBracket<TDataFile> read(*this);
     CheckForChanges();
     if (indexFile_->Bof() || indexFile_->Eof()) {
       if (buffer) InitRecord(buffer);
@@ -120,65 +126,55 @@ EngineErrorCode TDataFile::GetCurrentRecord(uint8_t* buffer, bool lock) {
   // The record lock is waited for outside the read bracket: its holder
   // needs the index write lock to post the change it is making.
   LockRecord(target);
-  try {
-    TableReadScope read(*this);
-    // A write that ended before the lock was granted is seen now.
-    CheckForChanges();
-    TRecord* record = GetRecord(target, 1, rdForward);
-    bool gone = record == nullptr;
-    if (!gone && stoodOn != 0) {
-      gone = record->IsDeleted() || record->GetRecordID() != stoodId ||
-             (indexFile_->GetRecordNumber() != target &&
-              !SeekCursorRecord(*this, target, record->GetBuffer()));
-    }
-    if (gone) {
-      UnlockRecord(target);
-      MakeCursorRecordCurrent(*this, false, rdForward);
-      return ec::RecordNotFound;
-    }
-    SetCurrentRecord(record);
-    CopyCurrentRecord(*this, buffer);
-  } catch (...) {
-    try {
-      UnlockRecord(target);
-    } catch (...) {  // the earlier error is the one reported
-    }
-    throw;
+  // The lock is given back when a step below fails.
+  QuietClose unlock([this, target] { UnlockRecord(target); });
+  ReadBracket<TDataFile> read(*this);
+  // A write that ended before the lock was granted is seen now.
+  CheckForChanges();
+  TRecord* record = GetRecord(target, 1, rdForward);
+  bool gone = record == nullptr;
+  if (!gone && stoodOn != 0) {
+    gone = record->IsDeleted() || record->GetRecordID() != stoodId ||
+           (indexFile_->GetRecordNumber() != target &&
+            !SeekCursorRecord(*this, target, record->GetBuffer()));
   }
+  if (gone) {
+    unlock.Close();
+    MakeCursorRecordCurrent(*this, false, rdForward);
+    return ec::RecordNotFound;
+  }
+  SetCurrentRecord(record);
+  CopyCurrentRecord(*this, buffer);
+  unlock.Dismiss();
   return ec::None;
 }
 
-EngineErrorCode TDataFile::GetNextRecord(uint8_t* buffer) {
-  TableReadScope read(*this);
-  if (indexFile_->Bof()) {
-    indexFile_->First();
+namespace {
+
+// The record after (forward) or before the cursor's, from the end it stands
+// before onto the first or last; past the end the buffer gets an empty record.
+EngineErrorCode StepToRecord(TDataFile& table, uint8_t* buffer, bool forward) {
+  ReadBracket<TDataFile> read(table);
+  TIndexFile& index = *table.IndexFile();
+  if (forward ? index.Bof() : index.Eof()) {
+    forward ? index.First() : index.Last();
   } else {
-    indexFile_->MoveBy(1);
+    index.MoveBy(forward ? 1 : -1);
   }
-  if (indexFile_->Eof()) {
-    if (buffer) InitRecord(buffer);
-    return ec::EndOfFile;
+  if (forward ? index.Eof() : index.Bof()) {
+    if (buffer) table.InitRecord(buffer);
+    return forward ? ec::EndOfFile : ec::BeginningOfFile;
   }
-  MakeCursorRecordCurrent(*this, true, rdForward);
-  CopyCurrentRecord(*this, buffer);
+  MakeCursorRecordCurrent(table, true, forward ? rdForward : rdBackward);
+  CopyCurrentRecord(table, buffer);
   return ec::None;
 }
 
-EngineErrorCode TDataFile::GetPriorRecord(uint8_t* buffer) {
-  TableReadScope read(*this);
-  if (indexFile_->Eof()) {
-    indexFile_->Last();
-  } else {
-    indexFile_->MoveBy(-1);
-  }
-  if (indexFile_->Bof()) {
-    if (buffer) InitRecord(buffer);
-    return ec::BeginningOfFile;
-  }
-  MakeCursorRecordCurrent(*this, true, rdBackward);
-  CopyCurrentRecord(*this, buffer);
-  return ec::None;
-}
+}  // namespace
+
+EngineErrorCode TDataFile::GetNextRecord(uint8_t* buffer) { return StepToRecord(*this, buffer, true); }
+
+EngineErrorCode TDataFile::GetPriorRecord(uint8_t* buffer) { return StepToRecord(*this, buffer, false); }
 
 int32_t TDataFile::GetRecordCount() const { return indexFile_->GetRecordCount(); }
 

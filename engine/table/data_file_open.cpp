@@ -10,6 +10,7 @@
 #include "engine/table/table_definition.h"
 #include "engine/text_utils.h"
 #include "engine/repair/table_swap.h"
+#include "engine/scope_guards.h"
 #include "platform/file_system.h"
 #include "platform/tick.h"
 
@@ -18,22 +19,8 @@ TDataFile::TDataFile(void* owner)
       indexFile_(std::make_unique<TIndexFile>(this)),
       blobFile_(std::make_unique<TBlobFile>(this)) {}
 
-namespace {
-// The index and BLOB files follow the data file's name and flags.
-void Follow(TFileHandler& file, const TFileHandler& data) {
-  file.SetInMemory(data.InMemory());
-  file.SetExclusive(data.Exclusive());
-  file.SetReadOnly(data.ReadOnly());
-  file.SetFileName(data.FileName());
-}
-}  // namespace
-
 TDataFile::~TDataFile() {
-  try {
-    Close();
-  } catch (...) {
-    // A destructor never throws; the files are closed by CloseFiles below.
-  }
+  Quietly([this] { Close(); });  // the files are closed by CloseFiles below
   CloseFiles();
   lockedRecords_.clear();
 }
@@ -120,10 +107,10 @@ void TDataFile::OpenContents() {
   CheckRecordLayout();
   ResetLogicalFields();
   TrimCache();
-  Follow(*indexFile_, *this);
+  indexFile_->Follow(*this);
   indexFile_->Open();
   if (HasBlobFields()) {
-    Follow(*blobFile_, *this);
+    blobFile_->Follow(*this);
     blobFile_->Open();
   }
 }
@@ -181,10 +168,10 @@ void TDataFile::CreateFile() {
   header_.freeHead = 0;
   header_.nextRecordNumber = 1;
   header_.lastRecordId = 0;
-  Follow(*indexFile_, *this);
+  indexFile_->Follow(*this);
   indexFile_->CreateFile();
   if (HasBlobFields()) {
-    Follow(*blobFile_, *this);
+    blobFile_->Follow(*this);
     blobFile_->CreateFile();
   }
 }

@@ -82,12 +82,10 @@ void TDataFile::SelectIndex(uint8_t slot) {
   // before the range or the cursor change.
   if (slot != kPhysicalOrder && (slot == kDeletedSlot || indexFile_->GetIndexDescriptor(slot).keyLength == 0))
     RaiseEngineError(ec::InvalidIndexName, fileName_);
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   indexFile_->ResetRange();
   indexFile_->SelectIndex(slot);
-  ResetCursor();
-  ResyncCursor();
-  MakeCursorRecordCurrent(*this, false, rdForward);
+  ResyncCursorRecord(*this);
 }
 
 void TDataFile::SelectIndexByName(const std::string& name) {
@@ -95,13 +93,11 @@ void TDataFile::SelectIndexByName(const std::string& name) {
   if (indexFile_->SelectedSlot() != kPhysicalOrder &&
       AnsiCompareText(name, indexFile_->SelectedName()) == 0)
     return;
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   indexFile_->ResetRange();
   indexFile_->SelectIndexByName(name);
   // The cursor belongs to the index now selected, also when the name is refused.
-  ResetCursor();
-  ResyncCursor();
-  MakeCursorRecordCurrent(*this, false, rdForward);
+  ResyncCursorRecord(*this);
   if (AnsiCompareText(indexFile_->SelectedName(), name) != 0)
     RaiseEngineError(ec::InvalidIndexName, fileName_, {}, name);
 }
@@ -136,7 +132,7 @@ IndexDescriptor TDataFile::GetIndexDescriptor(uint8_t slot) const {
 bool TDataFile::FindKey(bool rawKey, const uint8_t* source, int fieldCount, bool nearest,
                         int partialLength, uint8_t* outRecord) {
   if (!source) return false;
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   bool found = false;
   if (indexFile_->SelectedSlot() != kPhysicalOrder) {
     KeyBuffer key(indexFile_->KeyLength());
@@ -181,7 +177,7 @@ bool TDataFile::FindKey(bool rawKey, const uint8_t* source, int fieldCount, bool
 
 bool TDataFile::FindRecordKey(const uint8_t* record, uint8_t* outRecord) {
   if (!record) return false;
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   bool found = false;
   if (indexFile_->SelectedSlot() != kPhysicalOrder) {
     KeyBuffer key(indexFile_->KeyLength());
@@ -196,7 +192,7 @@ bool TDataFile::FindRecordKey(const uint8_t* record, uint8_t* outRecord) {
 
 void TDataFile::SetRange(bool rawKeys, const uint8_t* start, int startFieldCount, const uint8_t* end,
                          int endFieldCount) {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   if (indexFile_->SelectedSlot() != kPhysicalOrder) {
     const std::vector<uint8_t> low = RangeBound(*this, rawKeys, start, startFieldCount, true);
     const std::vector<uint8_t> high = RangeBound(*this, rawKeys, end, endFieldCount, false);
@@ -204,17 +200,13 @@ void TDataFile::SetRange(bool rawKeys, const uint8_t* start, int startFieldCount
     indexFile_->SetRangeEnd(high.data());
     indexFile_->SetRangeActive();
   }
-  ResetCursor();
-  ResyncCursor();
-  MakeCursorRecordCurrent(*this, false, rdForward);
+  ResyncCursorRecord(*this);
 }
 
 void TDataFile::CancelRange() {
-  TableReadScope read(*this);
+  ReadBracket<TDataFile> read(*this);
   indexFile_->ResetRange();
-  ResetCursor();
-  ResyncCursor();
-  MakeCursorRecordCurrent(*this, false, rdForward);
+  ResyncCursorRecord(*this);
 }
 
 bool TDataFile::IsRangeSet() const { return indexFile_->RangeActive(); }

@@ -7,6 +7,7 @@
 #include "engine/table/data_file.h"
 #include "engine/engine_error.h"
 #include "engine/index/index_file.h"
+#include "engine/scope_guards.h"
 #include "platform/tick.h"
 
 void TDataFile::RefreshCursor() {
@@ -59,81 +60,67 @@ void TDataFile::LockTable() {
   tableLocked_ = true;
 }
 
+// The read lock of file for a bracket of depth, then refresh; the header is
+// current until the lock goes. With lookForJournal a journal seen under the
+// lock is a dead writer's (writers hold the index write lock while theirs
+// exists): it is put back under the write locks, the read lock let go
+// meanwhile. A failure lets the lock go and ends every bracket.
+template <typename File, typename RefreshStep>
+void TDataFile::TakeReadLock(File& file, int& depth, bool& taken, bool lookForJournal, RefreshStep refresh) {
+  try {
+    file.ReadLock();
+    taken = true;
+    while (lookForJournal && HotJournal()) {
+      taken = false;
+      file.ReadUnlock();
+      RecoverUnderWriteLocks();
+      file.ReadLock();
+      taken = true;
+    }
+    refresh();
+  } catch (...) {
+    if (taken) {
+      taken = false;
+      Quietly([&file] { file.ReadUnlock(); });
+    }
+    depth = 0;
+    throw;
+  }
+  file.SetHeaderCurrent(true);
+}
+
+namespace {
+
+// Ends one of nested read brackets on file; the last lets its lock go.
+template <typename File>
+void EndReadLock(File& file, int& depth, bool& taken) {
+  if (depth == 0) return;
+  if (--depth > 0) return;
+  if (!taken) return;
+  taken = false;
+  file.ReadUnlock();
+}
+
+}  // namespace
+
 void TDataFile::BeginRead() {
   if (readDepth_++ > 0) return;
   readLockTaken_ = false;
   // A write of this cursor holds the index write lock and keeps the header
   // current: its reads need no read lock.
   if (NeedsNoLocks() || tableLocked_ || indexFile_->HeaderCurrent()) return;
-  try {
-    indexFile_->ReadLock();
-    readLockTaken_ = true;
-    // Writers hold the index write lock while their journal exists: one
-    // seen now is a dead writer's, put back under the write locks.
-    while (HotJournal()) {
-      readLockTaken_ = false;
-      indexFile_->ReadUnlock();
-      RecoverUnderWriteLocks();
-      indexFile_->ReadLock();
-      readLockTaken_ = true;
-    }
-    RefreshCursor();
-  } catch (...) {
-    if (readLockTaken_) {
-      readLockTaken_ = false;
-      try {
-        indexFile_->ReadUnlock();
-      } catch (...) {
-      }
-    }
-    readDepth_ = 0;
-    throw;
-  }
-  indexFile_->SetHeaderCurrent(true);
+  TakeReadLock(*indexFile_, readDepth_, readLockTaken_, true, [this] { RefreshCursor(); });
 }
 
-void TDataFile::EndRead() {
-  if (readDepth_ == 0) return;
-  if (--readDepth_ > 0) return;
-  if (!readLockTaken_) return;
-  readLockTaken_ = false;
-  indexFile_->ReadUnlock();
-}
+void TDataFile::EndRead() { EndReadLock(*indexFile_, readDepth_, readLockTaken_); }
 
 void TDataFile::BeginBlobRead() {
   if (blobReadDepth_++ > 0) return;
   blobReadLockTaken_ = false;
   if (NeedsNoLocks() || tableLocked_ || blobFile_->HeaderCurrent()) return;
-  try {
-    blobFile_->ReadLock();
-    blobReadLockTaken_ = true;
-    // Under an index read bracket no writer can have begun since its look.
-    while (readDepth_ == 0 && HotJournal()) {
-      blobReadLockTaken_ = false;
-      blobFile_->ReadUnlock();
-      RecoverUnderWriteLocks();
-      blobFile_->ReadLock();
-      blobReadLockTaken_ = true;
-    }
-    blobFile_->CheckForChanges();
-  } catch (...) {
-    if (blobReadLockTaken_) {
-      blobReadLockTaken_ = false;
-      try {
-        blobFile_->ReadUnlock();
-      } catch (...) {
-      }
-    }
-    blobReadDepth_ = 0;
-    throw;
-  }
-  blobFile_->SetHeaderCurrent(true);
+  // Under an index read bracket no writer can have begun since its look.
+  TakeReadLock(*blobFile_, blobReadDepth_, blobReadLockTaken_, readDepth_ == 0,
+               [this] { blobFile_->CheckForChanges(); });
 }
 
-void TDataFile::EndBlobRead() {
-  if (blobReadDepth_ == 0) return;
-  if (--blobReadDepth_ > 0) return;
-  if (!blobReadLockTaken_) return;
-  blobReadLockTaken_ = false;
-  blobFile_->ReadUnlock();
-}
+void TDataFile::EndBlobRead() { EndReadLock(*blobFile_, blobReadDepth_, blobReadLockTaken_); }

@@ -14,22 +14,11 @@
 #include "engine/table/data_file.h"
 #include "engine/index/index_file.h"
 #include "engine/format/le_codec.h"
+#include "engine/scope_guards.h"
 
 namespace {
 
 constexpr size_t kKeyBufferSize = 4083;
-
-// Keeps a record in the cache while a write works on it.
-class RecordPin {
- public:
-  explicit RecordPin(TRecord* record) : record_(record) { record_->Pin(); }
-  ~RecordPin() { record_->Unpin(); }
-  RecordPin(const RecordPin&) = delete;
-  RecordPin& operator=(const RecordPin&) = delete;
-
- private:
-  TRecord* record_;
-};
 
 // An open BLOB of the buffer being written: the field it sits in.
 struct BufferBlob {
@@ -320,14 +309,6 @@ class TDataFile::RecordWrite {
     t_.SetCurrentRecord(t_.GetRecord(index.GetRecordNumber(), 1, rdForward));
   }
 
-  template <typename F>
-  static void Quietly(F&& step) noexcept {
-    try {
-      step();
-    } catch (...) {
-    }
-  }
-
   void Close(bool completed) noexcept {
     if (closed_) return;
     closed_ = true;
@@ -444,7 +425,7 @@ void TDataFile::InsertRecord(uint8_t* record) {
   }
   TRecord* row = AllocateRecord();
   {
-    RecordPin pin(row);
+    Pinned<TRecord> pin(row);
     write.Touch(row, !reuse);
     if (reuse) BuildDeletedKey(row->GetBuffer(), oldKey.data(), row->GetBuffer());
     row->InitNew();
@@ -508,7 +489,7 @@ void TDataFile::ModifyRecord(uint8_t* record, bool unlockAfter) {
   }
   index.CountRecords();
   {
-    RecordPin pin(current);
+    Pinned<TRecord> pin(current);
     write.Touch(current, false);
     current->CopyUserData(record);
     SaveBufferBlobs(*this, write, blobs, recordNumber, true, current->GetBuffer());
@@ -566,7 +547,7 @@ void TDataFile::DeleteRecord() {
 
   write.StartChanges();
   {
-    RecordPin pin(current);
+    Pinned<TRecord> pin(current);
     write.Touch(current, false);
     for (int slot = 0; slot <= lastSlot; ++slot) {
       index.SelectIndex(static_cast<uint8_t>(slot));

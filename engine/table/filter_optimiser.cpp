@@ -19,29 +19,7 @@
 
 namespace {
 
-bool IsOrdered(uint32_t op) {
-  return op == opGreater || op == opLess || op == opGreaterEqual || op == opLessEqual;
-}
-bool IsComparison(uint32_t op) { return op >= opEqual && op <= opLessEqual; }
 bool IsFloatKey(FieldTypeCode t) { return t == fcFloat || t == fcTimestamp; }
-
-bool IsIndexableType(FieldTypeCode t) {
-  switch (t) {
-    case fcString:
-    case fcDate:
-    case fcBoolean:
-    case fcSmallInt:
-    case fcInteger:
-    case fcFloat:
-    case fcBCD:
-    case fcTime:
-    case fcTimestamp:
-    case fcWord:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Leading characters that take part in a text compare; 0 = the whole text.
 // A prefix as long as the field holds is the whole text.
@@ -106,8 +84,8 @@ void EncodeFilterKey(const FieldDescriptor& field, const ExpressionValue& value,
 bool IndexConstant(const FieldDescriptor& field, const ExpressionValue& constant, uint32_t op,
                    uint8_t partialLength, ExpressionValue& out) {
   const FieldTypeCode t = field.type;
-  if (!IsIndexableType(t)) return false;
-  if (t == fcBoolean && IsOrdered(op)) return false;
+  if (!TraitsOf(t).indexable) return false;
+  if (t == fcBoolean && IsOrderOperator(op)) return false;
   out = constant;
   if (IsNullConstant(constant)) {
     out.IsNull = 1;
@@ -135,8 +113,7 @@ bool IndexConstant(const FieldDescriptor& field, const ExpressionValue& constant
         return true;
     }
   }
-  const bool exactConversion =
-      IsIntegerType(ct) && (IsIntegerType(t) || t == fcFloat || t == fcBCD);
+  const bool exactConversion = IsIntegerType(ct) && IsNumericType(t);
   if (!exactConversion) return false;
   ExpressionValue target;
   target.DataType = t;
@@ -217,7 +194,7 @@ int TFilter::Rate(ExpressionNode& n) {
       if ((n.Operator == opIsNull || n.Operator == opIsNotNull) && n.Left->Kind == nkColumn) {
         SelectionGuard guard(owner_);
         const FieldDescriptor& f = owner_.Table().GetIndexFieldDesc(n.Left->FieldNumber);
-        return IsIndexableType(f.type) &&
+        return TraitsOf(f.type).indexable &&
                        owner_.SelectIndexForField(n.Left->FieldNumber, false, true)
                    ? flIndex
                    : flRecords;
@@ -233,7 +210,7 @@ int TFilter::Rate(ExpressionNode& n) {
         if (r < l) std::swap(n.Left, n.Right);
         return flPartly;
       }
-      if (IsComparison(n.Operator))
+      if (IsComparisonOperator(n.Operator))
         return ServedCompare(*n.Left, n.Right.get(), n.Operator, false, 0) ? flIndex : flRecords;
       return flRecords;
     }
@@ -274,7 +251,7 @@ void TFilter::IndexCompareToBitmap(uint8_t* bitmap, int32_t size, uint32_t op,
                                    uint8_t partialLength) {
   const FieldDescriptor& f = owner_.Table().GetIndexFieldDesc(column.FieldNumber);
   const bool isNull = !constant || IsNullConstant(*constant);
-  if (isNull && IsOrdered(op)) {
+  if (isNull && IsOrderOperator(op)) {
     BitmapClearAll(bitmap, size);  // an ordered comparison with NULL holds for no record
     return;
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/format/data_header.h"
+#include "engine/format/field_type_traits.h"
 #include "engine/engine_error.h"
 #include "engine/text_utils.h"
 #include "engine/expr/value_validators.h"
@@ -14,10 +15,6 @@ namespace {
 constexpr size_t kValueTextMax = 50;
 constexpr size_t kDescriptionMax = 50;
 constexpr size_t kExpressionMax = 255;
-
-bool IsKnownType(FieldTypeCode type) { return type >= fcString && (type <= fcWord || type == fcVarBytes); }
-
-bool HasDeclaredSize(FieldTypeCode type) { return type == fcString || type == fcBytes || type == fcVarBytes; }
 
 // Trimmed, cut to max and upper-cased: how names are compared.
 std::string NameKey(const std::string& name, size_t max) {
@@ -88,7 +85,7 @@ void ValidateFieldDefs(const std::string& fileName, bool assignOffsets,
     for (size_t j = 0; j < i; ++j) {
       if (fields[j].fieldNumber == f.fieldNumber) fail(ec::InvalidFieldDefinition);
     }
-    if (!IsKnownType(f.type)) fail(ec::InvalidFieldDefinition);
+    if (!TraitsOf(f.type).definable) fail(ec::InvalidFieldDefinition);
     if (HasDeclaredSize(f.type)) {
       if (f.declaredSize > kMaxDeclaredSize) fail(ec::InvalidFieldDefinition);
       // A string of size 0 would keep no character of any value.
