@@ -57,9 +57,12 @@ TBlock* TBlobFile::ReadBlock(uint32_t offset) {
 
 TBlock* TBlobFile::AppendBlock() {
   uint32_t offset = GetEndOffset();
-  // The evicted block's memory takes the new one, cleared.
+  // The evicted block's memory takes the new one, cleared. Blocks a write
+  // scope keeps for their before-images do not count: what it appends stays
+  // within the capacity.
   std::unique_ptr<TBlock> block;
-  if (static_cast<int>(cache_.size()) >= capacity_) block = EvictBlock();
+  const size_t kept = inScope_ ? before_.size() : 0;
+  if (cache_.size() >= static_cast<size_t>(capacity_) + kept) block = EvictBlock();
   DropBlock(offset);  // a stale block left beyond the end by a roll back
   if (block && block->DataSize() == GetBlockDataSize()) {
     block->offset_ = offset;
@@ -137,6 +140,15 @@ bool TBlobFile::WriteScopeAppends() {
   if (appended.empty()) return false;
   scopeWroteAhead_ = true;  // also when only part of them reaches the file
   WriteBlocks(std::move(appended));
+  // The blocks the scope keeps go right behind the newest, so that the
+  // search for room meets the blocks just written first, not all of those.
+  if (cache_.size() < 2) return true;
+  const auto behindFront = std::next(cache_.begin());
+  for (auto it = behindFront; it != cache_.end();) {
+    const auto next = std::next(it);
+    if (before_.count((*it)->Offset())) cache_.splice(behindFront, cache_, it);
+    it = next;
+  }
   return true;
 }
 
