@@ -172,9 +172,15 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     PrintClosingLines(all);
-    // A memo saved in 1 MiB pieces: linear in its size.
-    for (int megabytes : {1, 10, 100})
-      std::printf("info blob_save_ms_%dmb %.1f\n", megabytes, bench::BlobSaveMillis(directory + "/blobs", megabytes));
+    // A memo saved in 1 MiB pieces: linear in its size (best of the trials).
+    for (int megabytes : {1, 10, 100}) {
+      double best = 0;
+      for (int trial = 0; trial < std::max(options.trials, 1); ++trial) {
+        const double millis = bench::BlobSaveMillis(directory + "/blobs", megabytes);
+        if (trial == 0 || millis < best) best = millis;
+      }
+      std::printf("info blob_save_ms_%dmb %.1f\n", megabytes, best);
+    }
     // What a start that repairs its tables waits for: 10,000 rows, 50 KB each.
     if (options.only.empty() || std::find(options.only.begin(), options.only.end(), "repair") != options.only.end())
       std::printf("info repair_ms_10000_rows_50KB_memos %.1f\n",

@@ -47,6 +47,7 @@ void TFileHandler::Raise(EngineErrorCode code) const { RaiseEngineError(code, fi
 void TFileHandler::Open() {
   if (open_) return;
   position_ = 0;
+  knownSize_ = -1;
   if (inMemory_) {
     MemoryFileSection section;
     readOnlyOnDisk_ = false;
@@ -83,6 +84,7 @@ void TFileHandler::Close() {
     file_.Close();
   }
   DropReadWindow();
+  knownSize_ = -1;
   open_ = false;
 }
 
@@ -181,6 +183,7 @@ void TFileHandler::Write(const void* buffer, int32_t count) {
     if (journal_) journal_->BeforeChange(*this, position_, count);
     size_t done = 0;
     const int err = file_.WriteAt(position_, buffer, static_cast<size_t>(count), &done);
+    FollowWrite(position_, done, err == 0);
     position_ += static_cast<int64_t>(done);
     if (err != 0 || done < static_cast<size_t>(count)) Raise(ec::WriteError);
     return;
@@ -198,7 +201,9 @@ void TFileHandler::Truncate() {
   }
   if (readOnly_) Raise(ec::WriteError);
   if (journal_) journal_->BeforeChange(*this, position_, -1);
-  if (file_.Truncate(position_) != 0) Raise(ec::WriteError);
+  const bool cut = file_.Truncate(position_) == 0;
+  knownSize_ = cut && knownSize_ >= 0 ? position_ : -1;
+  if (!cut) Raise(ec::WriteError);
 }
 
 int32_t TFileHandler::ReadAt(int64_t offset, void* buffer, int32_t count) {
@@ -212,6 +217,18 @@ int64_t TFileHandler::DiskSize() {
   int64_t size = 0;
   if (int err = file_.Size(&size)) Raise(MapOsError(err));
   return size;
+}
+
+int64_t TFileHandler::KnownDiskSize() {
+  if (inMemory_) return GetFileSize();
+  if (knownSize_ < 0) knownSize_ = DiskSize();
+  return knownSize_;
+}
+
+void TFileHandler::FollowWrite(int64_t offset, size_t done, bool whole) {
+  if (knownSize_ < 0) return;
+  // A failed write may have grown the file by any part of it.
+  knownSize_ = whole ? std::max(knownSize_, offset + static_cast<int64_t>(done)) : -1;
 }
 
 namespace {
@@ -234,14 +251,17 @@ void TFileHandler::RecoveryWrite(int64_t offset, const void* buffer, int32_t cou
   DropReadWindow();
   PermitWrites permit(file_);
   size_t done = 0;
-  if (file_.WriteAt(offset, buffer, static_cast<size_t>(count), &done) != 0 || done != static_cast<size_t>(count))
-    Raise(ec::WriteError);
+  const int err = file_.WriteAt(offset, buffer, static_cast<size_t>(count), &done);
+  FollowWrite(offset, done, err == 0);
+  if (err != 0 || done != static_cast<size_t>(count)) Raise(ec::WriteError);
 }
 
 void TFileHandler::RecoveryTruncate(int64_t size) {
   DropReadWindow();
   PermitWrites permit(file_);
-  if (file_.Truncate(size) != 0) Raise(ec::WriteError);
+  const bool cut = file_.Truncate(size) == 0;
+  knownSize_ = cut && knownSize_ >= 0 ? size : -1;
+  if (!cut) Raise(ec::WriteError);
 }
 
 void TFileHandler::Flush() {

@@ -96,6 +96,12 @@ class TFileHandler {
   int32_t ReadAt(int64_t offset, void* buffer, int32_t count);
   // The disk file's size, leaving the position as it is.
   int64_t DiskSize();
+  // The same, measured once and then followed through this handler's own
+  // writes and truncations, with no system call. Only for callers that hold
+  // the file's header current (under the table's write locks, or alone):
+  // whoever finds that another handle changed the file forgets it.
+  int64_t KnownDiskSize();
+  void ForgetDiskSize() { knownSize_ = -1; }
   // Putting a file back from the journal, also through a read-only handle
   // whose descriptor can write; no journal is told (9218 on failure).
   void RecoveryWrite(int64_t offset, const void* buffer, int32_t count);
@@ -123,7 +129,12 @@ class TFileHandler {
   int64_t position_ = 0;
 
  private:
+  // Keeps KnownDiskSize after a write of done bytes at offset (whole: no
+  // error).
+  void FollowWrite(int64_t offset, size_t done, bool whole);
+
   TWriteJournal* journal_ = nullptr;  // not owned
+  int64_t knownSize_ = -1;            // KnownDiskSize; -1: ask the system
   const uint8_t* window_ = nullptr;  // FillReadWindow's bytes, not owned
   int32_t windowSize_ = 0;
   int64_t windowOffset_ = 0;

@@ -2,27 +2,46 @@
 
 #include <algorithm>
 #include <climits>
-#include <new>
+#include <cstring>
 
 #include "engine/blob/blob_file.h"
 
 TBlobBuffer::TBlobBuffer(TBlobFile* owner) : owner_(owner) {}
 
+void TBlobBuffer::Reserve(size_t size) {
+  if (size <= data_.capacity()) return;
+  // Doubling keeps a value written piece by piece linear.
+  const size_t capacity = std::min(std::max(size, data_.capacity() * 2), size_t{INT32_MAX});
+  if (!data_.Resize(capacity, static_cast<size_t>(size_))) owner_->Raise(ec::OutOfMemory);
+}
+
 void TBlobBuffer::SetSize(int32_t newSize) {
   if (newSize == size_) return;
   modified_ = true;
   if (newSize <= 0) {
-    std::vector<uint8_t>().swap(data_);
+    data_.Reset();
     size_ = 0;
     return;
   }
-  try {
-    data_.resize(static_cast<size_t>(newSize));  // new bytes are zero
-    if (data_.capacity() / 2 > data_.size()) data_.shrink_to_fit();
-  } catch (const std::bad_alloc&) {
-    owner_->Raise(ec::OutOfMemory);
+  const size_t size = static_cast<size_t>(newSize);
+  if (size > static_cast<size_t>(size_)) {
+    Reserve(size);
+    std::memset(data_.data() + size_, 0, size - static_cast<size_t>(size_));  // new bytes are zero
+  } else if (data_.capacity() / 2 > size) {
+    (void)data_.Resize(size, size);  // kept as it is when it cannot shrink
   }
   size_ = newSize;
+}
+
+uint8_t* TBlobBuffer::Room(int32_t offset, int32_t count) {
+  modified_ = true;
+  const size_t end = static_cast<size_t>(offset) + static_cast<size_t>(count);
+  if (end > static_cast<size_t>(size_)) {
+    Reserve(end);
+    if (offset > size_) std::memset(data_.data() + size_, 0, static_cast<size_t>(offset - size_));
+    size_ = static_cast<int32_t>(end);
+  }
+  return data_.data() + offset;
 }
 
 void TBlobBuffer::Load(uint32_t expectedOwner) {

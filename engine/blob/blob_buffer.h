@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/large_block.h"
+
 class TBlobFile;
 
 class TBlobBuffer {
@@ -25,6 +27,10 @@ class TBlobBuffer {
   // Resizes the contents to exactly newSize bytes (0 or less frees them); new
   // bytes are zero. Any change of size marks the BLOB modified.
   void SetSize(int32_t newSize);
+  // Room for count (> 0) bytes at offset (>= 0), which the caller fills at
+  // once: the contents grow to at least offset + count bytes, and only the
+  // new bytes before offset are made zero. Marks the BLOB modified.
+  uint8_t* Room(int32_t offset, int32_t count);
   // The contents (nullptr when the size is 0).
   uint8_t* GetData() { return size_ ? data_.data() : nullptr; }
   const uint8_t* GetData() const { return size_ ? data_.data() : nullptr; }
@@ -52,13 +58,16 @@ class TBlobBuffer {
 
  private:
   friend class TOpenBlobTable;
+  // Room for at least size bytes, growing by doubling; the file's out of
+  // memory status when there is none.
+  void Reserve(size_t size);
 
   TBlobFile* owner_;
   bool modified_ = false;
   uint32_t recordNumber_ = 0;
   uint16_t fieldNumber_ = 0;
   uint32_t firstBlock_ = 0;
-  std::vector<uint8_t> data_;
+  platform::LargeBlock data_;  // of which the first size_ bytes are the value
   int32_t size_ = 0;
   int32_t handle_ = 0;
 };

@@ -140,12 +140,13 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
 
   // --- write scope (blob_file_cache.cpp) ---
   // BeginWrite .. CommitWrite / RollBackWrite group the block changes of one
-  // record write. Inside, nothing is flushed to make room (the cache grows
-  // past its capacity instead) and every block fetched keeps its
-  // before-image. RollBackWrite puts those back (marked dirty, so the next
-  // flush overwrites whatever reached the disk), drops the blocks appended in
-  // the scope and restores the free-list head and end offset.
-  // ClearBlockCache ends a scope.
+  // record write. Inside, every block fetched keeps its before-image and
+  // stays; to make room only blocks appended in the scope are written (they
+  // lie past the file's end at its start), else the cache grows past its
+  // capacity. RollBackWrite puts the before-images back (marked dirty, so
+  // the next flush overwrites whatever reached the disk), drops the blocks
+  // appended in the scope, cuts off what of them was written and restores
+  // the free-list head and end offset. ClearBlockCache ends a scope.
   void BeginWrite();
   void CommitWrite();
   void RollBackWrite();
@@ -238,7 +239,13 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   std::unique_ptr<TBlock> EvictBlock();
   std::unique_ptr<TBlock> EvictOne();  // nullptr: none can go
   TBlock* PutFront(std::unique_ptr<TBlock> block);
-  void Remember(TBlock* block, bool appended);
+  // Keeps the before-image of a block the scope fetches.
+  void Remember(TBlock* block);
+  // Writes blocks (dirty) sorted by offset, one write per run of adjacent
+  // blocks; each run turns clean once on disk.
+  void WriteBlocks(std::vector<TBlock*> dirty);
+  // Writes the dirty blocks appended in the scope; false when there are none.
+  bool WriteScopeAppends();
   void DropBlock(uint32_t offset);
   void ReportBadLink(const char* what, uint32_t recordNumber);
   // The block next leads to in the chain of recordNumber, or nullptr with
@@ -260,9 +267,11 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   // whose blocks leave it as they are destroyed.
   SlotList<TBlock, &TBlock::dirtySlot_> dirtyBlocks_;
   bool scopeFull_ = false;  // in a write scope: no block could be evicted
+  bool scopeWroteAhead_ = false;  // appended blocks of the scope were written
   BlockList cache_;
   std::unordered_map<uint32_t, BlockList::iterator> index_;
-  // Write scope: before-images by offset (empty for a block appended in it).
+  // Write scope: before-images by offset of the blocks it fetched (those at
+  // or past scopeEndOffset_ were appended in it).
   bool inScope_ = false;
   std::unordered_map<uint32_t, std::vector<uint8_t>> before_;
   uint32_t scopeFreeHead_ = 0;

@@ -31,7 +31,7 @@ TBlock* TBlobFile::GetBlock(uint32_t offset) {
     if (!IsValidLink(offset)) Raise(ec::BlobsCorrupt);
     block = ReadBlock(offset);
   }
-  if (inScope_) Remember(block, false);
+  if (inScope_) Remember(block);
   return block;
 }
 
@@ -57,15 +57,25 @@ TBlock* TBlobFile::ReadBlock(uint32_t offset) {
 
 TBlock* TBlobFile::AppendBlock() {
   uint32_t offset = GetEndOffset();
-  if (static_cast<int>(cache_.size()) >= capacity_) EvictBlock();  // freed at once
+  // The evicted block's memory takes the new one, cleared. Blocks a write
+  // scope keeps for their before-images do not count: what it appends stays
+  // within the capacity.
+  std::unique_ptr<TBlock> block;
+  const size_t kept = inScope_ ? before_.size() : 0;
+  if (cache_.size() >= static_cast<size_t>(capacity_) + kept) block = EvictBlock();
   DropBlock(offset);  // a stale block left beyond the end by a roll back
-  TBlock* block = PutFront(TBlock::Make(this, offset, blockSize_));
+  if (block && block->DataSize() == GetBlockDataSize()) {
+    block->offset_ = offset;
+    block->Clear();
+  } else {
+    block = TBlock::Make(this, offset, blockSize_);
+  }
+  TBlock* appended = PutFront(std::move(block));
   // Sorted, so that lookups and a flushed run's removal are no linear scans.
   auto at = std::lower_bound(offDisk_.begin(), offDisk_.end(), offset);
   if (at == offDisk_.end() || *at != offset) offDisk_.insert(at, offset);
   SetEndOffset(offset + static_cast<uint32_t>(blockSize_));
-  if (inScope_) Remember(block, true);
-  return block;
+  return appended;
 }
 
 std::unique_ptr<TBlock> TBlobFile::EvictOne() {
@@ -84,12 +94,16 @@ std::unique_ptr<TBlock> TBlobFile::EvictOne() {
 }
 
 std::unique_ptr<TBlock> TBlobFile::EvictBlock() {
-  // Every block a write scope reads or makes stays to its end: once none
-  // could go, none can until then, and the cache is not searched again (a
-  // large BLOB saved would cost a search per block).
+  // Every block a write scope reads stays to its end: once none could go,
+  // none can until then, and the cache is not searched again (a large BLOB
+  // saved would cost a search per block).
   if (inScope_ && scopeFull_) return nullptr;
   if (auto evicted = EvictOne()) return evicted;
   if (inScope_) {
+    // Blocks the scope appended lie past the file's end at its start: they
+    // go to disk and make room (a roll back cuts the file back).
+    if (WriteScopeAppends())
+      if (auto evicted = EvictOne()) return evicted;
     scopeFull_ = true;
     return nullptr;  // grows; trimmed after the scope
   }
@@ -116,7 +130,29 @@ std::vector<uint32_t> TBlobFile::DirtyBlockOffsets() const {
 void TBlobFile::FlushBlocks() {
   if (dirtyBlocks_.empty()) return;
   // A copy: the blocks leave the list as they turn clean.
-  std::vector<TBlock*> dirty = dirtyBlocks_.Items();
+  WriteBlocks(dirtyBlocks_.Items());
+}
+
+bool TBlobFile::WriteScopeAppends() {
+  std::vector<TBlock*> appended;
+  for (TBlock* block : dirtyBlocks_.Items())
+    if (block->Offset() >= scopeEndOffset_) appended.push_back(block);
+  if (appended.empty()) return false;
+  scopeWroteAhead_ = true;  // also when only part of them reaches the file
+  WriteBlocks(std::move(appended));
+  // The blocks the scope keeps go right behind the newest, so that the
+  // search for room meets the blocks just written first, not all of those.
+  if (cache_.size() < 2) return true;
+  const auto behindFront = std::next(cache_.begin());
+  for (auto it = behindFront; it != cache_.end();) {
+    const auto next = std::next(it);
+    if (before_.count((*it)->Offset())) cache_.splice(behindFront, cache_, it);
+    it = next;
+  }
+  return true;
+}
+
+void TBlobFile::WriteBlocks(std::vector<TBlock*> dirty) {
   std::sort(dirty.begin(), dirty.end(),
             [](const TBlock* a, const TBlock* b) { return a->Offset() < b->Offset(); });
   const size_t b = static_cast<size_t>(blockSize_);
@@ -171,9 +207,11 @@ void TBlobFile::DropBlock(uint32_t offset) {
   index_.erase(found);
 }
 
-void TBlobFile::Remember(TBlock* block, bool appended) {
+void TBlobFile::Remember(TBlock* block) {
+  // A block appended in the scope has nothing to put back.
+  if (block->Offset() >= scopeEndOffset_) return;
   auto [it, added] = before_.try_emplace(block->Offset());
-  if (!added || appended) return;
+  if (!added) return;
   it->second.resize(static_cast<size_t>(blockSize_));
   block->SaveToDiskImage(it->second.data());
   if (block->Dirty()) scopeDirty_.push_back(block->Offset());
@@ -183,6 +221,7 @@ void TBlobFile::BeginWrite() {
   if (inScope_) return;
   inScope_ = true;
   scopeFull_ = false;
+  scopeWroteAhead_ = false;
   before_.clear();
   scopeDirty_.clear();
   scopeFileSize_ = -1;
@@ -201,12 +240,12 @@ void TBlobFile::CommitWrite() {
 bool TBlobFile::KnownBlockImage(uint32_t offset, uint8_t* image, bool& appended) const {
   appended = false;
   if (!inScope_) return false;
-  auto found = before_.find(offset);
-  if (found == before_.end()) return false;
-  if (found->second.empty()) {
+  if (offset >= scopeEndOffset_) {
     appended = true;
     return false;
   }
+  auto found = before_.find(offset);
+  if (found == before_.end()) return false;
   // A block clean when the scope first fetched it held the bytes last read
   // from or written to the file (decoding and encoding a block give the
   // same bytes: every header field is decoded, the data kept as it is).
@@ -227,11 +266,16 @@ void TBlobFile::RollBackWrite() {
   scopeFull_ = false;
   auto before = std::move(before_);
   before_.clear();
-  for (auto& [offset, image] : before) {
-    if (image.empty()) {
-      DropBlock(offset);
+  // The blocks appended in the scope go.
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    if ((*it)->Offset() < scopeEndOffset_) {
+      ++it;
       continue;
     }
+    index_.erase((*it)->Offset());
+    it = cache_.erase(it);
+  }
+  for (auto& [offset, image] : before) {
     TBlock* block = nullptr;
     auto found = index_.find(offset);
     if (found != index_.end()) {
@@ -246,4 +290,10 @@ void TBlobFile::RollBackWrite() {
   }
   SetFreeListHead(scopeFreeHead_);
   SetEndOffset(scopeEndOffset_);
+  // Appended blocks written to make room: the file is cut back.
+  if (scopeWroteAhead_ && scopeFileSize_ >= 0) {
+    scopeWroteAhead_ = false;
+    Seek(scopeFileSize_, 0);
+    Truncate();
+  }
 }

@@ -19,7 +19,7 @@ TBlock* TBlobFile::AllocateBlock() {
     if (int64_t{end} + blockSize_ > kBlobFileLimit) Raise(ec::WriteError);
     // Blocks beyond the end offset were written by a writer that never got to
     // its header: appending would overwrite them.
-    const int64_t size = GetFileSize();
+    const int64_t size = KnownDiskSize();
     if (size > int64_t{end}) Raise(ec::BlobsCorrupt);
     // Nothing of this write is on disk yet: the size a failed flush cuts
     // the file back to.

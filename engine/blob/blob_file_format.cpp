@@ -62,6 +62,7 @@ void TBlobFile::CreateFile() {
 }
 
 void TBlobFile::ReadHeader() {
+  ForgetDiskSize();  // it goes with the header read
   std::array<uint8_t, kBlobHeaderSize> image{};
   Seek(0, 0);
   Read(image.data(), kBlobHeaderSize);

@@ -60,11 +60,10 @@ EngineErrorCode TBlobFile::WriteBlob(int32_t handle, int32_t offset, const void*
   if (!blob) return ec::InvalidBlobHandle;
   const int64_t end = int64_t{offset} + count;
   if (offset < 0 || count < 0 || end > MaxBlobSize()) return ec::InvalidBlobLength;
-  if (end > blob->Size()) blob->SetSize(static_cast<int32_t>(end));
-  if (count > 0) {
-    std::memcpy(blob->GetData() + offset, buffer, static_cast<size_t>(count));
-    blob->SetModified(true);
-  }
+  if (count > 0)
+    std::memcpy(blob->Room(offset, count), buffer, static_cast<size_t>(count));
+  else if (end > blob->Size())
+    blob->SetSize(static_cast<int32_t>(end));
   return ec::None;
 }
 

@@ -104,6 +104,7 @@ void TIndexFile::CreateFile() {
 }
 
 void TIndexFile::ReadHeader() {
+  ForgetDiskSize();  // it goes with the header read
   std::vector<uint8_t> image(kIndexHeaderSize, 0);
   Seek(0, 0);
   Read(image.data(), kIndexHeaderSize);  // a short exclusive read leaves zeros

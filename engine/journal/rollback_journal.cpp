@@ -3,7 +3,7 @@
 //
 // Byte layout (little-endian):
 //   header, 40 bytes
-//     0   8  "ZJOURNL1"
+//     0   8  "ZJOURNL2"
 //     8   4  header length (40)
 //    12   8  data file size before the first change
 //    20   8  index file size before (-1: no such file)
@@ -28,20 +28,30 @@
 
 namespace {
 
-constexpr char kMagic[8] = {'Z', 'J', 'O', 'U', 'R', 'N', 'L', '1'};
+constexpr char kMagic[8] = {'Z', 'J', 'O', 'U', 'R', 'N', 'L', '2'};
 constexpr size_t kHeaderSize = 40;
 constexpr size_t kPartHead = 8;
 constexpr size_t kPartTail = 8;
 constexpr size_t kImageHead = 13;
 constexpr size_t kPartBytes = size_t{1} << 20;
+constexpr size_t kKeptBuffer = size_t{1} << 18;
 
+// Four lanes of eight bytes mixed by a multiply each: a torn or stale part
+// shows, and the images cost little more than their copy.
 uint32_t Checksum(const uint8_t* bytes, size_t length) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (size_t i = 0; i < length; ++i) {
-    h ^= bytes[i];
-    h *= 16777619u;
-  }
-  return h;
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  uint64_t lane[4] = {length, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+  size_t i = 0;
+  for (; i + 32 <= length; i += 32)
+    for (size_t k = 0; k < 4; ++k) {
+      const uint64_t x = (lane[k] ^ le::GetU64(bytes + i + 8 * k)) * kMix;
+      lane[k] = x ^ (x >> 29);
+    }
+  uint64_t h = lane[0];
+  for (size_t k = 1; k < 4; ++k) h = ((h ^ (h >> 31)) + lane[k]) * kMix;
+  for (; i < length; ++i) h = (h ^ bytes[i]) * kMix;
+  h ^= h >> 32;
+  return static_cast<uint32_t>(h);
 }
 
 void PutI64(uint8_t* at, int64_t value) {
@@ -51,6 +61,38 @@ void PutI64(uint8_t* at, int64_t value) {
 
 int64_t GetI64(const uint8_t* at) {
   return static_cast<int64_t>(uint64_t{le::GetU32(at)} | (uint64_t{le::GetU32(at + 4)} << 32));
+}
+
+using Ranges = std::map<int64_t, int64_t>;  // start -> end, apart from each other
+
+// Appends to out the pieces of [from, to) that no range covers.
+void Uncovered(const Ranges& ranges, int64_t from, int64_t to, std::vector<std::pair<int64_t, int64_t>>& out) {
+  auto it = ranges.upper_bound(from);
+  if (it != ranges.begin()) --it;
+  int64_t at = from;
+  for (; it != ranges.end() && it->first < to; ++it) {
+    if (it->second <= at) continue;
+    if (it->first > at) out.push_back({at, it->first});
+    at = std::max(at, it->second);
+  }
+  if (at < to) out.push_back({at, to});
+}
+
+void AddRange(Ranges& ranges, int64_t from, int64_t to) {
+  auto next = ranges.lower_bound(from);
+  if (next != ranges.begin()) {
+    auto prev = std::prev(next);
+    if (prev->second >= from) {
+      from = prev->first;
+      to = std::max(to, prev->second);
+      ranges.erase(prev);
+    }
+  }
+  for (next = ranges.lower_bound(from); next != ranges.end() && next->first <= to;) {
+    to = std::max(to, next->second);
+    next = ranges.erase(next);
+  }
+  ranges[from] = to;
 }
 
 }  // namespace
@@ -80,7 +122,7 @@ void TRollbackJournal::RaiseWrite() const { RaiseEngineError(ec::WriteError, pat
 void TRollbackJournal::Start() {
   if (started_) return;
   for (int s = 0; s < kSlotCount; ++s) {
-    sizes_[s] = files_[s] && files_[s]->IsOpen() && !files_[s]->InMemory() ? files_[s]->DiskSize() : -1;
+    sizes_[s] = files_[s] && files_[s]->IsOpen() && !files_[s]->InMemory() ? files_[s]->KnownDiskSize() : -1;
     covered_[s].clear();
   }
   // The file stays, open and cut to nothing between writes: no file is made
@@ -100,31 +142,51 @@ void TRollbackJournal::Start() {
       RaiseWrite();
     }
   }
-  header_.assign(kHeaderSize, 0);
   std::memcpy(header_.data(), kMagic, sizeof kMagic);
   le::PutU32(&header_[8], kHeaderSize);
   for (int s = 0; s < kSlotCount; ++s) PutI64(&header_[12 + 8 * static_cast<size_t>(s)], sizes_[s]);
   le::PutU32(&header_[36], Checksum(header_.data(), 36));
+  headerPending_ = true;
   end_ = 0;
   started_ = true;
 }
 
-void TRollbackJournal::Append(const uint8_t* bytes, size_t length) {
+void TRollbackJournal::OpenBuffer() {
+  used_ = 0;
+  if (headerPending_) std::memcpy(Grow(kHeaderSize), header_.data(), kHeaderSize);
+}
+
+uint8_t* TRollbackJournal::Grow(size_t length) {
+  if (capacity_ - used_ < length) {
+    const size_t capacity = std::max({capacity_ * 2, used_ + length, size_t{4096}});
+    auto bigger = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    if (used_ > 0) std::memcpy(bigger.get(), buffer_.get(), used_);
+    buffer_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  uint8_t* at = buffer_.get() + used_;
+  used_ += length;
+  return at;
+}
+
+void TRollbackJournal::WriteBuffer() {
   if (broken_) RaiseWrite();
-  std::vector<uint8_t> joined;
-  const bool withHeader = !header_.empty();
-  if (withHeader) joined = header_;
-  if (length > 0) joined.insert(joined.end(), bytes, bytes + length);
-  if (joined.empty()) return;
+  if (used_ == 0) return;
   size_t done = 0;
-  if (out_.WriteAt(end_, joined.data(), joined.size(), &done) != 0 || done != joined.size()) {
+  if (out_.WriteAt(end_, buffer_.get(), used_, &done) != 0 || done != used_) {
     // What was written of it goes again, so the journal stays whole; when
     // it cannot, the journal takes nothing more until it is finished.
     if (done > 0 && out_.Truncate(end_) != 0) broken_ = true;
     RaiseWrite();
   }
-  end_ += static_cast<int64_t>(joined.size());
-  header_.clear();
+  end_ += static_cast<int64_t>(used_);
+  headerPending_ = false;
+  used_ = 0;
+}
+
+void TRollbackJournal::WriteHeader() {
+  OpenBuffer();
+  WriteBuffer();
 }
 
 void TRollbackJournal::TakeGaps(int slot, int64_t offset, int64_t end,
@@ -132,108 +194,75 @@ void TRollbackJournal::TakeGaps(int slot, int64_t offset, int64_t end,
   gaps.clear();
   end = std::min(end, sizes_[slot]);
   if (offset >= end) return;
-  std::map<int64_t, int64_t>& covered = covered_[slot];
-  // The first covered range that could reach offset.
-  auto it = covered.upper_bound(offset);
-  if (it != covered.begin()) --it;
-  int64_t at = offset;
-  for (; it != covered.end() && it->first < end; ++it) {
-    if (it->second <= at) continue;
-    if (it->first > at) gaps.push_back({at, it->first});
-    at = std::max(at, it->second);
-  }
-  if (at < end) gaps.push_back({at, end});
-  // A gap of the part under way is not taken twice.
-  for (const Range& r : pendingCover_) {
-    if (r.slot != slot) continue;
-    std::vector<std::pair<int64_t, int64_t>> left;
-    for (const auto& [from, to] : gaps) {
-      if (r.to <= from || r.from >= to) {
-        left.push_back({from, to});
-        continue;
-      }
-      if (from < r.from) left.push_back({from, r.from});
-      if (r.to < to) left.push_back({r.to, to});
-    }
-    gaps.swap(left);
-  }
-  for (const auto& [from, to] : gaps) pendingCover_.push_back({slot, from, to});
-}
-
-void TRollbackJournal::Cover(int slot, int64_t from, int64_t to) {
-  std::map<int64_t, int64_t>& covered = covered_[slot];
-  auto next = covered.lower_bound(from);
-  if (next != covered.begin()) {
-    auto prev = std::prev(next);
-    if (prev->second >= from) {
-      from = prev->first;
-      to = std::max(to, prev->second);
-      covered.erase(prev);
-    }
-  }
-  for (next = covered.lower_bound(from); next != covered.end() && next->first <= to;) {
-    to = std::max(to, next->second);
-    next = covered.erase(next);
-  }
-  covered[from] = to;
+  // Not covered by an earlier part, nor taken by the part under way.
+  scratch_.clear();
+  Uncovered(covered_[slot], offset, end, scratch_);
+  for (const auto& [from, to] : scratch_) Uncovered(pending_[slot], from, to, gaps);
+  for (const auto& [from, to] : gaps) AddRange(pending_[slot], from, to);
 }
 
 void TRollbackJournal::ClearState() {
   inPart_ = false;
-  part_.clear();
-  pendingCover_.clear();
-  header_.clear();
+  headerPending_ = false;
+  used_ = 0;
+  // A large part's room is not kept between writes.
+  if (capacity_ > kKeptBuffer) {
+    buffer_.reset();
+    capacity_ = 0;
+  }
   for (auto& c : covered_) c.clear();
+  for (auto& p : pending_) p.clear();
   started_ = false;
   broken_ = false;
 }
 
 void TRollbackJournal::BeginPart() {
   Start();
-  pendingCover_.clear();
-  part_.assign(kPartHead, 0);
+  for (auto& p : pending_) p.clear();
+  OpenBuffer();
+  partAt_ = used_;
+  Grow(kPartHead);
   inPart_ = true;
 }
 
 void TRollbackJournal::AddImage(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) {
   const int slot = SlotOf(file);
   if (slot < 0 || !inPart_) return;
-  std::vector<std::pair<int64_t, int64_t>> gaps;
-  TakeGaps(slot, offset, offset + static_cast<int64_t>(length), gaps);
-  for (const auto& [from, to] : gaps) {
+  TakeGaps(slot, offset, offset + static_cast<int64_t>(length), gaps_);
+  for (const auto& [from, to] : gaps_) {
     const size_t n = static_cast<size_t>(to - from);
     std::memcpy(PutImage(slot, from, n), bytes + (from - offset), n);
   }
 }
 
 uint8_t* TRollbackJournal::PutImage(int slot, int64_t offset, size_t length) {
-  const size_t at = part_.size();
-  part_.resize(at + kImageHead + length);
-  part_[at] = static_cast<uint8_t>(slot);
-  PutI64(&part_[at + 1], offset);
-  le::PutU32(&part_[at + 9], static_cast<uint32_t>(length));
-  return &part_[at + kImageHead];
+  uint8_t* at = Grow(kImageHead + length);
+  at[0] = static_cast<uint8_t>(slot);
+  PutI64(at + 1, offset);
+  le::PutU32(at + 9, static_cast<uint32_t>(length));
+  return at + kImageHead;
 }
 
 void TRollbackJournal::EndPart() {
   if (!inPart_) return;
   inPart_ = false;
-  std::vector<uint8_t> part = std::move(part_);
-  part_.clear();
-  std::vector<Range> cover = std::move(pendingCover_);
-  pendingCover_.clear();
-  if (part.size() == kPartHead) {
-    Append(nullptr, 0);  // the header at least, before any change
+  if (used_ == partAt_ + kPartHead) {
+    used_ = partAt_;  // the header at least, before any change
+    WriteBuffer();
     return;
   }
-  std::memcpy(part.data(), "PART", 4);
-  le::PutU32(&part[4], static_cast<uint32_t>(part.size() - kPartHead));
-  const size_t body = part.size();
-  part.resize(body + kPartTail);
-  std::memcpy(&part[body], "DONE", 4);
-  le::PutU32(&part[body + 4], Checksum(part.data(), body));
-  Append(part.data(), part.size());
-  for (const Range& r : cover) Cover(r.slot, r.from, r.to);
+  const size_t body = used_ - partAt_;
+  uint8_t* tail = Grow(kPartTail);
+  uint8_t* part = buffer_.get() + partAt_;
+  std::memcpy(part, "PART", 4);
+  le::PutU32(part + 4, static_cast<uint32_t>(body - kPartHead));
+  std::memcpy(tail, "DONE", 4);
+  le::PutU32(tail + 4, Checksum(part, body));
+  WriteBuffer();
+  for (int s = 0; s < kSlotCount; ++s) {
+    for (const auto& [from, to] : pending_[s]) AddRange(covered_[s], from, to);
+    pending_[s].clear();
+  }
 }
 
 void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t length) {
@@ -242,12 +271,11 @@ void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t 
   if (slot < 0) return;
   Start();
   const int64_t end = length < 0 ? sizes_[slot] : offset + length;
-  pendingCover_.clear();
-  std::vector<std::pair<int64_t, int64_t>> gaps;
+  for (auto& p : pending_) p.clear();
+  std::vector<std::pair<int64_t, int64_t>>& gaps = gaps_;
   TakeGaps(slot, offset, end, gaps);
-  pendingCover_.clear();
   if (gaps.empty()) {
-    Append(nullptr, 0);  // the header at least, before any change
+    if (headerPending_) WriteHeader();  // the header at least, before any change
     return;
   }
   // Parts of at most kPartBytes of images each (a cut can take a whole file).
@@ -262,7 +290,7 @@ void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t 
       // Bytes the file no longer has (cut off and covered before) stay zero.
       std::memset(image, 0, n);
       file.ReadAt(from, image, static_cast<int32_t>(n));
-      pendingCover_.push_back({slot, from, to});
+      AddRange(pending_[slot], from, to);
       bytes += n;
       if (to < gaps[g].second) {
         gaps[g].first = to;

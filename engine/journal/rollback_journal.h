@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,14 +79,22 @@ class TRollbackJournal : public TWriteJournal {
   static bool PlayBack(const std::string& path, const Files& files);
 
  private:
+  using Ranges = std::map<int64_t, int64_t>;  // start -> end
+  using Gaps = std::vector<std::pair<int64_t, int64_t>>;
+
   int SlotOf(const TFileHandler& file) const;
   void Start();
-  // Appends bytes (after the header when it is still to be written).
-  void Append(const uint8_t* bytes, size_t length);
-  // The parts of [offset, end) of slot that no image covers yet; they count
-  // as covered once the part that holds them is on disk.
-  void TakeGaps(int slot, int64_t offset, int64_t end, std::vector<std::pair<int64_t, int64_t>>& gaps);
-  void Cover(int slot, int64_t from, int64_t to);
+  // The bytes to write next start with the header while it is still to be
+  // written; WriteBuffer appends them to the journal file.
+  void OpenBuffer();
+  // Room for length more bytes at the end of the buffer, not cleared.
+  uint8_t* Grow(size_t length);
+  void WriteBuffer();
+  void WriteHeader();
+  // The pieces of [offset, end) of slot that no earlier part covers and the
+  // part under way has not taken yet; they count as covered once the part
+  // that holds them is on disk.
+  void TakeGaps(int slot, int64_t offset, int64_t end, Gaps& gaps);
   // Room for an image of length bytes at offset of slot in the part.
   uint8_t* PutImage(int slot, int64_t offset, size_t length);
   void ClearState();
@@ -96,16 +105,18 @@ class TRollbackJournal : public TWriteJournal {
   bool armed_ = false;
   bool started_ = false;
   platform::File out_;
-  int64_t end_ = 0;                      // bytes in the journal file
-  std::vector<uint8_t> header_;          // still to be written with the first part
+  int64_t end_ = 0;                          // bytes in the journal file
+  std::array<uint8_t, 40> header_{};
+  bool headerPending_ = false;               // header_ still to be written
   std::array<int64_t, kSlotCount> sizes_{};  // at the start; -1: no such file
-  std::array<std::map<int64_t, int64_t>, kSlotCount> covered_;  // start -> end
-  struct Range {
-    int slot;
-    int64_t from, to;
-  };
-  std::vector<Range> pendingCover_;      // of the part being put together
-  std::vector<uint8_t> part_;            // the part being put together
+  std::array<Ranges, kSlotCount> covered_;   // by parts on disk
+  std::array<Ranges, kSlotCount> pending_;   // by the part under way
+  // What is written next: the first used_ bytes of buffer_, whose room is
+  // kept between writes (up to a bound).
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t used_ = 0, capacity_ = 0;
+  size_t partAt_ = 0;  // where the part under way starts in buffer_
+  Gaps gaps_, scratch_;
   bool inPart_ = false;
   bool broken_ = false;  // a failed write could not be taken back
 };

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -32,22 +31,32 @@ namespace {
 // without the file.
 class FlushJournal {
  public:
+  static constexpr size_t kChunk = 64 * 1024;
   // images: at most how many images the flush keeps; bytes: at most their
   // size. owner: the table's data file; a disk file's folder takes the
-  // chunks that do not stay in memory.
-  FlushJournal(size_t images, size_t bytes, const TFileHandler& owner) : expected_(bytes) {
+  // chunks that do not stay in memory. spare: a chunk of kChunk bytes (or
+  // none) kept by the table between flushes, taken and given back.
+  FlushJournal(size_t images, size_t bytes, const TFileHandler& owner, std::unique_ptr<uint8_t[]>& spare)
+      : expected_(bytes), spare_(spare) {
     images_.reserve(images);
     if (!owner.InMemory()) {
-      spillFolder_ = std::filesystem::path(owner.FileName()).parent_path().string();
-      if (spillFolder_.empty()) spillFolder_ = ".";
+      const std::string& name = owner.FileName();
+      const size_t slash = name.find_last_of('/');
+      spillFolder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
     }
   }
+  ~FlushJournal() {
+    for (Chunk& chunk : chunks_)
+      if (!spare_ && chunk.bytes && chunk.size == kChunk) spare_ = std::move(chunk.bytes);
+  }
+  FlushJournal(const FlushJournal&) = delete;
+  FlushJournal& operator=(const FlushJournal&) = delete;
 
   // The file's size now, for cutting off what the flush appends. Measured
   // when not given.
   void Track(TFileHandler& file, int64_t size = -1) {
     if (Tracked(file)) return;
-    sizes_.push_back({&file, size >= 0 ? size : file.GetFileSize()});
+    sizes_.push_back({&file, size >= 0 ? size : file.KnownDiskSize()});
   }
   // Room for what the file holds at [offset, offset + length), all of it
   // inside the file; the caller fills it, or takes it back with DropLast,
@@ -135,7 +144,6 @@ class FlushJournal {
   }
 
  private:
-  static constexpr size_t kChunk = 64 * 1024;
   static constexpr size_t kChunksInMemory = 2;
   struct Chunk {
     std::unique_ptr<uint8_t[]> bytes;  // null once spilled
@@ -174,6 +182,10 @@ class FlushJournal {
         c.bytes.reset();
       }
     }
+    if (!chunk.bytes && spare_ && chunk.size <= kChunk) {
+      chunk.size = kChunk;
+      chunk.bytes = std::move(spare_);
+    }
     if (!chunk.bytes) chunk.bytes = std::make_unique_for_overwrite<uint8_t[]>(chunk.size);
     chunks_.push_back(std::move(chunk));
   }
@@ -201,6 +213,7 @@ class FlushJournal {
   size_t expected_;  // bytes still to come at most
   std::vector<Image> images_;
   std::vector<Size> sizes_;
+  std::unique_ptr<uint8_t[]>& spare_;
   std::string spillFolder_;  // empty: everything stays in memory
   platform::File spill_;
   int64_t spillEnd_ = 0;
@@ -230,7 +243,7 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
   FlushJournal journal(3 + dirtyRecords.size() + dirtyPages.size() + dirtyBlocks.size(),
                        kDataHeaderSize + kIndexHeaderSize + kBlobHeaderSize + dirtyRecords.size() * recordSize_ +
                            dirtyPages.size() * kIndexPageSize + dirtyBlocks.size() * blockBytes,
-                       *this);
+                       *this, flushSpare_);
   // Data file. The header image is the one last read or written; the same
   // counter as the header means no write since (every write moves it).
   if (fromMemory && headerImageKnown_ && le::GetU32(headerImage_.data()) == header_.changeCounter)

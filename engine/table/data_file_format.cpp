@@ -19,6 +19,7 @@ int64_t TDataFile::RecordPosition(uint32_t recordNumber) const {
 
 void TDataFile::ReadHeader() {
   headerImageKnown_ = false;
+  ForgetDiskSize();  // it goes with the header read
   uint8_t image[kDataHeaderSize];
   Seek(0, 0);
   if (Read(image, kDataHeaderSize) < kDataHeaderSize) Raise(ec::RecordsCorrupt);

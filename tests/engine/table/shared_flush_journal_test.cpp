@@ -156,6 +156,51 @@ TEST_F(SharedFlushJournalTest, FailedWritesPutEncryptedTablesBackByteForByte) {
   for (const Write& w : kWrites) FailEachWrite(w, false);
 }
 
+// A memo larger than the block cache reaches the file before the flush, to
+// make room: a failure anywhere cuts the BLOB file back.
+TEST_F(SharedFlushJournalTest, FailedSaveOfAMemoLargerThanTheCachePutsTheFilesBackByteForByte) {
+  MakeTable(false);
+  Save(".base");
+  std::string memo(600000, 'l');
+  for (size_t i = 0; i < memo.size(); i += 977) memo[i] = static_cast<char>('a' + i % 26);
+  FailEachWrite({"large insert", [&](TDataFile& t) { InsertRow(t, {1000, "large", 5, memo}); }}, false);
+  TDataFile t;
+  Open(t);
+  ASSERT_TRUE(GotoId(t, 1000));
+  std::vector<uint8_t> buffer(static_cast<size_t>(t.LogicalRecordSize()));
+  ASSERT_EQ(t.GetCurrentRecord(buffer.data(), false), ec::None);
+  EXPECT_TRUE(ReadRow(t, buffer.data()).memo == memo);
+}
+
+// Another cursor's insert between two writes of this one grows the files
+// this one measured before: failing the second write keeps what it added.
+TEST_F(SharedFlushJournalTest, FailedWriteAfterAPeersInsertKeepsThePeersRow) {
+  MakeTable(false);
+  for (int k = 1; k <= 14; ++k) {
+    SCOPED_TRACE(k);
+    TDataFile t, peer;
+    Open(t);
+    Open(peer);
+    InsertRow(t, {200 + 2 * k, "mine", 1, std::string(600, 'a')});
+    InsertRow(peer, {201 + 2 * k, "peer", 2, std::string(3000, 'p')});
+    const std::string before = Files();
+    bool failed = false;
+    {
+      fault::ScopedFaults faults;
+      fault::FailNth(fault::Op::kWrite, k, EIO);
+      try {
+        InsertRow(t, {300 + k, "second", 3, std::string(2000, 's')});
+      } catch (const EVarnelEngineError&) {
+        failed = true;
+      }
+    }
+    if (failed) {
+      EXPECT_EQ(Files(), before);
+    }
+    ASSERT_EQ(CheckOnDisk(), "");
+  }
+}
+
 // A write whose flush succeeds leaves the next one's before-images right:
 // failing the second of two writes puts the files back as the first left them.
 TEST_F(SharedFlushJournalTest, SecondWriteAfterAFlushRestoresTheFirstsResult) {

@@ -116,12 +116,13 @@ TEST_F(WriteBlobsTest, UnknownHandleInTheBufferIsRefused) {
   EXPECT_EQ(FileBytes(DataPath()), data);
 }
 
-// A memo far larger than the block cache, replaced by another as large: a
-// failure in the middle of the save (after the cache has filled) leaves the
-// old value whole on disk, and the same cursor's next attempt succeeds.
+// A memo far larger than the block cache, replaced by a larger one (its
+// chain reused, then blocks appended and written to make room): a failure in
+// the middle of the save (after the cache has filled) leaves the old value
+// whole on disk, and the same cursor's next attempt succeeds.
 TEST_F(WriteBlobsTest, FailedSaveLargerThanTheCacheKeepsTheOldValue) {
   namespace fault = platform::fault;
-  const std::string oldMemo(1 << 20, 'o'), newMemo(1 << 20, 'n');
+  const std::string oldMemo(1 << 20, 'o'), newMemo(3 << 19, 'n');
   struct Case {
     const char* name;
     bool exclusive;

@@ -146,6 +146,16 @@ TEST_F(WriterDeath, AnInsertKilledAtAnyWriteLeavesTheTableBeforeOrAfterIt) {
   DieAtEveryWritePoint(after, [](TDataFile& t) { InsertRow(t, VersionOf(100, 0)); });
 }
 
+TEST_F(WriterDeath, AMemoLargerThanTheBlockCacheKilledAtAnyWriteLeavesTheTableBeforeOrAfterIt) {
+  // Its blocks reach the file before the flush, to make room in the cache.
+  Row large = VersionOf(100, 0);
+  large.memo.resize(600000);
+  for (size_t i = 0; i < large.memo.size(); ++i) large.memo[i] = static_cast<char>('a' + i * 7 % 26);
+  std::map<int32_t, Row> after = before_;
+  after[100] = large;
+  DieAtEveryWritePoint(after, [&](TDataFile& t) { InsertRow(t, large); });
+}
+
 TEST_F(WriterDeath, AModifyOfKeyAndMemoKilledAtAnyWriteLeavesTheTableBeforeOrAfterIt) {
   std::map<int32_t, Row> after = before_;
   after[7] = VersionOf(7, 1);
