@@ -3,7 +3,8 @@
 //
 // Byte layout (little-endian):
 //   header, 40 bytes
-//     0   8  "ZJOURNL2"
+//     0   8  "ZJOURNL2" ("ZJOURNL1": the same image with the byte-wise
+//               checksum of the first journals, still played back)
 //     8   4  header length (40)
 //    12   8  data file size before the first change
 //    20   8  index file size before (-1: no such file)
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr char kMagic[8] = {'Z', 'J', 'O', 'U', 'R', 'N', 'L', '2'};
+constexpr char kMagicFirst[8] = {'Z', 'J', 'O', 'U', 'R', 'N', 'L', '1'};
 constexpr size_t kHeaderSize = 40;
 constexpr size_t kPartHead = 8;
 constexpr size_t kPartTail = 8;
@@ -52,6 +54,17 @@ uint32_t Checksum(const uint8_t* bytes, size_t length) {
   for (; i < length; ++i) h = (h ^ bytes[i]) * kMix;
   h ^= h >> 32;
   return static_cast<uint32_t>(h);
+}
+
+// The checksum of "ZJOURNL1" journals (FNV-1a): a journal left hot by a
+// writer of that version must still be played back.
+uint32_t FirstChecksum(const uint8_t* bytes, size_t length) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < length; ++i) {
+    h ^= bytes[i];
+    h *= 16777619u;
+  }
+  return h;
 }
 
 void PutI64(uint8_t* at, int64_t value) {
@@ -329,9 +342,11 @@ bool TRollbackJournal::PlayBack(const std::string& path, const Files& files) {
   size_t done = 0;
   if (in.ReadAt(0, bytes.data(), bytes.size(), &done) != 0) RaiseEngineError(ec::ReadError, path);
   bytes.resize(done);
-  if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 ||
-      le::GetU32(&bytes[8]) != kHeaderSize || le::GetU32(&bytes[36]) != Checksum(bytes.data(), 36))
-    return false;
+  if (bytes.size() < kHeaderSize) return false;
+  uint32_t (*sum)(const uint8_t*, size_t) = nullptr;
+  if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0) sum = Checksum;
+  if (std::memcmp(bytes.data(), kMagicFirst, sizeof kMagicFirst) == 0) sum = FirstChecksum;
+  if (!sum || le::GetU32(&bytes[8]) != kHeaderSize || le::GetU32(&bytes[36]) != sum(bytes.data(), 36)) return false;
   std::array<int64_t, kSlotCount> sizes{};
   for (int s = 0; s < kSlotCount; ++s) sizes[s] = GetI64(&bytes[12 + 8 * static_cast<size_t>(s)]);
   // The complete parts; the first that is not whole ends them.
@@ -342,7 +357,7 @@ bool TRollbackJournal::PlayBack(const std::string& path, const Files& files) {
     const size_t payload = le::GetU32(part + 4);
     if (payload > bytes.size() - pos - kPartHead - kPartTail) break;
     const size_t body = kPartHead + payload;
-    if (std::memcmp(part + body, "DONE", 4) != 0 || le::GetU32(part + body + 4) != Checksum(part, body)) break;
+    if (std::memcmp(part + body, "DONE", 4) != 0 || le::GetU32(part + body + 4) != sum(part, body)) break;
     for (size_t at = kPartHead; at + kImageHead <= body;) {
       const int slot = part[at];
       const int64_t offset = GetI64(part + at + 1);

@@ -114,8 +114,10 @@ class FlushJournal {
   }
   // Best effort: writes the saved bytes back and cuts each tracked file to
   // its size (a file not tracked was not grown: everything written to it
-  // lies over bytes kept).
-  void Restore() noexcept {
+  // lies over bytes kept). False when any of it failed: the files may still
+  // be torn.
+  [[nodiscard]] bool Restore() noexcept {
+    bool whole = true;
     std::vector<uint8_t> scratch;
     for (auto it = images_.rbegin(); it != images_.rend(); ++it) {
       try {
@@ -125,13 +127,16 @@ class FlushJournal {
           scratch.resize(it->length);
           size_t done = 0;
           if (spill_.ReadAt(chunk.spilledAt + static_cast<int64_t>(it->at), scratch.data(), it->length, &done) != 0 ||
-              done != it->length)
+              done != it->length) {
+            whole = false;
             continue;
+          }
           bytes = scratch.data();
         }
         it->file->Seek(it->offset, 0);
         it->file->Write(bytes, static_cast<int32_t>(it->length));
       } catch (...) {
+        whole = false;
       }
     }
     for (const Size& s : sizes_) {
@@ -139,8 +144,10 @@ class FlushJournal {
         s.file->Seek(s.size, 0);
         s.file->Truncate();
       } catch (...) {
+        whole = false;
       }
     }
+    return whole;
   }
 
  private:
@@ -320,9 +327,11 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
     // is what the file holds again.
     // The bytes put back are the journal's own: nothing new to journal. An
     // exclusive table keeps its journal (the next open plays it back).
+    // When they cannot all go back, the journal on disk stays hot: it holds
+    // every before-image, and the next lock on the table plays it back.
     const bool armed = journal_.Armed();
     journal_.SetArmed(false);
-    journal.Restore();
+    if (!journal.Restore() && armed && !exclusive_) journal_.Abandon();
     journal_.SetArmed(armed);
     headerImageKnown_ = false;
     DropCache();
