@@ -11,30 +11,18 @@
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
 
-struct TableSpec {
-  std::vector<FieldDescriptor> fields;
-  std::vector<IndexDescriptor> indexes;
-  bool encrypted = false;
-  std::string password{};
-  std::string description{};
-};
+using testing_support::TableSpec;
 
 class TableTest : public EngineTest {
  protected:
-  void Create(TableSpec spec, const std::string& name = "t.DAT") {
-    TDataFile table;
-    table.SetExclusive(true);
-    table.SetFileName(dir_.Path(name));
-    table.CreateTable(0, 0, 1, 0, spec.encrypted, spec.password, spec.description, 512, spec.fields,
-                      spec.indexes);
-  }
+  void Create(const TableSpec& spec, const std::string& name = "t.DAT") { spec.Create(dir_.Path(name)); }
   void Open(TDataFile& table, bool exclusive = false, const std::string& name = "t.DAT") {
     table.SetExclusive(exclusive);
     table.SetFileName(dir_.Path(name));
     table.Open();
   }
   // One Integer field "Id" under the primary index.
-  static TableSpec IntTable() { return {{Def(1, "Id", fcInteger)}, {IndexDef("", {1})}}; }
+  static TableSpec IntTable() { return testing_support::IdTableSpec(); }
 
   testing_support::TempDir dir_;
 };

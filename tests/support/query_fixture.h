@@ -47,46 +47,67 @@ using testing_support::TableSpec;
 
 inline int32_t Day(int d) { return DateTimeToTimeStamp(EncodeDate(2024, 1, d)).Date; }
 
-// The record tables of the journal, field for field.
+// The record tables of the journal, field for field; each is numbered by
+// an AutoInc "RecordNum" under the primary index.
+inline TableSpec RecordTable() { return TableSpec().Field("RecordNum", fcInteger, 0, fsAutoInc); }
 inline TableSpec Type1Spec() {
-  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "JournalName", fcString, 250),
-           Def(3, "JournalDate", fcDate), Def(4, "Category", fcString, 40),
-           Def(5, "Details", fcBlob, 0, fsMemo), Def(6, "Type1Num", fcInteger)},
-          {IndexDef("", {1}), IndexDef("JDate", {3}, false, true)}};
+  return RecordTable()
+      .Field("JournalName", fcString, 250)
+      .Field("JournalDate", fcDate)
+      .Field("Category", fcString, 40)
+      .Field("Details", fcBlob, 0, fsMemo)
+      .Field("Type1Num", fcInteger)
+      .Primary({1})
+      .Index("JDate", {3}, kCaseInsensitive);
 }
 inline TableSpec Type2Spec() {
-  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "ActivityName", fcString, 250),
-           Def(3, "ActivityDate", fcDate), Def(4, "Category", fcString, 40),
-           Def(5, "DueDate", fcDate), Def(6, "Done", fcBoolean),
-           Def(7, "Details", fcBlob, 0, fsMemo), Def(8, "Type2Num", fcInteger)},
-          {IndexDef("", {1}), IndexDef("ActDate", {3}, false, true)}};
+  return RecordTable()
+      .Field("ActivityName", fcString, 250)
+      .Field("ActivityDate", fcDate)
+      .Field("Category", fcString, 40)
+      .Field("DueDate", fcDate)
+      .Field("Done", fcBoolean)
+      .Field("Details", fcBlob, 0, fsMemo)
+      .Field("Type2Num", fcInteger)
+      .Primary({1})
+      .Index("ActDate", {3}, kCaseInsensitive);
 }
 inline TableSpec Type3Spec() {
-  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "ResourceName", fcString, 250),
-           Def(3, "PhotoDate", fcDate), Def(4, "Category", fcString, 40),
-           Def(5, "Details", fcBlob, 0, fsMemo), Def(6, "Type3Num", fcInteger),
-           Def(7, "Pic", fcBlob, 0, fsGraphic)},
-          {IndexDef("", {1}), IndexDef("ResName", {2}, false, true)}};
+  return RecordTable()
+      .Field("ResourceName", fcString, 250)
+      .Field("PhotoDate", fcDate)
+      .Field("Category", fcString, 40)
+      .Field("Details", fcBlob, 0, fsMemo)
+      .Field("Type3Num", fcInteger)
+      .Field("Pic", fcBlob, 0, fsGraphic)
+      .Primary({1})
+      .Index("ResName", {2}, kCaseInsensitive);
 }
 inline TableSpec Type4Spec() {
-  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "LinkName", fcString, 250),
-           Def(3, "URL", fcString, 250), Def(4, "ParmURL", fcString, 250),
-           Def(5, "ParmPrefix", fcString, 30), Def(6, "ParmSuffix", fcString, 30),
-           Def(7, "URLSuffix", fcString, 60), Def(8, "ParmSeparator", fcString, 20),
-           Def(9, "IsDefaultStock", fcBoolean), Def(10, "Type4Num", fcInteger),
-           Def(11, "pic", fcBlob, 0, fsGraphic), Def(12, "Category", fcString, 40),
-           Def(13, "Details", fcBlob, 0, fsMemo)},
-          {IndexDef("", {1}), IndexDef("Name", {2}, false, true)}};
+  return RecordTable()
+      .Field("LinkName", fcString, 250)
+      .Field("URL", fcString, 250)
+      .Field("ParmURL", fcString, 250)
+      .Field("ParmPrefix", fcString, 30)
+      .Field("ParmSuffix", fcString, 30)
+      .Field("URLSuffix", fcString, 60)
+      .Field("ParmSeparator", fcString, 20)
+      .Field("IsDefaultStock", fcBoolean)
+      .Field("Type4Num", fcInteger)
+      .Field("pic", fcBlob, 0, fsGraphic)
+      .Field("Category", fcString, 40)
+      .Field("Details", fcBlob, 0, fsMemo)
+      .Primary({1})
+      .Index("Name", {2}, kCaseInsensitive);
 }
 
 // Writes the four tables of the header comment into folder.
 inline void CreateJournalTables(const std::string& folder) {
-  using testing_support::CreateEngineTable;
   using testing_support::EngineRows;
-  CreateEngineTable(folder + "/type1.DAT", Type1Spec());
-  CreateEngineTable(folder + "/type2.DAT", Type2Spec());
-  CreateEngineTable(folder + "/type3.DAT", Type3Spec());
-  CreateEngineTable(folder + "/type4.DAT", Type4Spec());
+  Type1Spec().Create(folder + "/type1.DAT");
+  Type2Spec().Create(folder + "/type2.DAT");
+  Type3Spec().Create(folder + "/type3.DAT");
+  Type4Spec().Create(folder + "/type4.DAT");
   {
     EngineRows rows(folder + "/type1.DAT");
     rows.Insert({{2, "Water change"}, {3, Day(10)}, {4, "Water"}, {5, "Half the tank"}, {6, 1}});

@@ -13,10 +13,12 @@ class QueryEventsTest : public QueryTest {
  protected:
   void SetUp() override {
     QueryTest::SetUp();
-    testing_support::CreateEngineTable(DataDir() + "/secret.DAT",
-                                       {{Def(1, "Id", fcInteger, 0, fsAutoInc), Def(2, "Name", fcString, 20)},
-                                        {IndexDef("", {1})}},
-                                       true, "Zelvo");
+    testing_support::TableSpec()
+        .Field("Id", fcInteger, 0, fsAutoInc)
+        .Field("Name", fcString, 20)
+        .Primary({1})
+        .Encrypt("Zelvo")
+        .Create(DataDir() + "/secret.DAT");
     GetEngineSession()->AddPassword("Zelvo");
     {
       testing_support::EngineRows rows(DataDir() + "/secret.DAT");

@@ -263,7 +263,7 @@ TEST_F(TableComponentTest, NoLookupCursorOnAnExclusiveTable) {
 // --- Passwords -------------------------------------------------------------------------------
 
 TEST_F(TableComponentTest, AnEncryptedTableAsksTheSessionForItsPassword) {
-  testing_support::CreateEngineTable(dir_.Path("secret.DAT"), testing_support::JournalTableSpec(), true, "Kh8-z");
+  testing_support::JournalTableSpec().Encrypt("Kh8-z").Create(dir_.Path("secret.DAT"));
   int asked = 0;
   ::Session()->OnPassword = [&](TObject*, bool& Continue) {
     ++asked;
@@ -284,12 +284,7 @@ TEST_F(TableComponentTest, AnEncryptedTableAsksTheSessionForItsPassword) {
 }
 
 TEST_F(TableComponentTest, AnInMemoryTableOpensFromTheSessionsMemoryFiles) {
-  TDataFile maker;
-  maker.SetInMemory(true);
-  maker.SetExclusive(true);
-  maker.SetFileName(dir_.Path("mem.DAT"));
-  testing_support::TableSpec spec = testing_support::LinesTableSpec();
-  maker.CreateTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
+  testing_support::LinesTableSpec().Create(dir_.Path("mem.DAT"), testing_support::TableStore::InMemory);
   TVarnelTable* t = NewTable("mem");
   t->SetInMemory(true);
   t->Open();
@@ -301,10 +296,7 @@ TEST_F(TableComponentTest, AnInMemoryTableOpensFromTheSessionsMemoryFiles) {
 }
 
 TEST_F(TableComponentTest, AFieldTheEngineCalculatesIgnoresWritesAndFollowsItsExpression) {
-  testing_support::TableSpec spec{{Def(1, "Id", fcInteger), Def(2, "Twice", fcInteger)}, {IndexDef("", {1})}};
-  spec.fields[1].calculated = true;
-  spec.fields[1].expression = "Id * 2";
-  testing_support::CreateEngineTable(dir_.Path("calc.DAT"), spec);
+  testing_support::IdTableSpec().Field("Twice", fcInteger).Calculated("Id * 2").Create(dir_.Path("calc.DAT"));
   TVarnelTable* t = NewTable("calc");
   t->Open();
   t->Insert();

@@ -151,7 +151,7 @@ TEST_F(RestructureTest, NewFieldsTakeTheirDefaultAndOldFieldsFollowTheirNumbers)
   // Score first, then a new field, then Name; the index keys follow.
   spec.fields = {spec.fields[2], Def(7, "Mood", fcSmallInt), spec.fields[0], spec.fields[1], spec.fields[3]};
   spec.fields[1].defaultValue = "12";
-  spec.indexes.push_back(IndexDef("ByMood", {7}, false));
+  spec.indexes.push_back(IndexDef("ByMood", {7}, kDuplicates));
   Restructure(spec);
   EXPECT_EQ(FieldNames(), (Strings{"Score", "Mood", "Id", "Name", "Memo"}));
   EXPECT_EQ(Column("Mood"), (Strings{"12", "12"}));

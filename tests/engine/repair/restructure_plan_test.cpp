@@ -67,7 +67,7 @@ const DecisionCase kDecisions[] = {
     {"index made unique", [](TableSpec& s) { s.indexes[2].unique = true; }, true},
     {"index descending", [](TableSpec& s) { s.indexes[2].descending = true; }, true},
     {"index key field descending", [](TableSpec& s) { s.indexes[1].fieldDescending[0] = 1; }, true},
-    {"index added", [](TableSpec& s) { s.indexes.push_back(IndexDef("ById", {kId}, false)); }, true},
+    {"index added", [](TableSpec& s) { s.indexes.push_back(IndexDef("ById", {kId}, kDuplicates)); }, true},
     {"BLOB block size", [](TableSpec&) {}, true, 1024},
     {"encrypted",
      [](TableSpec& s) {

@@ -188,11 +188,10 @@ TEST_F(RestructureTest, InMemoryTableIsRebuiltWithoutBackups) {
     t.SetExclusive(true);
     t.SetFileName(name);
   };
+  write_test::JournalTable().Create(name, testing_support::TableStore::InMemory);
   {
     TDataFile t;
     cursor(t);
-    TableSpec spec = write_test::JournalTable();
-    t.CreateTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
     t.Open();
     for (const Row& row : kRows) write_test::InsertRow(t, row);
   }

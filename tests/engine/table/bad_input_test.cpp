@@ -124,7 +124,7 @@ TEST_F(BadInputTest, EachGetsItsStatusAndChangesNothing) {
 }
 
 TEST_F(BadInputTest, FloatsThatAreNoNumbersAreRefusedWhenWritten) {
-  Create({{Def(1, "Id", fcInteger), Def(2, "F", fcFloat)}, {IndexDef("", {1}), IndexDef("ByF", {2}, false)}},
+  Create({{Def(1, "Id", fcInteger), Def(2, "F", fcFloat)}, {IndexDef("", {1}), IndexDef("ByF", {2}, kDuplicates)}},
          "f.DAT");
   TDataFile t;
   Open(t, false, "f.DAT");

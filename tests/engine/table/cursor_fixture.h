@@ -27,21 +27,22 @@ inline constexpr uint8_t kByName = 1, kByGrp = 2, kByIdDown = 3;
 class CursorTest : public TableTest {
  protected:
   static TableSpec CursorTable() {
-    return {{Def(1, "Id", fcInteger), Def(2, "Name", fcString, 10), Def(3, "Grp", fcInteger)},
-            {IndexDef("", {1}), IndexDef("ByName", {2}, true, true), IndexDef("ByGrp", {3}, false),
-             IndexDef("ByIdDown", {1}, true, false, true)}};
+    return TableSpec()
+        .Field("Id", fcInteger)
+        .Field("Name", fcString, 10)
+        .Field("Grp", fcInteger)
+        .Primary({1})
+        .Index("ByName", {2}, kUnique | kCaseInsensitive)
+        .Index("ByGrp", {3}, kDuplicates)
+        .Index("ByIdDown", {1}, kUnique | kDescending);
   }
 
   static bool DeletedSlot(uint32_t n) { return n % 21 == 0; }
 
   // Creates the table (name), in memory when asked.
   void Fill(bool inMemory = false, const std::string& name = "t.DAT") {
-    TableSpec spec = CursorTable();
-    TDataFile maker;
-    maker.SetInMemory(inMemory);
-    maker.SetExclusive(true);
-    maker.SetFileName(inMemory ? name : dir_.Path(name));
-    maker.CreateTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
+    CursorTable().Create(inMemory ? name : dir_.Path(name),
+                         inMemory ? testing_support::TableStore::InMemory : testing_support::TableStore::OnDisk);
     TDataFile t;
     t.SetInMemory(inMemory);
     t.SetExclusive(true);

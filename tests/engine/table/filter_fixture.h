@@ -21,22 +21,14 @@
 #include "engine/table/record.h"
 #include "engine/engine_fixture.h"
 #include "platform/win1252.h"
+#include "support/table_spec.h"
 #include "support/temp_dir.h"
 
 class MemoryTable : public TIndexFileOwner {
  public:
-  // Lays the fields out from offset 9.
-  explicit MemoryTable(std::vector<FieldDescriptor> fields) : fields_(std::move(fields)) {
-    int offset = kFirstSlotOffset;
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      FieldDescriptor& f = fields_[i];
-      f.fieldNumber = static_cast<uint16_t>(i + 1);
-      f.storageSize = static_cast<uint8_t>(StorageSizeOf(f.type, f.declaredSize));
-      f.storageDecimals = f.declaredDecimals;
-      f.offset = static_cast<uint16_t>(offset);
-      offset += f.storageSize + 1;
-    }
-    recordSize_ = offset;
+  // The fields of spec laid out as stored (its indexes are not used).
+  explicit MemoryTable(const testing_support::TableSpec& spec) : fields_(spec.fields) {
+    recordSize_ = LayOutFields(fields_);
   }
 
   bool IsEncrypted() const override { return false; }
@@ -161,16 +153,6 @@ class MemoryTable : public TIndexFileOwner {
   std::vector<FieldDescriptor> fields_;
   int recordSize_ = 0;
 };
-
-inline FieldDescriptor FilterField(const std::string& name, FieldTypeCode type, uint8_t size = 0,
-                                   uint8_t decimals = 0) {
-  FieldDescriptor f;
-  f.name = name;
-  f.type = type;
-  f.declaredSize = size;
-  f.declaredDecimals = decimals;
-  return f;
-}
 
 // Records set in a bitmap, 1 to highest.
 inline std::vector<uint32_t> BitmapRecords(const uint8_t* bitmap, int32_t size, uint32_t highest) {

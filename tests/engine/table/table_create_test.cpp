@@ -127,12 +127,7 @@ TEST(TableDefinitionChecks, EachFaultIsRefusedWithItsCodeAndDetails) {
     dir.Write("t.DAT", before);
     TableSpec spec{{Def(1, "Id", fcInteger), Def(2, "Name", fcString, 20)}, {IndexDef("", {1})}};
     c.mutate(spec);
-    TDataFile table;
-    table.SetExclusive(true);
-    table.SetFileName(dir.Path("t.DAT"));
-    EVarnelEngineError e = CatchEngineError([&] {
-      table.CreateTable(0, 0, 1, 0, spec.encrypted, spec.password, "", 512, spec.fields, spec.indexes);
-    });
+    EVarnelEngineError e = CatchEngineError([&] { spec.Create(dir.Path("t.DAT")); });
     EXPECT_EQ(e.ErrorCode(), c.code);
     EXPECT_EQ(GetEngineSession()->FieldName, c.field);
     EXPECT_EQ(GetEngineSession()->IndexName, c.index);
@@ -147,7 +142,7 @@ TEST(TableDefinitionChecks, AcceptedTextsAndCompletedDefinition) {
                                          Def(3, "Id", fcInteger, 9, fsAutoInc), Def(4, "N", fcInteger)};
   fields[0].defaultValue = "now";
   fields[1].declaredDecimals = 3;
-  std::vector<IndexDescriptor> indexes = {IndexDef("", {3}), IndexDef(" ByN ", {4}, false)};
+  std::vector<IndexDescriptor> indexes = {IndexDef("", {3}), IndexDef(" ByN ", {4}, kDuplicates)};
   ValidateTableDefinition("t.DAT", 0, 0, false, "", 512, fields, indexes);
   EXPECT_EQ(fields[0].name, "Stamp");
   EXPECT_EQ(fields[1].storageSize, 251);
@@ -196,7 +191,7 @@ TEST_F(TableCreateTest, GoldenBytesOfAllThreeFiles) {
                  Def(4, "Price", fcBCD),       Def(5, "Active", fcBoolean), Def(6, "Id", fcInteger, 0, fsAutoInc),
                  Def(7, "Notes", fcBlob, 0, fsMemo)};
   spec.fields[3].declaredDecimals = 2;
-  spec.indexes = {IndexDef("", {6}), IndexDef("ByName", {1}, false, true, true)};
+  spec.indexes = {IndexDef("", {6}), IndexDef("ByName", {1}, kCaseInsensitive | kDescending)};
   spec.description = "golden";
   Create(spec);
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"t.BLB", "t.DAT", "t.IDX"}));

@@ -30,11 +30,11 @@ class TableKeysValuesTest : public TableTest {
                    Def(4, "Flag", fcBoolean), Def(5, "Calc", fcInteger), Def(6, "Memo", fcBlob, 0, fsMemo)};
     spec.fields[4].calculated = true;
     spec.indexes = {IndexDef("", {1}),
-                    IndexDef("NUp", {2}, true),
-                    IndexDef("NDownField", {2}, true),
-                    IndexDef("NDownIndex", {2}, true, false, true),
-                    IndexDef("NMany", {2}, false),
-                    IndexDef("TextCi", {3}, true, true)};
+                    IndexDef("NUp", {2}, kUnique),
+                    IndexDef("NDownField", {2}, kUnique),
+                    IndexDef("NDownIndex", {2}, kUnique | kDescending),
+                    IndexDef("NMany", {2}, kDuplicates),
+                    IndexDef("TextCi", {3}, kUnique | kCaseInsensitive)};
     spec.indexes[2].fieldDescending[0] = 1;
     Create(spec);
     Open(table_, true);
