@@ -50,21 +50,19 @@ inline int32_t Day(int d) { return DateTimeToTimeStamp(EncodeDate(2024, 1, d)).D
 // The record tables of the journal, field for field; each is numbered by
 // an AutoInc "RecordNum" under the primary index.
 inline TableSpec RecordTable() { return TableSpec().Field("RecordNum", fcInteger, 0, fsAutoInc); }
+// The head that types 1 to 3 share: a name, a date and a category.
+inline TableSpec DatedRecordTable(const std::string& nameField, const std::string& dateField) {
+  return RecordTable().Field(nameField, fcString, 250).Field(dateField, fcDate).Field("Category", fcString, 40);
+}
 inline TableSpec Type1Spec() {
-  return RecordTable()
-      .Field("JournalName", fcString, 250)
-      .Field("JournalDate", fcDate)
-      .Field("Category", fcString, 40)
+  return DatedRecordTable("JournalName", "JournalDate")
       .Field("Details", fcBlob, 0, fsMemo)
       .Field("Type1Num", fcInteger)
       .Primary({1})
       .Index("JDate", {3}, kCaseInsensitive);
 }
 inline TableSpec Type2Spec() {
-  return RecordTable()
-      .Field("ActivityName", fcString, 250)
-      .Field("ActivityDate", fcDate)
-      .Field("Category", fcString, 40)
+  return DatedRecordTable("ActivityName", "ActivityDate")
       .Field("DueDate", fcDate)
       .Field("Done", fcBoolean)
       .Field("Details", fcBlob, 0, fsMemo)
@@ -73,10 +71,7 @@ inline TableSpec Type2Spec() {
       .Index("ActDate", {3}, kCaseInsensitive);
 }
 inline TableSpec Type3Spec() {
-  return RecordTable()
-      .Field("ResourceName", fcString, 250)
-      .Field("PhotoDate", fcDate)
-      .Field("Category", fcString, 40)
+  return DatedRecordTable("ResourceName", "PhotoDate")
       .Field("Details", fcBlob, 0, fsMemo)
       .Field("Type3Num", fcInteger)
       .Field("Pic", fcBlob, 0, fsGraphic)

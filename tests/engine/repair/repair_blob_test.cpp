@@ -84,8 +84,7 @@ TEST_F(RepairBlobTest, DamagedChainsAreMendedInPlaceAndNeverHandOutLiveBlocks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* ext : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(ext));
-    CreateTable(path_);
+    Recreate();
     const auto rows = MakeRows(8, {5});
     Build(rows);
     c.damage();
@@ -110,8 +109,7 @@ TEST_F(RepairBlobTest, DamagedChainsAreMendedInPlaceAndNeverHandOutLiveBlocks) {
 }
 
 TEST_F(RepairBlobTest, EncryptedTableIsRepairedThroughItsCipherAndNeedsItsPassword) {
-  for (const char* ext : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(ext));
-  CreateTable(path_, true);
+  Recreate(true);
   GetEngineSession()->AddPassword("Zelvo");
   const auto rows = MakeRows(6, {2});
   Build(rows);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@
 class RepairTest : public EngineTest {
  protected:
   void SetUp() override { repair_test::CreateTable(path_); }
+
+  // Removes the table's files and creates it again, empty.
+  void Recreate(bool encrypted = false) {
+    for (const char* extension : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(extension));
+    repair_test::CreateTable(path_, encrypted);
+  }
 
   // count rows: ids 1.., four names, memos of 0 to 1200 bytes, a picture on
   // every third row; rows in deleted are deleted (their BLOBs still chained).

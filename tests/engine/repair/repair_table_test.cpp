@@ -101,10 +101,7 @@ TEST_F(RepairTest, UntrustworthyTablesAreRefusedWithTheFilesUntouched) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(File("DAT"));
-    std::filesystem::remove(File("IDX"));
-    std::filesystem::remove(File("BLB"));
-    CreateTable(path_);
+    Recreate();
     Build(MakeRows(5));
     c.damage();
     const auto before = Snapshot();
@@ -145,10 +142,7 @@ TEST_F(RepairTest, HeaderAndDescriptorFaultsAreFixedAndReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(File("DAT"));
-    std::filesystem::remove(File("IDX"));
-    std::filesystem::remove(File("BLB"));
-    CreateTable(path_);
+    Recreate();
     const auto rows = MakeRows(static_cast<int>(last), {3});
     Build(rows);
     c.damage();

@@ -18,6 +18,7 @@
 #include "engine/table/data_file.h"
 #include "engine/engine_error.h"
 #include "engine/expr/expression_node.h"
+#include "engine/expr/expression_nodes.h"
 #include "engine/index/index_file.h"
 #include "engine/format/le_codec.h"
 #include "engine/table_fixture.h"
@@ -135,26 +136,7 @@ class CursorTest : public TableTest {
 
   // Grp <> value, as an expression tree the caller owns.
   static ExpressionPtr GrpNotEqual(TDataFile& t, int32_t value) {
-    const FieldDescriptor& f = t.GetFieldDesc(false, 3);
-    auto column = std::make_unique<ExpressionNode>();
-    column->Kind = nkColumn;
-    column->ColumnName = f.name;
-    column->FieldNumber = f.fieldNumber;
-    column->DataType = f.type;
-    column->Size = f.storageSize;
-    auto constant = std::make_unique<ExpressionNode>();
-    constant->Kind = nkConstant;
-    constant->DataType = fcInteger;
-    constant->Size = 4;
-    le::PutI32(constant->Value.data(), value);
-    auto node = std::make_unique<ExpressionNode>();
-    node->Kind = nkBinary;
-    node->Operator = opNotEqual;
-    node->DataType = fcBoolean;
-    node->Size = 2;
-    node->Left = std::move(column);
-    node->Right = std::move(constant);
-    return node;
+    return OperatorNode(nkBinary, opNotEqual, ColumnNode(t.GetFieldDesc(false, 3)), ConstantNode(IntValue(value)));
   }
   // Adds (and activates when asked) the filter Grp <> value.
   static TFilterHandle AddGrpFilter(TDataFile& t, int32_t value, bool active) {
