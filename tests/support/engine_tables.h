@@ -46,6 +46,16 @@ inline EVarnelEngineError CatchEngineError(const std::function<void()>& body) {
   return EVarnelEngineError(0);
 }
 
+// The code of the engine error body raises; 0 when it raises none.
+inline int32_t EngineErrorCodeOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const EVarnelEngineError& e) {
+    return e.ErrorCode();
+  }
+  return 0;
+}
+
 namespace testing_support {
 
 // One Integer field "Id" under the primary index.

@@ -47,39 +47,40 @@ using testing_support::TableSpec;
 
 inline int32_t Day(int d) { return DateTimeToTimeStamp(EncodeDate(2024, 1, d)).Date; }
 
-// The record tables of the journal, field for field; each is numbered by
-// an AutoInc "RecordNum" under the primary index.
-inline TableSpec RecordTable() { return TableSpec().Field("RecordNum", fcInteger, 0, fsAutoInc); }
+// The record tables of the journal, field for field. Each is numbered by an
+// AutoInc "RecordNum" under the primary index and has one non-unique,
+// case-insensitive index on indexField.
+inline TableSpec RecordTable(const std::string& indexName, uint16_t indexField) {
+  return TableSpec().Field("RecordNum", fcInteger, 0, fsAutoInc).Primary({1}).Index(indexName, {indexField}, kCaseInsensitive);
+}
 // The head that types 1 to 3 share: a name, a date and a category.
-inline TableSpec DatedRecordTable(const std::string& nameField, const std::string& dateField) {
-  return RecordTable().Field(nameField, fcString, 250).Field(dateField, fcDate).Field("Category", fcString, 40);
+inline TableSpec DatedRecordTable(const std::string& nameField, const std::string& dateField,
+                                  const std::string& indexName, uint16_t indexField) {
+  return RecordTable(indexName, indexField)
+      .Field(nameField, fcString, 250)
+      .Field(dateField, fcDate)
+      .Field("Category", fcString, 40);
 }
 inline TableSpec Type1Spec() {
-  return DatedRecordTable("JournalName", "JournalDate")
+  return DatedRecordTable("JournalName", "JournalDate", "JDate", 3)
       .Field("Details", fcBlob, 0, fsMemo)
-      .Field("Type1Num", fcInteger)
-      .Primary({1})
-      .Index("JDate", {3}, kCaseInsensitive);
+      .Field("Type1Num", fcInteger);
 }
 inline TableSpec Type2Spec() {
-  return DatedRecordTable("ActivityName", "ActivityDate")
+  return DatedRecordTable("ActivityName", "ActivityDate", "ActDate", 3)
       .Field("DueDate", fcDate)
       .Field("Done", fcBoolean)
       .Field("Details", fcBlob, 0, fsMemo)
-      .Field("Type2Num", fcInteger)
-      .Primary({1})
-      .Index("ActDate", {3}, kCaseInsensitive);
+      .Field("Type2Num", fcInteger);
 }
 inline TableSpec Type3Spec() {
-  return DatedRecordTable("ResourceName", "PhotoDate")
+  return DatedRecordTable("ResourceName", "PhotoDate", "ResName", 2)
       .Field("Details", fcBlob, 0, fsMemo)
       .Field("Type3Num", fcInteger)
-      .Field("Pic", fcBlob, 0, fsGraphic)
-      .Primary({1})
-      .Index("ResName", {2}, kCaseInsensitive);
+      .Field("Pic", fcBlob, 0, fsGraphic);
 }
 inline TableSpec Type4Spec() {
-  return RecordTable()
+  return RecordTable("Name", 2)
       .Field("LinkName", fcString, 250)
       .Field("URL", fcString, 250)
       .Field("ParmURL", fcString, 250)
@@ -91,9 +92,7 @@ inline TableSpec Type4Spec() {
       .Field("Type4Num", fcInteger)
       .Field("pic", fcBlob, 0, fsGraphic)
       .Field("Category", fcString, 40)
-      .Field("Details", fcBlob, 0, fsMemo)
-      .Primary({1})
-      .Index("Name", {2}, kCaseInsensitive);
+      .Field("Details", fcBlob, 0, fsMemo);
 }
 
 // Writes the four tables of the header comment into folder.
@@ -190,16 +189,5 @@ class QueryTest : public ComponentsTest {
   std::unique_ptr<TComponent> root_ = std::make_unique<TComponent>(nullptr);
   TVarnelDatabase* db_ = nullptr;
 };
-
-// The engine error code raised by body; 0 when none.
-template <class Body>
-int EngineErrorOf(Body body) {
-  try {
-    body();
-  } catch (const EVarnelEngineError& e) {
-    return e.ErrorCode();
-  }
-  return 0;
-}
 
 }  // namespace query_test

@@ -45,7 +45,7 @@ TEST_F(QueryComponentTest, FailedOpensLeaveTheQueryClosedHoldingNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
     TVarnelQuery* q = NewQuery(c.sql);
-    EXPECT_EQ(EngineErrorOf([&] { q->Open(); }), c.code);
+    EXPECT_EQ(EngineErrorCodeOf([&] { q->Open(); }), c.code);
     ExpectNothingHeld(*q);
     q->SQL().Clear();
     q->SQL().Add("select * from type1 order by journaldate");

@@ -56,7 +56,7 @@ TEST_F(QueryEventsTest, AHandlerThatSaysTryAgainWithoutAddingAPasswordEndsWithTh
     Continue = asked < 100;  // would ask on and on
   };
   TVarnelQuery* q = NewQuery("select name from secret order by name");
-  EXPECT_EQ(EngineErrorOf([&] { q->Open(); }), 10498);
+  EXPECT_EQ(EngineErrorCodeOf([&] { q->Open(); }), 10498);
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(q->Active());
   EXPECT_EQ(q->Database(), nullptr);

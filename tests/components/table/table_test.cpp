@@ -12,15 +12,6 @@
 
 namespace {
 
-int EngineCodeOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const EVarnelEngineError& e) {
-    return e.ErrorCode();
-  }
-  return 0;
-}
-
 std::vector<int> Column(TDataSet& d, const std::string& name) {
   std::vector<int> values;
   for (d.First(); !d.Eof(); d.Next()) values.push_back(d.FieldByName(name)->AsInteger());
@@ -76,7 +67,7 @@ TEST_F(TableComponentTest, AFailedOpenLeavesTheTableClosedWithNoCursorAndNoDatab
     TVarnelTable* t = NewTable(c.table);
     c.arrange(*t);
     if (c.code != 0) {
-      EXPECT_EQ(EngineCodeOf([&] { t->Open(); }), c.code);
+      EXPECT_EQ(EngineErrorCodeOf([&] { t->Open(); }), c.code);
     } else {
       EXPECT_EQ(DatabaseErrorOf([&] { t->Open(); }), c.message);
     }
@@ -212,7 +203,7 @@ TEST_F(DetailTableTest, AnInsertedRowGetsTheMastersKeyValues) {
 }
 
 TEST_F(DetailTableTest, AnUnknownIndexNameLeavesTheOpenTableOnItsOldIndexAndRange) {
-  EXPECT_EQ(EngineCodeOf([&] { detail_->SetIndexName("Nope"); }), 10022);
+  EXPECT_EQ(EngineErrorCodeOf([&] { detail_->SetIndexName("Nope"); }), 10022);
   EXPECT_TRUE(detail_->Active());
   EXPECT_EQ(detail_->IndexName(), "ByGrpSeq");
   EXPECT_EQ(Column(*detail_, "Seq"), (std::vector<int>{1, 2, 3}));
@@ -278,7 +269,7 @@ TEST_F(TableComponentTest, AnEncryptedTableAsksTheSessionForItsPassword) {
 
   ::Session()->RemoveAllPasswords();
   ::Session()->OnPassword = [](TObject*, bool& Continue) { Continue = false; };
-  EXPECT_EQ(EngineCodeOf([&] { t->Open(); }), 10498);
+  EXPECT_EQ(EngineErrorCodeOf([&] { t->Open(); }), 10498);
   EXPECT_FALSE(t->Active());
   EXPECT_EQ(t->Database(), nullptr);
 }
