@@ -60,7 +60,7 @@ const DecisionCase kDecisions[] = {
     {"required flag", [](TableSpec& s) { s.fields[0].required = true; }, true},
     {"minimum", [](TableSpec& s) { s.fields[2].minimum = "-5"; }, true},
     {"default", [](TableSpec& s) { s.fields[2].defaultValue = "4"; }, true},
-    {"field added", [](TableSpec& s) { s.fields.push_back(Def(5, "Extra", fcInteger)); }, true},
+    {"field added", [](TableSpec& s) { s.Field("Extra", fcInteger); }, true},
     {"field dropped", [](TableSpec& s) { s.fields.erase(s.fields.begin() + 3); }, true},
     {"fields reordered", [](TableSpec& s) { std::swap(s.fields[1], s.fields[2]); }, true},
     {"index key field", [](TableSpec& s) { s.indexes[1].fieldNumbers[0] = kScore; }, true},

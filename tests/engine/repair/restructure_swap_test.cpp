@@ -31,9 +31,7 @@ struct SwapCase {
 void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.what; }
 
 TableSpec WithExtraField() {
-  TableSpec s = JournalTable();
-  s.fields.push_back(Def(5, "Extra", fcInteger));
-  return s;
+  return JournalTable().Field("Extra", fcInteger);
 }
 
 TableSpec WithoutMemo() {

@@ -125,7 +125,7 @@ TEST(TableDefinitionChecks, EachFaultIsRefusedWithItsCodeAndDetails) {
     // An existing table of the name survives every refused definition.
     const std::string before = "existing table bytes";
     dir.Write("t.DAT", before);
-    TableSpec spec{{Def(1, "Id", fcInteger), Def(2, "Name", fcString, 20)}, {IndexDef("", {1})}};
+    TableSpec spec = testing_support::IdTableSpec().Field("Name", fcString, 20);
     c.mutate(spec);
     EVarnelEngineError e = CatchEngineError([&] { spec.Create(dir.Path("t.DAT")); });
     EXPECT_EQ(e.ErrorCode(), c.code);
@@ -186,14 +186,18 @@ class TableCreateTest : public TableTest {};
 
 TEST_F(TableCreateTest, GoldenBytesOfAllThreeFiles) {
   ClockGuard clock(45000.5);
-  TableSpec spec;
-  spec.fields = {Def(1, "Name", fcString, 10), Def(2, "Born", fcDate),     Def(3, "Weight", fcFloat),
-                 Def(4, "Price", fcBCD),       Def(5, "Active", fcBoolean), Def(6, "Id", fcInteger, 0, fsAutoInc),
-                 Def(7, "Notes", fcBlob, 0, fsMemo)};
-  spec.fields[3].declaredDecimals = 2;
-  spec.indexes = {IndexDef("", {6}), IndexDef("ByName", {1}, kCaseInsensitive | kDescending)};
-  spec.description = "golden";
-  Create(spec);
+  Create(TableSpec()
+             .Field("Name", fcString, 10)
+             .Field("Born", fcDate)
+             .Field("Weight", fcFloat)
+             .Field("Price", fcBCD)
+             .Decimals(2)
+             .Field("Active", fcBoolean)
+             .Field("Id", fcInteger, 0, fsAutoInc)
+             .Field("Notes", fcBlob, 0, fsMemo)
+             .Primary({6})
+             .Index("ByName", {1}, kCaseInsensitive | kDescending)
+             .Describe("golden"));
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"t.BLB", "t.DAT", "t.IDX"}));
   const std::string data = dir_.Read("t.DAT");
   ASSERT_EQ(data.size(), 127u + 7 * 768);
@@ -212,8 +216,7 @@ TEST_F(TableCreateTest, FailureAfterTheFilesExistLeavesNoFile) {
       {platform::fault::Op::kWrite, 1}, {platform::fault::Op::kWrite, 3}, {platform::fault::Op::kWrite, 6}};
   for (auto [op, n] : faults) {
     SCOPED_TRACE(n);
-    TableSpec spec = IntTable();
-    spec.fields.push_back(Def(2, "Memo", fcBlob, 0, fsMemo));
+    const TableSpec spec = IntTable().Field("Memo", fcBlob, 0, fsMemo);
     platform::fault::ScopedFaults faultsScope;
     platform::fault::FailNth(op, n, 5 /* EIO */);
     EXPECT_NE(CatchEngineError([&] { Create(spec); }).ErrorCode(), 0);
@@ -224,12 +227,8 @@ TEST_F(TableCreateTest, FailureAfterTheFilesExistLeavesNoFile) {
 
 TEST_F(TableCreateTest, EncryptedTableOf86FieldsRoundTripsAndOpensByPassword) {
   TableSpec spec;
-  for (uint16_t n = 1; n <= 86; ++n) spec.fields.push_back(Def(n, "Field" + std::to_string(n), n % 2 ? fcInteger : fcString, 12));
-  spec.indexes = {IndexDef("", {1})};
-  spec.encrypted = true;
-  spec.password = "Secret";
-  spec.description = "eighty-six";
-  Create(spec);
+  for (int n = 1; n <= 86; ++n) spec.Field("Field" + std::to_string(n), n % 2 ? fcInteger : fcString, 12);
+  Create(spec.Primary({1}).Encrypt("Secret").Describe("eighty-six"));
   EXPECT_EQ(GetEngineSession()->Passwords().Count(), 0u);  // added for the creation only
   // The descriptor block is one cipher run whose length counts modulo 65536:
   // its first 512 bytes are enciphered, the rest is plain (the stored format).
@@ -269,9 +268,7 @@ TEST_F(TableCreateTest, EncryptedTableOf86FieldsRoundTripsAndOpensByPassword) {
 }
 
 TEST_F(TableCreateTest, RenameAndEmpty) {
-  TableSpec spec = IntTable();
-  spec.fields.push_back(Def(2, "Memo", fcBlob, 0, fsMemo));
-  Create(spec);
+  Create(IntTable().Field("Memo", fcBlob, 0, fsMemo));
   Create(IntTable(), "other.DAT");
   TDataFile table;
   table.SetFileName(dir_.Path("t.DAT"));
