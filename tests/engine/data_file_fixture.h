@@ -13,8 +13,6 @@
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
 
-using testing_support::TableSpec;
-
 // Lays the fields of spec out (AutoInc at 5, stored slots from 9) and writes
 // header and descriptors of an empty table at path; the indexes of spec are
 // not written.

@@ -1,4 +1,5 @@
-// Tables created through TDataFile::CreateTable for the table tests.
+// Tables created through TDataFile::CreateTable for the table tests, each
+// defined by a TableSpec (support/table_spec.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 #include "engine/index/index_file.h"
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
-
-using testing_support::TableSpec;
 
 class TableTest : public EngineTest {
  protected:

@@ -122,12 +122,7 @@ const LossCase kLosses[] = {
      {{dlcDuplicateKey, 1}}, {}, {25, 50}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RestructureLosses, ::testing::ValuesIn(kLosses), [](const auto& info) {
-  std::string name = info.param.what;
-  for (char& ch : name)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, RestructureLosses, ::testing::ValuesIn(kLosses), restructure_test::NameByWhat());
 
 TEST_F(RestructureTest, ValueThatDoesNotConvertKeepsTheNewDefault) {
   CreateJournal({{1, "17", 3, "memo one"}, {2, "ann", 5, ""}, {3, "", 0, "pic"}});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,18 @@
 namespace restructure_test {
 
 using write_test::Row;
+
+// Names a parameterised case in test names by its description (what), each
+// character other than a letter or digit as '_'.
+struct NameByWhat {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    std::string name = info.param.what;
+    for (char& ch : name)
+      if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+  }
+};
 
 // What one restructure reported.
 struct Events {

@@ -78,12 +78,7 @@ const DecisionCase kDecisions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RestructureDecision, ::testing::ValuesIn(kDecisions),
-                         [](const auto& info) {
-                           std::string name = info.param.what;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         restructure_test::NameByWhat());
 
 TEST_F(RestructureTest, InPlaceChangeRewritesNoRecord) {
   CreateJournal(kRows);

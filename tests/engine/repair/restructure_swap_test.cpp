@@ -117,12 +117,7 @@ const SwapCase kSwaps[] = {
     {"memo dropped", WithoutMemo(), {"Id", "Name", "Score"}, {"t.BBK", "t.DAT", "t.DBK", "t.IBK", "t.IDX"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RestructureCrash, ::testing::ValuesIn(kSwaps), [](const auto& info) {
-  std::string name = info.param.what;
-  for (char& ch : name)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, RestructureCrash, ::testing::ValuesIn(kSwaps), restructure_test::NameByWhat());
 
 // A failure before the marker takes every step back and reports it.
 TEST_F(RestructureTest, SwapFailingBeforeTheMarkerLeavesTheTableAsItWas) {
