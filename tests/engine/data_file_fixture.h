@@ -16,7 +16,7 @@
 // Lays the fields of spec out (AutoInc at 5, stored slots from 9) and writes
 // header and descriptors of an empty table at path; the indexes of spec are
 // not written.
-inline void WriteTable(const std::string& path, const TableSpec& spec) {
+inline void WriteTable(const std::string& path, const TableSchema& spec) {
   std::vector<FieldDescriptor> fields = spec.fields;
   const int recordSize = LayOutFields(fields);
   TDataFile table;
@@ -43,7 +43,7 @@ inline void WriteTable(const std::string& path, const TableSpec& spec) {
 class SmallTableTest : public EngineTest {
  protected:
   void MakeTable(uint32_t count) {
-    WriteTable(path_, TableSpec().Field("Value", fcInteger));
+    WriteTable(path_, TableSchema().Field("Value", fcInteger));
     TDataFile table;
     table.SetExclusive(true);
     table.SetFileName(path_);

@@ -1,5 +1,5 @@
 // Tables created through TDataFile::CreateTable for the table tests, each
-// defined by a TableSpec (support/table_spec.h).
+// defined by a TableSchema (support/table_schema.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,14 +14,14 @@
 
 class TableTest : public EngineTest {
  protected:
-  void Create(const TableSpec& spec, const std::string& name = "t.DAT") { spec.Create(dir_.Path(name)); }
+  void Create(const TableSchema& spec, const std::string& name = "t.DAT") { spec.Create(dir_.Path(name)); }
   void Open(TDataFile& table, bool exclusive = false, const std::string& name = "t.DAT") {
     table.SetExclusive(exclusive);
     table.SetFileName(dir_.Path(name));
     table.Open();
   }
   // One Integer field "Id" under the primary index.
-  static TableSpec IntTable() { return testing_support::IdTableSpec(); }
+  static TableSchema IntTable() { return testing_support::IdTableSpec(); }
 
   testing_support::TempDir dir_;
 };

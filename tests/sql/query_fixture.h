@@ -13,7 +13,7 @@
 #include "engine/table/data_file.h"
 #include "sql/data_query.h"
 #include "sql_test_support.h"
-#include "support/table_spec.h"
+#include "support/table_schema.h"
 #include "support/temp_dir.h"
 
 namespace sqltest {
@@ -47,7 +47,7 @@ class QueryTest : public SqlTest {
       for (auto& ix : indexes)
         for (auto& f : ix) ++f;
     }
-    testing_support::TableSpec spec;
+    testing_support::TableSchema spec;
     for (const Col& c : cols) {
       spec.Field(c.name, c.type, c.size, c.subtype);
       spec.fields.back().defaultValue = c.defaultValue;

@@ -30,7 +30,7 @@
 #include "sql/data_query.h"
 #include "sql_generator.h"
 #include "sql_test_support.h"
-#include "support/table_spec.h"
+#include "support/table_schema.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -250,7 +250,7 @@ FieldTypeCode OurType(ColumnType t) {
 
 // Creates t in directory through the storage engine and inserts its rows.
 void CreateOurs(const std::string& directory, const TableDef& t) {
-  testing_support::TableSpec spec;
+  testing_support::TableSchema spec;
   for (const auto& column : t.columns) spec.Field(column.name, OurType(column.type), static_cast<uint8_t>(column.size));
   spec.Primary({static_cast<uint16_t>(t.primary + 1)});
   for (size_t x = 0; x < t.indexes.size(); ++x) {

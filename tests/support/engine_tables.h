@@ -1,5 +1,5 @@
-// The engine for a test, the journal's table shapes (built with TableSpec,
-// table_spec.h), and rows written straight through a cursor.
+// The engine for a test, the journal's table shapes (built with TableSchema,
+// table_schema.h), and rows written straight through a cursor.
 // Header-only; shared by the engine tests and those of the layers above.
 //
 //   EngineRunning engine;                       // the engine for the test
@@ -23,7 +23,7 @@
 #include "engine/file_session.h"
 #include "engine/format/le_codec.h"
 #include "engine/varnel_engine_error.h"
-#include "support/table_spec.h"
+#include "support/table_schema.h"
 
 // The engine for the life of the object: InitializeEngine, then ShutdownEngine.
 class EngineRunning {
@@ -59,13 +59,13 @@ inline int32_t EngineErrorCodeOf(const std::function<void()>& body) {
 namespace testing_support {
 
 // One Integer field "Id" under the primary index.
-inline TableSpec IdTableSpec() { return TableSpec().Field("Id", fcInteger).Primary({1}); }
+inline TableSchema IdTableSpec() { return TableSchema().Field("Id", fcInteger).Primary({1}); }
 
 // The journal's shape: JNum auto-increment, JText string 250, JDate date,
 // Category string 40, Notes memo, Rating integer; the primary index on JNum
 // and a non-unique, case-insensitive "JDate" on JDate.
-inline TableSpec JournalTableSpec() {
-  return TableSpec()
+inline TableSchema JournalTableSpec() {
+  return TableSchema()
       .Field("JNum", fcInteger, 0, fsAutoInc)
       .Field("JText", fcString, 250)
       .Field("JDate", fcDate)
@@ -79,8 +79,8 @@ inline TableSpec JournalTableSpec() {
 // Lines of groups: Id auto-increment, Grp integer, Seq integer, Name string
 // 10; the primary index on Id, "ByGrpSeq" on (Grp, Seq), and "ByName", a
 // non-unique, case-insensitive index on Name.
-inline TableSpec LinesTableSpec() {
-  return TableSpec()
+inline TableSchema LinesTableSpec() {
+  return TableSchema()
       .Field("Id", fcInteger, 0, fsAutoInc)
       .Field("Grp", fcInteger)
       .Field("Seq", fcInteger)

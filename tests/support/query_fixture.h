@@ -43,43 +43,46 @@
 
 namespace query_test {
 
-using testing_support::TableSpec;
+using testing_support::TableSchema;
 
 inline int32_t Day(int d) { return DateTimeToTimeStamp(EncodeDate(2024, 1, d)).Date; }
 
 // The record tables of the journal, field for field. Each is numbered by an
 // AutoInc "RecordNum" under the primary index and has one non-unique,
 // case-insensitive index on indexField.
-inline TableSpec RecordTable(const std::string& indexName, uint16_t indexField) {
-  return TableSpec().Field("RecordNum", fcInteger, 0, fsAutoInc).Primary({1}).Index(indexName, {indexField}, kCaseInsensitive);
+inline TableSchema RecordTable(const std::string& indexName, uint16_t indexField) {
+  return TableSchema()
+      .Field("RecordNum", fcInteger, 0, fsAutoInc)
+      .Primary({1})
+      .Index(indexName, {indexField}, kCaseInsensitive);
 }
 // The head that types 1 to 3 share: a name, a date and a category.
-inline TableSpec DatedRecordTable(const std::string& nameField, const std::string& dateField,
+inline TableSchema DatedRecordTable(const std::string& nameField, const std::string& dateField,
                                   const std::string& indexName, uint16_t indexField) {
   return RecordTable(indexName, indexField)
       .Field(nameField, fcString, 250)
       .Field(dateField, fcDate)
       .Field("Category", fcString, 40);
 }
-inline TableSpec Type1Spec() {
+inline TableSchema Type1Spec() {
   return DatedRecordTable("JournalName", "JournalDate", "JDate", 3)
       .Field("Details", fcBlob, 0, fsMemo)
       .Field("Type1Num", fcInteger);
 }
-inline TableSpec Type2Spec() {
+inline TableSchema Type2Spec() {
   return DatedRecordTable("ActivityName", "ActivityDate", "ActDate", 3)
       .Field("DueDate", fcDate)
       .Field("Done", fcBoolean)
       .Field("Details", fcBlob, 0, fsMemo)
       .Field("Type2Num", fcInteger);
 }
-inline TableSpec Type3Spec() {
+inline TableSchema Type3Spec() {
   return DatedRecordTable("ResourceName", "PhotoDate", "ResName", 2)
       .Field("Details", fcBlob, 0, fsMemo)
       .Field("Type3Num", fcInteger)
       .Field("Pic", fcBlob, 0, fsGraphic);
 }
-inline TableSpec Type4Spec() {
+inline TableSchema Type4Spec() {
   return RecordTable("Name", 2)
       .Field("LinkName", fcString, 250)
       .Field("URL", fcString, 250)

@@ -26,7 +26,7 @@
 #include "engine/format/le_codec.h"
 #include "engine/varnel_engine_error.h"
 #include "support/index_tree_checker.h"
-#include "support/table_spec.h"
+#include "support/table_schema.h"
 
 namespace repair_test {
 
@@ -51,13 +51,13 @@ inline std::ostream& operator<<(std::ostream& out, const Row& row) {
 
 // An encrypted table gets the password "Zelvo".
 inline void CreateTable(const std::string& path, bool encrypted = false) {
-  testing_support::TableSpec spec = testing_support::TableSpec()
-                                        .Field("Id", fcInteger)
-                                        .Field("Name", fcString, 20)
-                                        .Field("Memo", fcBlob, 0, fsMemo)
-                                        .Field("Pic", fcBlob, 0, fsGraphic)
-                                        .Primary({1})
-                                        .Index("ByName", {2}, kDuplicates);
+  testing_support::TableSchema spec = testing_support::TableSchema()
+                                          .Field("Id", fcInteger)
+                                          .Field("Name", fcString, 20)
+                                          .Field("Memo", fcBlob, 0, fsMemo)
+                                          .Field("Pic", fcBlob, 0, fsGraphic)
+                                          .Primary({1})
+                                          .Index("ByName", {2}, kDuplicates);
   if (encrypted) spec.Encrypt("Zelvo");
   spec.Create(path);
 }

@@ -163,7 +163,7 @@ TEST_F(ReportFormTest, AnErrorWhileTheListingPrintsClosesTheQueryAndLeavesNoResu
   for (const char* extension : {".DAT", ".IDX", ".BLB"}) {
     std::filesystem::remove(path.substr(0, path.size() - 4) + extension);
   }
-  testing_support::TableSpec()
+  testing_support::TableSchema()
       .Field("RecordNum", fcInteger, 0, fsAutoInc)
       .Field("JournalDate", fcDate)
       .Primary({1})

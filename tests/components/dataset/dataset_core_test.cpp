@@ -251,7 +251,7 @@ TEST(LargeRecordDataSet, ARecordOf65000BytesWithALongKeyOpensAndNavigates) {
   FormatSettingsGuard settings;
   EngineRunning engine;
   testing_support::TempDir dir;
-  testing_support::TableSpec spec;
+  testing_support::TableSchema spec;
   for (int n = 1; n <= 258; ++n) spec.Field("S" + std::to_string(n), fcString, 250);
   spec.Primary({1, 2, 3, 4}).Index("Back", {258, 257, 256, 255}, kDuplicates);
   const std::string path = dir.Path("big.DAT");

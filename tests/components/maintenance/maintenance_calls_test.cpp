@@ -190,7 +190,8 @@ TEST_F(MaintenanceOnDisk, ARestructureStoppedByItsDataLossHandlerLeavesTheTableA
     sender = s;
     go = false;
   };
-  EXPECT_EQ(EngineErrorCodeOf([&] { RestructureTableFiles(*cursor, {}, defs, indexes, nullptr, nullptr, stop); }), 9733);
+  EXPECT_EQ(EngineErrorCodeOf([&] { RestructureTableFiles(*cursor, {}, defs, indexes, nullptr, nullptr, stop); }),
+            9733);
   EXPECT_EQ(sender, cursor.get());
   EXPECT_FALSE(cursor->OnDataLost);
   EXPECT_EQ(Files(), before);

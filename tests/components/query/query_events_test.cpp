@@ -13,7 +13,7 @@ class QueryEventsTest : public QueryTest {
  protected:
   void SetUp() override {
     QueryTest::SetUp();
-    testing_support::TableSpec()
+    testing_support::TableSchema()
         .Field("Id", fcInteger, 0, fsAutoInc)
         .Field("Name", fcString, 20)
         .Primary({1})

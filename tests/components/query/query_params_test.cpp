@@ -21,7 +21,7 @@ class QueryParamsTest : public QueryTest {
 
 TEST_F(QueryParamsTest, EachBindableTypeSelectsTheRowsOfTheValueWrittenIntoTheText) {
   {
-    testing_support::TableSpec()
+    testing_support::TableSchema()
         .Field("Id", fcInteger, 0, fsAutoInc)
         .Field("At", fcTime)
         .Primary({1})

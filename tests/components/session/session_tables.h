@@ -9,7 +9,7 @@
 // "Id" (Integer) under the primary index, encrypted with password unless
 // it is empty.
 inline void CreateIdTable(const std::string& path, const std::string& password = {}) {
-  testing_support::TableSpec spec = testing_support::IdTableSpec();
+  testing_support::TableSchema spec = testing_support::IdTableSpec();
   if (!password.empty()) spec.Encrypt(password);
   spec.Create(path);
 }

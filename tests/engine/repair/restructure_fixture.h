@@ -70,7 +70,7 @@ class RestructureTest : public TableTest {
 
   // Restructures t.DAT to spec; events go to events_ (a handler is attached
   // only when withHandler).
-  void Restructure(TableSpec spec, bool withHandler = true, Answer answer = {},
+  void Restructure(TableSchema spec, bool withHandler = true, Answer answer = {},
                    uint16_t blobBlockSize = 512, uint16_t userWord1 = 1) {
     events_ = {};
     TDataFile t;

@@ -22,7 +22,7 @@ const Strings kOldFields = {"Id", "Name", "Score", "Memo"};
 
 struct SwapCase {
   const char* what;
-  TableSpec spec;
+  TableSchema spec;
   Strings fields;
   Strings files;  // in the table's directory after a completed restructure
 };
@@ -30,12 +30,12 @@ struct SwapCase {
 // Shown by its description in test names and failures.
 void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.what; }
 
-TableSpec WithExtraField() {
+TableSchema WithExtraField() {
   return JournalTable().Field("Extra", fcInteger);
 }
 
-TableSpec WithoutMemo() {
-  TableSpec s = JournalTable();
+TableSchema WithoutMemo() {
+  TableSchema s = JournalTable();
   s.fields.pop_back();
   return s;
 }
@@ -190,7 +190,7 @@ TEST_F(RestructureTest, InMemoryTableIsRebuiltWithoutBackups) {
   }
   TMemoryFileList& files = GetEngineSession()->MemoryFiles();
   const size_t before = files.Count();
-  TableSpec spec = WithExtraField();
+  TableSchema spec = WithExtraField();
   TDataFile t;
   cursor(t);
   t.RestructureTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);

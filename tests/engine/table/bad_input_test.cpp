@@ -147,7 +147,7 @@ TEST_F(BadInputTest, TableDefinitionsThatCannotHoldDataAreRefused) {
   struct Case {
     const char* what;
     std::string name;
-    TableSpec spec;
+    TableSchema spec;
     int expected;
   };
   std::filesystem::create_directory(dir_.Path("sub"));
@@ -157,7 +157,7 @@ TEST_F(BadInputTest, TableDefinitionsThatCannotHoldDataAreRefused) {
       {"a string field of size 0", "s.DAT",
        IntTable().Field("S", fcString, 0), ec::InvalidFieldDefinition},
       {"two field names equal once cut to 30 characters", "n.DAT",
-       TableSpec().Field(longA, fcInteger).Field(longB, fcInteger).Primary({1}), ec::InvalidFieldName},
+       TableSchema().Field(longA, fcInteger).Field(longB, fcInteger).Primary({1}), ec::InvalidFieldName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -27,8 +27,8 @@ inline constexpr uint8_t kByName = 1, kByGrp = 2, kByIdDown = 3;
 
 class CursorTest : public TableTest {
  protected:
-  static TableSpec CursorTable() {
-    return TableSpec()
+  static TableSchema CursorTable() {
+    return TableSchema()
         .Field("Id", fcInteger)
         .Field("Name", fcString, 10)
         .Field("Grp", fcInteger)

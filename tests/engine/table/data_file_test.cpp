@@ -25,8 +25,8 @@ Bytes Text(const std::string& s) {
   return b;
 }
 
-TableSpec FishFields() {
-  return TableSpec().Field("Name", fcString, 10).Field("Count", fcInteger).Field("ID", fcInteger, 0, fsAutoInc);
+TableSchema FishFields() {
+  return TableSchema().Field("Name", fcString, 10).Field("Count", fcInteger).Field("ID", fcInteger, 0, fsAutoInc);
 }
 
 class DataFileTest : public EngineTest {
@@ -216,7 +216,7 @@ TEST_F(DataFileTest, EncryptedTableAsksForItsPassword) {
 }
 
 TEST_F(DataFileTest, IndexAndBlobFilesFollowTheTable) {
-  WriteTable(path_, TableSpec().Field("Notes", fcBlob, 0, fsMemo));
+  WriteTable(path_, TableSchema().Field("Notes", fcBlob, 0, fsMemo));
   auto counter = [&](const char* name) {
     const std::string bytes = dir_.Read(name);
     uint32_t v;

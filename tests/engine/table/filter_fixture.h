@@ -22,13 +22,13 @@
 #include "engine/engine_fixture.h"
 #include "engine/expr/expression_nodes.h"
 #include "platform/win1252.h"
-#include "support/table_spec.h"
+#include "support/table_schema.h"
 #include "support/temp_dir.h"
 
 class MemoryTable : public TIndexFileOwner {
  public:
   // The fields of spec laid out as stored (its indexes are not used).
-  explicit MemoryTable(const testing_support::TableSpec& spec) : fields_(spec.fields) {
+  explicit MemoryTable(const testing_support::TableSchema& spec) : fields_(spec.fields) {
     recordSize_ = LayOutFields(fields_);
   }
 

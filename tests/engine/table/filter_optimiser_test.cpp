@@ -10,8 +10,8 @@ namespace {
 
 constexpr uint16_t kId = 1, kN = 2, kS = 3, kB = 4, kF = 5, kD = 6, kW = 7, kT = 8;
 
-testing_support::TableSpec TestFields() {
-  return testing_support::TableSpec()
+testing_support::TableSchema TestFields() {
+  return testing_support::TableSchema()
       .Field("ID", fcInteger)
       .Field("N", fcInteger)
       .Field("S", fcString, 5)
@@ -274,7 +274,7 @@ TEST_F(FilterOptimiserTest, IndexPathEqualsRecordPath) {
 // A selective comparison on an indexed column reads no record; the same
 // comparison ANDed with LIKE reads only the records the index left.
 TEST_F(FilterOptimiserTest, IndexServedPartsReadNoRecords) {
-  MemoryTable table(testing_support::TableSpec().Field("N", fcInteger).Field("S", fcString, 5));
+  MemoryTable table(testing_support::TableSchema().Field("N", fcInteger).Field("S", fcString, 5));
   for (int i = 0; i < 100; ++i) {
     std::vector<uint8_t>& r = table.Append();
     ExpressionValue n = IntValue(i % 10), s = TextValue(i % 2 ? "ab" : "b");

@@ -12,7 +12,7 @@ namespace {
 class FilterOnTableTest : public EngineTest {
  protected:
   void SetUp() override {
-    WriteTable(path_, TableSpec()
+    WriteTable(path_, TableSchema()
                           .Field("Id", fcInteger, 0, fsAutoInc)
                           .Field("Name", fcString, 6)
                           .Field("Qty", fcSmallInt)

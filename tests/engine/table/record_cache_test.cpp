@@ -84,7 +84,7 @@ TEST_F(RecordCacheTest, RecordNumbersOutsideTheFile) {
 class BigRecordCacheTest : public SmallTableTest {
  protected:
   void MakeBigTable(uint32_t count) {
-    TableSpec spec;
+    TableSchema spec;
     for (int i = 1; i <= 160; ++i) spec.Field("F" + std::to_string(i), fcBytes, 250);
     WriteTable(path_, spec);
     TDataFile table;

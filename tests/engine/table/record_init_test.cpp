@@ -32,7 +32,7 @@ FieldDescriptor Decimal(uint16_t n, const std::string& name, uint8_t decimals) {
 class RecordInitTest : public EngineTest {
  protected:
   void Open(std::vector<FieldDescriptor> fields) {
-    TableSpec spec;
+    TableSchema spec;
     spec.fields = std::move(fields);
     WriteTable(path_, spec);
     table_.SetExclusive(true);
@@ -127,7 +127,7 @@ TEST_F(RecordInitTest, UnconvertibleDefaultsRaise) {
     SCOPED_TRACE(text);
     testing_support::TempDir dir;
     std::string path = dir.Path("bad.DAT");
-    TableSpec spec;
+    TableSchema spec;
     spec.fields = {WithRules(Def(1, "F", type), text)};
     WriteTable(path, spec);
     TDataFile t;

@@ -25,19 +25,19 @@ std::string Hex(const uint8_t* p, size_t n) {
 class TableKeysValuesTest : public TableTest {
  protected:
   void SetUp() override {
-    TableSpec spec = TableSpec()
-                         .Field("Id", fcInteger, 0, fsAutoInc)
-                         .Field("N", fcInteger)
-                         .Field("Text", fcString, 5)
-                         .Field("Flag", fcBoolean)
-                         .Field("Calc", fcInteger)
-                         .Field("Memo", fcBlob, 0, fsMemo)
-                         .Primary({1})
-                         .Index("NUp", {2})
-                         .Index("NDownField", {2})
-                         .Index("NDownIndex", {2}, kUnique | kDescending)
-                         .Index("NMany", {2}, kDuplicates)
-                         .Index("TextCi", {3}, kUnique | kCaseInsensitive);
+    TableSchema spec = TableSchema()
+                           .Field("Id", fcInteger, 0, fsAutoInc)
+                           .Field("N", fcInteger)
+                           .Field("Text", fcString, 5)
+                           .Field("Flag", fcBoolean)
+                           .Field("Calc", fcInteger)
+                           .Field("Memo", fcBlob, 0, fsMemo)
+                           .Primary({1})
+                           .Index("NUp", {2})
+                           .Index("NDownField", {2})
+                           .Index("NDownIndex", {2}, kUnique | kDescending)
+                           .Index("NMany", {2}, kDuplicates)
+                           .Index("TextCi", {3}, kUnique | kCaseInsensitive);
     spec.fields[4].calculated = true;  // without an expression
     spec.indexes[2].fieldDescending[0] = 1;
     Create(spec);

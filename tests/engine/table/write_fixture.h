@@ -34,15 +34,15 @@ inline constexpr uint16_t kId = 1, kName = 2, kScore = 3, kMemo = 4;
 
 // Id under the primary index, "ByName" and "ByScore" non-unique; Score must
 // not be below 0.
-inline TableSpec JournalTable() {
-  TableSpec spec = TableSpec()
-                       .Field("Id", fcInteger)
-                       .Field("Name", fcString, 20)
-                       .Field("Score", fcInteger)
-                       .Field("Memo", fcBlob, 0, fsMemo)
-                       .Primary({kId})
-                       .Index("ByName", {kName}, kDuplicates)
-                       .Index("ByScore", {kScore}, kDuplicates);
+inline TableSchema JournalTable() {
+  TableSchema spec = TableSchema()
+                         .Field("Id", fcInteger)
+                         .Field("Name", fcString, 20)
+                         .Field("Score", fcInteger)
+                         .Field("Memo", fcBlob, 0, fsMemo)
+                         .Primary({kId})
+                         .Index("ByName", {kName}, kDuplicates)
+                         .Index("ByScore", {kScore}, kDuplicates);
   spec.fields[kScore - 1].minimum = "0";
   return spec;
 }

@@ -2,7 +2,7 @@
 // from it with the engine's own CreateTable. Header-only; shared by every
 // test folder that reaches the engine.
 //
-//   testing_support::TableSpec()
+//   testing_support::TableSchema()
 //       .Field("Id", fcInteger).Field("Name", fcString, 20)   // fields 1, 2
 //       .Field("Memo", fcBlob, 0, fsMemo)
 //       .Primary({1})
@@ -72,7 +72,7 @@ namespace testing_support {
 
 enum class TableStore { OnDisk, InMemory };
 
-struct TableSpec {
+struct TableSchema {
   std::vector<FieldDescriptor> fields;
   std::vector<IndexDescriptor> indexes;  // [0] the primary index
   bool encrypted = false;
@@ -80,35 +80,35 @@ struct TableSpec {
   std::string description{};
 
   // Adds the next field (numbered from 1 in the order added).
-  TableSpec& Field(const std::string& name, FieldTypeCode type, uint8_t size = 0, FieldSubtypeCode subtype = fsNone) {
+  TableSchema& Field(const std::string& name, FieldTypeCode type, uint8_t size = 0, FieldSubtypeCode subtype = fsNone) {
     fields.push_back(Def(static_cast<uint16_t>(fields.size() + 1), name, type, size, subtype));
     return *this;
   }
   // Declared decimals of the last field added.
   // Requires: a field was added.
-  TableSpec& Decimals(uint8_t decimals) {
+  TableSchema& Decimals(uint8_t decimals) {
     fields.back().declaredDecimals = decimals;
     return *this;
   }
   // The last field added becomes calculated by expression.
   // Requires: a field was added.
-  TableSpec& Calculated(const std::string& expression) {
+  TableSchema& Calculated(const std::string& expression) {
     fields.back().calculated = true;
     fields.back().expression = expression;
     return *this;
   }
   // Requires: no index was added yet (the primary index comes first).
-  TableSpec& Primary(const std::vector<uint16_t>& keyFields) { return Index("", keyFields); }
-  TableSpec& Index(const std::string& name, const std::vector<uint16_t>& keyFields, unsigned options = kUnique) {
+  TableSchema& Primary(const std::vector<uint16_t>& keyFields) { return Index("", keyFields); }
+  TableSchema& Index(const std::string& name, const std::vector<uint16_t>& keyFields, unsigned options = kUnique) {
     indexes.push_back(IndexDef(name, keyFields, options));
     return *this;
   }
-  TableSpec& Encrypt(const std::string& tablePassword) {
+  TableSchema& Encrypt(const std::string& tablePassword) {
     encrypted = true;
     password = tablePassword;
     return *this;
   }
-  TableSpec& Describe(const std::string& text) {
+  TableSchema& Describe(const std::string& text) {
     description = text;
     return *this;
   }
@@ -117,7 +117,7 @@ struct TableSpec {
   // ".BLB"); engine errors pass to the caller.
   // Requires: the engine runs.
   void Create(const std::string& path, TableStore store = TableStore::OnDisk) const {
-    TableSpec definition = *this;  // CreateTable completes the descriptors it gets
+    TableSchema definition = *this;  // CreateTable completes the descriptors it gets
     TDataFile maker;
     maker.SetInMemory(store == TableStore::InMemory);
     maker.SetExclusive(true);
