@@ -13,37 +13,12 @@
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
 
-inline FieldDescriptor MakeField(uint16_t number, const std::string& name, FieldTypeCode type,
-                                 uint8_t declaredSize = 0, FieldSubtypeCode subtype = fsNone) {
-  FieldDescriptor f;
-  f.fieldNumber = number;
-  f.name = name;
-  f.type = type;
-  f.subtype = subtype;
-  f.declaredSize = declaredSize;
-  f.storageSize = static_cast<uint8_t>(StorageSizeOf(type, declaredSize));
-  return f;
-}
-
-struct TableOptions {
-  bool encrypted = false;
-  std::string password;
-  std::string description;
-};
-
-// Lays the fields out (AutoInc at 5, stored slots from 9) and writes header
-// and descriptors of an empty table at path.
-inline void WriteTable(const std::string& path, std::vector<FieldDescriptor> fields,
-                       const TableOptions& options = {}) {
-  int offset = kFirstSlotOffset;
-  for (FieldDescriptor& f : fields) {
-    if (f.IsAutoInc()) {
-      f.offset = kAutoIncOffset;
-    } else {
-      f.offset = static_cast<uint16_t>(offset);
-      offset += f.storageSize + 1;
-    }
-  }
+// Lays the fields of spec out (AutoInc at 5, stored slots from 9) and writes
+// header and descriptors of an empty table at path; the indexes of spec are
+// not written.
+inline void WriteTable(const std::string& path, const TableSchema& spec) {
+  std::vector<FieldDescriptor> fields = spec.fields;
+  const int recordSize = LayOutFields(fields);
   TDataFile table;
   table.SetExclusive(true);
   table.SetFileName(path);
@@ -52,10 +27,10 @@ inline void WriteTable(const std::string& path, std::vector<FieldDescriptor> fie
   h.blobBlockSize = 512;
   h.fieldCount = static_cast<uint16_t>(fields.size());
   for (const FieldDescriptor& f : fields) h.blobFieldCount += f.type == fcBlob ? 1 : 0;
-  h.recordSize = static_cast<uint16_t>(offset);
-  h.encrypted = options.encrypted ? 1 : 0;
-  h.password = options.encrypted ? CipherHeaderText(options.password) : std::string();
-  h.description = options.encrypted ? CipherHeaderText(options.description) : options.description;
+  h.recordSize = static_cast<uint16_t>(recordSize);
+  h.encrypted = spec.encrypted ? 1 : 0;
+  h.password = spec.encrypted ? CipherHeaderText(spec.password) : std::string();
+  h.description = spec.encrypted ? CipherHeaderText(spec.description) : spec.description;
   table.CreateFile();
   table.PhysicalFields() = fields;
   table.WriteHeader();
@@ -68,7 +43,7 @@ inline void WriteTable(const std::string& path, std::vector<FieldDescriptor> fie
 class SmallTableTest : public EngineTest {
  protected:
   void MakeTable(uint32_t count) {
-    WriteTable(path_, {MakeField(1, "Value", fcInteger)});
+    WriteTable(path_, TableSchema().Field("Value", fcInteger));
     TDataFile table;
     table.SetExclusive(true);
     table.SetFileName(path_);

@@ -9,6 +9,9 @@
 #include "engine/varnel_engine_error.h"
 #include "support/engine_tables.h"
 
+// The engine tests define their tables with TableSchema.
+using testing_support::TableSchema;
+
 // A test with the engine running.
 class EngineTest : public ::testing::Test {
  protected:

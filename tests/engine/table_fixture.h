@@ -1,4 +1,5 @@
-// Tables created through TDataFile::CreateTable for the table tests.
+// Tables created through TDataFile::CreateTable for the table tests, each
+// defined by a TableSchema (support/table_schema.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,30 +12,16 @@
 #include "engine_fixture.h"
 #include "support/temp_dir.h"
 
-struct TableSpec {
-  std::vector<FieldDescriptor> fields;
-  std::vector<IndexDescriptor> indexes;
-  bool encrypted = false;
-  std::string password{};
-  std::string description{};
-};
-
 class TableTest : public EngineTest {
  protected:
-  void Create(TableSpec spec, const std::string& name = "t.DAT") {
-    TDataFile table;
-    table.SetExclusive(true);
-    table.SetFileName(dir_.Path(name));
-    table.CreateTable(0, 0, 1, 0, spec.encrypted, spec.password, spec.description, 512, spec.fields,
-                      spec.indexes);
-  }
+  void Create(const TableSchema& spec, const std::string& name = "t.DAT") { spec.Create(dir_.Path(name)); }
   void Open(TDataFile& table, bool exclusive = false, const std::string& name = "t.DAT") {
     table.SetExclusive(exclusive);
     table.SetFileName(dir_.Path(name));
     table.Open();
   }
   // One Integer field "Id" under the primary index.
-  static TableSpec IntTable() { return {{Def(1, "Id", fcInteger)}, {IndexDef("", {1})}}; }
+  static TableSchema IntTable() { return testing_support::IdTableSpec(); }
 
   testing_support::TempDir dir_;
 };

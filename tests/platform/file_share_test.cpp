@@ -11,13 +11,12 @@
 
 #include "platform/file.h"
 #include "platform/file_system.h"
-#include "support/child_process.h"
+#include "open_in_child.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using platform::File;
-using testing_support::ChildProcess;
 using testing_support::TempDir;
 
 struct ShareCase {
@@ -69,18 +68,12 @@ TEST_P(ShareMode, InOneProcess) {
 
 TEST_P(ShareMode, AcrossProcesses) {
   const ShareCase& c = GetParam();
-  ChildProcess child([&](ChildProcess::Channel& ch) {
-    File f;
-    if (f.Open(path_, writable_, c.first_exclusive) != 0) return 1;
-    ch.Send('r');
-    ch.Receive();
-    return 0;
-  });
-  ASSERT_EQ(child.Receive(), 'r');
+  OpenInChild first(path_, writable_, c.first_exclusive);
+  ASSERT_TRUE(first.Holds());
   File second;
   EXPECT_EQ(second.Open(path_, writable_, c.second_exclusive), c.expected);
   second.Close();
-  EXPECT_EQ(child.Kill(), 128 + SIGKILL);
+  EXPECT_EQ(first.Kill(), 128 + SIGKILL);
   EXPECT_EQ(second.Open(path_, writable_, c.second_exclusive), 0);
 }
 
@@ -102,18 +95,12 @@ TEST_F(FileOpen, CreateAlwaysOverAFileOpenElsewhereFailsAndKeepsItsBytes) {
     EXPECT_FALSE(creator.IsOpen());
     EXPECT_EQ(dir_.Read("t.dat"), bytes);
   }
-  ChildProcess child([&](ChildProcess::Channel& ch) {
-    File f;
-    if (f.Open(path, false, false) != 0) return 1;
-    ch.Send('r');
-    ch.Receive();
-    return 0;
-  });
-  ASSERT_EQ(child.Receive(), 'r');
+  OpenInChild holder(path, false, false);
+  ASSERT_TRUE(holder.Holds());
   File creator;
   EXPECT_EQ(creator.Create(path), EWOULDBLOCK);
   EXPECT_EQ(dir_.Read("t.dat"), bytes);
-  child.Kill();
+  holder.Kill();
   ASSERT_EQ(creator.Create(path), 0);  // nobody holds it now: emptied
   EXPECT_EQ(dir_.Read("t.dat"), "");
 }

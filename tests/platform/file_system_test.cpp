@@ -11,13 +11,12 @@
 
 #include "platform/file.h"
 #include "platform/file_system.h"
-#include "support/child_process.h"
+#include "open_in_child.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using platform::File;
-using testing_support::ChildProcess;
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempDir;
 using Names = std::vector<std::string>;
@@ -104,18 +103,12 @@ TEST_F(FileSystem, DeleteAndRenameRefuseAFileOpenElsewhere) {
     EXPECT_EQ(platform::RenameFile(path, dir_.Path("u.dat")), EWOULDBLOCK);
     EXPECT_EQ(platform::ReplaceFile(path, dir_.Path("u.dat")), EWOULDBLOCK);
   }
-  ChildProcess child([&](ChildProcess::Channel& ch) {
-    File f;
-    if (f.Open(path, false, false) != 0) return 1;
-    ch.Send('r');
-    ch.Receive();
-    return 0;
-  });
-  ASSERT_EQ(child.Receive(), 'r');
+  OpenInChild holder(path, false, false);
+  ASSERT_TRUE(holder.Holds());
   EXPECT_EQ(platform::DeleteFile(path), EWOULDBLOCK);
   EXPECT_EQ(platform::RenameFile(path, dir_.Path("u.dat")), EWOULDBLOCK);
   EXPECT_EQ(dir_.List(), Names{"t.dat"});
-  child.Kill();
+  holder.Kill();
   ASSERT_EQ(platform::RenameFile(path, dir_.Path("u.dat")), 0);
   ASSERT_EQ(platform::DeleteFile(dir_.Path("u.dat")), 0);
   EXPECT_EQ(dir_.List(), Names{});

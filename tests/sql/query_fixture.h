@@ -13,6 +13,7 @@
 #include "engine/table/data_file.h"
 #include "sql/data_query.h"
 #include "sql_test_support.h"
+#include "support/table_schema.h"
 #include "support/temp_dir.h"
 
 namespace sqltest {
@@ -46,36 +47,16 @@ class QueryTest : public SqlTest {
       for (auto& ix : indexes)
         for (auto& f : ix) ++f;
     }
-    std::vector<FieldDescriptor> fields;
-    for (size_t i = 0; i < cols.size(); ++i) {
-      FieldDescriptor f;
-      f.fieldNumber = static_cast<uint16_t>(i + 1);
-      f.name = cols[i].name;
-      f.type = cols[i].type;
-      f.subtype = cols[i].subtype;
-      f.declaredSize = cols[i].size;
-      f.defaultValue = cols[i].defaultValue;
-      f.calculated = !cols[i].expression.empty();
-      f.expression = cols[i].expression;
-      fields.push_back(f);
+    testing_support::TableSchema spec;
+    for (const Col& c : cols) {
+      spec.Field(c.name, c.type, c.size, c.subtype);
+      spec.fields.back().defaultValue = c.defaultValue;
+      if (!c.expression.empty()) spec.Calculated(c.expression);
     }
-    std::vector<IndexDescriptor> defs(1);
-    defs[0].unique = 1;
-    defs[0].fieldCount = 1;
-    defs[0].fieldNumbers[0] = 1;
-    for (const auto& fieldsOfIndex : indexes) {
-      IndexDescriptor d;
-      d.name = "ix" + std::to_string(defs.size());
-      d.fieldCount = static_cast<uint8_t>(fieldsOfIndex.size());
-      for (size_t i = 0; i < fieldsOfIndex.size(); ++i) d.fieldNumbers[i] = fieldsOfIndex[i];
-      defs.push_back(d);
-    }
-    {
-      TDataFile t;
-      t.SetExclusive(true);
-      t.SetFileName(dir_.Path(name));
-      t.CreateTable(0, 0, 0, 0, false, "", "", 512, fields, defs);
-    }
+    spec.Primary({1});
+    for (const auto& fieldsOfIndex : indexes)
+      spec.Index("ix" + std::to_string(spec.indexes.size()), fieldsOfIndex, kDuplicates);
+    spec.Create(dir_.Path(name));
     TDataFile t;
     t.SetExclusive(true);
     t.SetFileName(dir_.Path(name));

@@ -30,6 +30,7 @@
 #include "sql/data_query.h"
 #include "sql_generator.h"
 #include "sql_test_support.h"
+#include "support/table_schema.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -249,32 +250,18 @@ FieldTypeCode OurType(ColumnType t) {
 
 // Creates t in directory through the storage engine and inserts its rows.
 void CreateOurs(const std::string& directory, const TableDef& t) {
-  std::vector<FieldDescriptor> fields;
-  for (size_t c = 0; c < t.columns.size(); ++c) {
-    FieldDescriptor f;
-    f.fieldNumber = static_cast<uint16_t>(c + 1);
-    f.name = t.columns[c].name;
-    f.type = OurType(t.columns[c].type);
-    f.declaredSize = static_cast<uint8_t>(t.columns[c].size);
-    fields.push_back(f);
-  }
-  std::vector<IndexDescriptor> indexes(1);
-  indexes[0].unique = 1;
-  indexes[0].fieldNumbers[0] = static_cast<uint16_t>(t.primary + 1);
+  testing_support::TableSchema spec;
+  for (const auto& column : t.columns) spec.Field(column.name, OurType(column.type), static_cast<uint8_t>(column.size));
+  spec.Primary({static_cast<uint16_t>(t.primary + 1)});
   for (size_t x = 0; x < t.indexes.size(); ++x) {
-    IndexDescriptor d;
-    d.name = "ix" + std::to_string(x + 1);
-    d.caseInsensitive = t.indexes[x].caseInsensitive;
-    d.descending = t.indexes[x].descending;
-    for (size_t f = 0; f < t.indexes[x].columns.size(); ++f)
-      d.fieldNumbers[f] = static_cast<uint16_t>(t.indexes[x].columns[f] + 1);
-    indexes.push_back(d);
+    std::vector<uint16_t> keyFields;
+    for (int column : t.indexes[x].columns) keyFields.push_back(static_cast<uint16_t>(column + 1));
+    spec.Index("ix" + std::to_string(x + 1), keyFields,
+               (t.indexes[x].caseInsensitive ? kCaseInsensitive : 0u) | (t.indexes[x].descending ? kDescending : 0u));
   }
   const std::string path = directory + "/" + t.name + ".DAT";
+  spec.Create(path);
   TDataFile table;
-  table.SetExclusive(true);
-  table.SetFileName(path);
-  table.CreateTable(0, 0, 1, 0, false, "", "", 512, fields, indexes);
   table.SetExclusive(true);
   table.SetFileName(path);
   table.Open();

@@ -1,10 +1,9 @@
-// The engine for a test, field and index definitions, and tables made with
-// the engine's own CreateTable with rows written straight through a cursor.
+// The engine for a test, the journal's table shapes (built with TableSchema,
+// table_schema.h), and rows written straight through a cursor.
 // Header-only; shared by the engine tests and those of the layers above.
 //
 //   EngineRunning engine;                       // the engine for the test
-//   testing_support::TableSpec spec = testing_support::JournalTableSpec();
-//   CreateEngineTable(dir.Path("type1.DAT"), spec);
+//   testing_support::JournalTableSpec().Create(dir.Path("type1.DAT"));
 //   EngineRows rows(dir.Path("type1.DAT"));
 //   rows.Insert({{2, "first"}, {4, "Note"}});  // field number -> value
 #pragma once
@@ -24,6 +23,7 @@
 #include "engine/file_session.h"
 #include "engine/format/le_codec.h"
 #include "engine/varnel_engine_error.h"
+#include "support/table_schema.h"
 
 // The engine for the life of the object: InitializeEngine, then ShutdownEngine.
 class EngineRunning {
@@ -46,61 +46,48 @@ inline EVarnelEngineError CatchEngineError(const std::function<void()>& body) {
   return EVarnelEngineError(0);
 }
 
-inline FieldDescriptor Def(uint16_t number, const std::string& name, FieldTypeCode type, uint8_t size = 0,
-                           FieldSubtypeCode subtype = fsNone) {
-  FieldDescriptor f;
-  f.fieldNumber = number;
-  f.name = name;
-  f.type = type;
-  f.subtype = subtype;
-  f.declaredSize = size;
-  return f;
-}
-
-inline IndexDescriptor IndexDef(const std::string& name, std::vector<uint16_t> fields, bool unique = true,
-                                bool caseInsensitive = false, bool descending = false) {
-  IndexDescriptor d;
-  d.name = name;
-  d.unique = unique;
-  d.caseInsensitive = caseInsensitive;
-  d.descending = descending;
-  for (size_t i = 0; i < fields.size() && i < kMaxIndexKeyFields; ++i) d.fieldNumbers[i] = fields[i];
-  return d;
+// The code of the engine error body raises; 0 when it raises none.
+inline int32_t EngineErrorCodeOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const EVarnelEngineError& e) {
+    return e.ErrorCode();
+  }
+  return 0;
 }
 
 namespace testing_support {
 
-struct TableSpec {
-  std::vector<FieldDescriptor> fields;
-  std::vector<IndexDescriptor> indexes;  // [0] the primary index
-};
+// One Integer field "Id" under the primary index.
+inline TableSchema IdTableSpec() { return TableSchema().Field("Id", fcInteger).Primary({1}); }
 
 // The journal's shape: JNum auto-increment, JText string 250, JDate date,
 // Category string 40, Notes memo, Rating integer; the primary index on JNum
 // and a non-unique, case-insensitive "JDate" on JDate.
-inline TableSpec JournalTableSpec() {
-  return {{Def(1, "JNum", fcInteger, 0, fsAutoInc), Def(2, "JText", fcString, 250),
-           Def(3, "JDate", fcDate), Def(4, "Category", fcString, 40),
-           Def(5, "Notes", fcBlob, 0, fsMemo), Def(6, "Rating", fcInteger)},
-          {IndexDef("", {1}), IndexDef("JDate", {3}, false, true)}};
+inline TableSchema JournalTableSpec() {
+  return TableSchema()
+      .Field("JNum", fcInteger, 0, fsAutoInc)
+      .Field("JText", fcString, 250)
+      .Field("JDate", fcDate)
+      .Field("Category", fcString, 40)
+      .Field("Notes", fcBlob, 0, fsMemo)
+      .Field("Rating", fcInteger)
+      .Primary({1})
+      .Index("JDate", {3}, kCaseInsensitive);
 }
 
 // Lines of groups: Id auto-increment, Grp integer, Seq integer, Name string
 // 10; the primary index on Id, "ByGrpSeq" on (Grp, Seq), and "ByName", a
 // non-unique, case-insensitive index on Name.
-inline TableSpec LinesTableSpec() {
-  return {{Def(1, "Id", fcInteger, 0, fsAutoInc), Def(2, "Grp", fcInteger), Def(3, "Seq", fcInteger),
-           Def(4, "Name", fcString, 10)},
-          {IndexDef("", {1}), IndexDef("ByGrpSeq", {2, 3}), IndexDef("ByName", {4}, false, true)}};
-}
-
-// Creates the table at path (its ".DAT", ".IDX" and, with BLOB fields, ".BLB").
-inline void CreateEngineTable(const std::string& path, TableSpec spec, bool encrypted = false,
-                              const std::string& password = "") {
-  TDataFile maker;
-  maker.SetExclusive(true);
-  maker.SetFileName(path);
-  maker.CreateTable(0, 0, 1, 0, encrypted, password, "", 512, spec.fields, spec.indexes);
+inline TableSchema LinesTableSpec() {
+  return TableSchema()
+      .Field("Id", fcInteger, 0, fsAutoInc)
+      .Field("Grp", fcInteger)
+      .Field("Seq", fcInteger)
+      .Field("Name", fcString, 10)
+      .Primary({1})
+      .Index("ByGrpSeq", {2, 3})
+      .Index("ByName", {4}, kCaseInsensitive);
 }
 
 // Writes rows through a shared cursor of its own. Values: an integer for

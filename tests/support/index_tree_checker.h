@@ -21,6 +21,8 @@
 
 namespace index_test {
 
+using Key = std::vector<uint8_t>;  // a key's bytes
+
 struct IndexError : std::runtime_error {
   explicit IndexError(EngineErrorCode c) : std::runtime_error("index error"), code(c) {}
   EngineErrorCode code;

@@ -43,50 +43,68 @@
 
 namespace query_test {
 
-using testing_support::TableSpec;
+using testing_support::TableSchema;
 
 inline int32_t Day(int d) { return DateTimeToTimeStamp(EncodeDate(2024, 1, d)).Date; }
 
-// The record tables of the journal, field for field.
-inline TableSpec Type1Spec() {
-  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "JournalName", fcString, 250),
-           Def(3, "JournalDate", fcDate), Def(4, "Category", fcString, 40),
-           Def(5, "Details", fcBlob, 0, fsMemo), Def(6, "Type1Num", fcInteger)},
-          {IndexDef("", {1}), IndexDef("JDate", {3}, false, true)}};
+// The record tables of the journal, field for field. Each is numbered by an
+// AutoInc "RecordNum" under the primary index and has one non-unique,
+// case-insensitive index on indexField.
+inline TableSchema RecordTable(const std::string& indexName, uint16_t indexField) {
+  return TableSchema()
+      .Field("RecordNum", fcInteger, 0, fsAutoInc)
+      .Primary({1})
+      .Index(indexName, {indexField}, kCaseInsensitive);
 }
-inline TableSpec Type2Spec() {
-  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "ActivityName", fcString, 250),
-           Def(3, "ActivityDate", fcDate), Def(4, "Category", fcString, 40),
-           Def(5, "DueDate", fcDate), Def(6, "Done", fcBoolean),
-           Def(7, "Details", fcBlob, 0, fsMemo), Def(8, "Type2Num", fcInteger)},
-          {IndexDef("", {1}), IndexDef("ActDate", {3}, false, true)}};
+// The head that types 1 to 3 share: a name, a date and a category.
+inline TableSchema DatedRecordTable(const std::string& nameField, const std::string& dateField,
+                                  const std::string& indexName, uint16_t indexField) {
+  return RecordTable(indexName, indexField)
+      .Field(nameField, fcString, 250)
+      .Field(dateField, fcDate)
+      .Field("Category", fcString, 40);
 }
-inline TableSpec Type3Spec() {
-  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "ResourceName", fcString, 250),
-           Def(3, "PhotoDate", fcDate), Def(4, "Category", fcString, 40),
-           Def(5, "Details", fcBlob, 0, fsMemo), Def(6, "Type3Num", fcInteger),
-           Def(7, "Pic", fcBlob, 0, fsGraphic)},
-          {IndexDef("", {1}), IndexDef("ResName", {2}, false, true)}};
+inline TableSchema Type1Spec() {
+  return DatedRecordTable("JournalName", "JournalDate", "JDate", 3)
+      .Field("Details", fcBlob, 0, fsMemo)
+      .Field("Type1Num", fcInteger);
 }
-inline TableSpec Type4Spec() {
-  return {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "LinkName", fcString, 250),
-           Def(3, "URL", fcString, 250), Def(4, "ParmURL", fcString, 250),
-           Def(5, "ParmPrefix", fcString, 30), Def(6, "ParmSuffix", fcString, 30),
-           Def(7, "URLSuffix", fcString, 60), Def(8, "ParmSeparator", fcString, 20),
-           Def(9, "IsDefaultStock", fcBoolean), Def(10, "Type4Num", fcInteger),
-           Def(11, "pic", fcBlob, 0, fsGraphic), Def(12, "Category", fcString, 40),
-           Def(13, "Details", fcBlob, 0, fsMemo)},
-          {IndexDef("", {1}), IndexDef("Name", {2}, false, true)}};
+inline TableSchema Type2Spec() {
+  return DatedRecordTable("ActivityName", "ActivityDate", "ActDate", 3)
+      .Field("DueDate", fcDate)
+      .Field("Done", fcBoolean)
+      .Field("Details", fcBlob, 0, fsMemo)
+      .Field("Type2Num", fcInteger);
+}
+inline TableSchema Type3Spec() {
+  return DatedRecordTable("ResourceName", "PhotoDate", "ResName", 2)
+      .Field("Details", fcBlob, 0, fsMemo)
+      .Field("Type3Num", fcInteger)
+      .Field("Pic", fcBlob, 0, fsGraphic);
+}
+inline TableSchema Type4Spec() {
+  return RecordTable("Name", 2)
+      .Field("LinkName", fcString, 250)
+      .Field("URL", fcString, 250)
+      .Field("ParmURL", fcString, 250)
+      .Field("ParmPrefix", fcString, 30)
+      .Field("ParmSuffix", fcString, 30)
+      .Field("URLSuffix", fcString, 60)
+      .Field("ParmSeparator", fcString, 20)
+      .Field("IsDefaultStock", fcBoolean)
+      .Field("Type4Num", fcInteger)
+      .Field("pic", fcBlob, 0, fsGraphic)
+      .Field("Category", fcString, 40)
+      .Field("Details", fcBlob, 0, fsMemo);
 }
 
 // Writes the four tables of the header comment into folder.
 inline void CreateJournalTables(const std::string& folder) {
-  using testing_support::CreateEngineTable;
   using testing_support::EngineRows;
-  CreateEngineTable(folder + "/type1.DAT", Type1Spec());
-  CreateEngineTable(folder + "/type2.DAT", Type2Spec());
-  CreateEngineTable(folder + "/type3.DAT", Type3Spec());
-  CreateEngineTable(folder + "/type4.DAT", Type4Spec());
+  Type1Spec().Create(folder + "/type1.DAT");
+  Type2Spec().Create(folder + "/type2.DAT");
+  Type3Spec().Create(folder + "/type3.DAT");
+  Type4Spec().Create(folder + "/type4.DAT");
   {
     EngineRows rows(folder + "/type1.DAT");
     rows.Insert({{2, "Water change"}, {3, Day(10)}, {4, "Water"}, {5, "Half the tank"}, {6, 1}});
@@ -174,16 +192,5 @@ class QueryTest : public ComponentsTest {
   std::unique_ptr<TComponent> root_ = std::make_unique<TComponent>(nullptr);
   TVarnelDatabase* db_ = nullptr;
 };
-
-// The engine error code raised by body; 0 when none.
-template <class Body>
-int EngineErrorOf(Body body) {
-  try {
-    body();
-  } catch (const EVarnelEngineError& e) {
-    return e.ErrorCode();
-  }
-  return 0;
-}
 
 }  // namespace query_test

@@ -26,7 +26,7 @@
 #include "engine/format/le_codec.h"
 #include "engine/varnel_engine_error.h"
 #include "support/index_tree_checker.h"
-#include "support/engine_tables.h"
+#include "support/table_schema.h"
 
 namespace repair_test {
 
@@ -49,24 +49,17 @@ inline std::ostream& operator<<(std::ostream& out, const Row& row) {
              << row.pic.size() << " bytes" << (row.deleted ? ", deleted}" : "}");
 }
 
-inline FieldDescriptor Field(uint16_t number, const char* name, FieldTypeCode type, uint8_t size = 0,
-                             FieldSubtypeCode subtype = fsNone) {
-  return Def(number, name, type, size, subtype);
-}
-
 // An encrypted table gets the password "Zelvo".
 inline void CreateTable(const std::string& path, bool encrypted = false) {
-  std::vector<FieldDescriptor> fields = {Field(1, "Id", fcInteger), Field(2, "Name", fcString, 20),
-                                         Field(3, "Memo", fcBlob, 0, fsMemo),
-                                         Field(4, "Pic", fcBlob, 0, fsGraphic)};
-  std::vector<IndexDescriptor> indexes(2);
-  indexes[0].fieldNumbers[0] = 1;
-  indexes[1].name = "ByName";
-  indexes[1].fieldNumbers[0] = 2;
-  TDataFile table;
-  table.SetExclusive(true);
-  table.SetFileName(path);
-  table.CreateTable(0, 0, 1, 0, encrypted, encrypted ? "Zelvo" : "", {}, 512, fields, indexes);
+  testing_support::TableSchema spec = testing_support::TableSchema()
+                                          .Field("Id", fcInteger)
+                                          .Field("Name", fcString, 20)
+                                          .Field("Memo", fcBlob, 0, fsMemo)
+                                          .Field("Pic", fcBlob, 0, fsGraphic)
+                                          .Primary({1})
+                                          .Index("ByName", {2}, kDuplicates);
+  if (encrypted) spec.Encrypt("Zelvo");
+  spec.Create(path);
 }
 
 inline void StoreBlob(TDataFile& table, TRecord& record, uint16_t field, const std::string& value) {

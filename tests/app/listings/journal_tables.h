@@ -73,11 +73,10 @@ class JournalTables {
  public:
   // Creates the four tables in folder (which must exist).
   explicit JournalTables(std::string folder) : folder_(std::move(folder)) {
-    using testing_support::CreateEngineTable;
-    CreateEngineTable(Path(1), query_test::Type1Spec());
-    CreateEngineTable(Path(2), query_test::Type2Spec());
-    CreateEngineTable(Path(3), query_test::Type3Spec());
-    CreateEngineTable(Path(4), query_test::Type4Spec());
+    query_test::Type1Spec().Create(Path(1));
+    query_test::Type2Spec().Create(Path(2));
+    query_test::Type3Spec().Create(Path(3));
+    query_test::Type4Spec().Create(Path(4));
   }
 
   // The data file of table kind (1 .. 4).

@@ -163,8 +163,11 @@ TEST_F(ReportFormTest, AnErrorWhileTheListingPrintsClosesTheQueryAndLeavesNoResu
   for (const char* extension : {".DAT", ".IDX", ".BLB"}) {
     std::filesystem::remove(path.substr(0, path.size() - 4) + extension);
   }
-  testing_support::CreateEngineTable(
-      path, {{Def(1, "RecordNum", fcInteger, 0, fsAutoInc), Def(2, "JournalDate", fcDate)}, {IndexDef("", {1})}});
+  testing_support::TableSchema()
+      .Field("RecordNum", fcInteger, 0, fsAutoInc)
+      .Field("JournalDate", fcDate)
+      .Primary({1})
+      .Create(path);
   testing_support::EngineRows(path).Insert({{2, Day(2026, 12, 1)}});
   TReportForm form(nullptr, Reports());
   EXPECT_TRUE(Press(form, 1).isEmpty());

@@ -251,13 +251,11 @@ TEST(LargeRecordDataSet, ARecordOf65000BytesWithALongKeyOpensAndNavigates) {
   FormatSettingsGuard settings;
   EngineRunning engine;
   testing_support::TempDir dir;
-  testing_support::TableSpec spec;
-  for (uint16_t n = 1; n <= 258; ++n) {
-    spec.fields.push_back(Def(n, "S" + std::to_string(n), fcString, 250));
-  }
-  spec.indexes = {IndexDef("", {1, 2, 3, 4}), IndexDef("Back", {258, 257, 256, 255}, false)};
+  testing_support::TableSchema spec;
+  for (int n = 1; n <= 258; ++n) spec.Field("S" + std::to_string(n), fcString, 250);
+  spec.Primary({1, 2, 3, 4}).Index("Back", {258, 257, 256, 255}, kDuplicates);
   const std::string path = dir.Path("big.DAT");
-  testing_support::CreateEngineTable(path, spec);
+  spec.Create(path);
   {
     EngineRows rows(path);
     for (int i = 3; i >= 1; --i) {

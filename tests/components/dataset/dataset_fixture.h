@@ -20,7 +20,7 @@
 class JournalDataSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_support::CreateEngineTable(path_, testing_support::JournalTableSpec());
+    testing_support::JournalTableSpec().Create(path_);
     testing_support::EngineRows rows(path_);
     for (int i = 1; i <= 4; ++i) {
       rows.Insert({{2, "Entry " + std::to_string(i)}, {3, 739000 + (5 - i)}, {4, "Cat" + std::to_string(i)},

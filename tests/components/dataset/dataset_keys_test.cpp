@@ -11,7 +11,7 @@ using testing_support::EngineRows;
 class LinesDataSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_support::CreateEngineTable(path_, testing_support::LinesTableSpec());
+    testing_support::LinesTableSpec().Create(path_);
     EngineRows rows(path_);
     for (int g = 1; g <= 3; ++g) {
       for (int s = 3; s >= 1; --s) {

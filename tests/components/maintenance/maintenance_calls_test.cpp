@@ -16,6 +16,7 @@
 #include "engine/file_session.h"
 #include "engine/format/le_codec.h"
 #include "engine/varnel_engine_error.h"
+#include "support/engine_tables.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -91,15 +92,6 @@ class MaintenanceOnDisk : public ::testing::Test {
   }
 
   std::map<std::string, std::string> Files() { return dir_.TableFiles(); }
-
-  static int32_t CodeOf(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const EVarnelEngineError& e) {
-      return e.ErrorCode();
-    }
-    return 0;
-  }
 
   testing_support::TempDir dir_;
 };
@@ -198,7 +190,8 @@ TEST_F(MaintenanceOnDisk, ARestructureStoppedByItsDataLossHandlerLeavesTheTableA
     sender = s;
     go = false;
   };
-  EXPECT_EQ(CodeOf([&] { RestructureTableFiles(*cursor, {}, defs, indexes, nullptr, nullptr, stop); }), 9733);
+  EXPECT_EQ(EngineErrorCodeOf([&] { RestructureTableFiles(*cursor, {}, defs, indexes, nullptr, nullptr, stop); }),
+            9733);
   EXPECT_EQ(sender, cursor.get());
   EXPECT_FALSE(cursor->OnDataLost);
   EXPECT_EQ(Files(), before);
@@ -238,10 +231,10 @@ TEST_F(MaintenanceOnDisk, ATableOpenElsewhereIsNeitherRepairedRestructuredNorEmp
   TIndexDefs indexes(nullptr);
   JournalDefinition(defs, indexes);
   defs.Find("Name")->Size = 30;
-  EXPECT_EQ(CodeOf([&] { RepairTableFiles(*Cursor(), nullptr, nullptr); }), 11013);
-  EXPECT_EQ(CodeOf([&] { RestructureTableFiles(*Cursor(), {}, defs, indexes, nullptr, nullptr, nullptr); }),
+  EXPECT_EQ(EngineErrorCodeOf([&] { RepairTableFiles(*Cursor(), nullptr, nullptr); }), 11013);
+  EXPECT_EQ(EngineErrorCodeOf([&] { RestructureTableFiles(*Cursor(), {}, defs, indexes, nullptr, nullptr, nullptr); }),
             11013);
-  EXPECT_EQ(CodeOf([&] { EmptyTableFiles(*Cursor(), nullptr); }), 11013);
+  EXPECT_EQ(EngineErrorCodeOf([&] { EmptyTableFiles(*Cursor(), nullptr); }), 11013);
   EXPECT_EQ(Files(), before);
 }
 

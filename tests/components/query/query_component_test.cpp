@@ -45,7 +45,7 @@ TEST_F(QueryComponentTest, FailedOpensLeaveTheQueryClosedHoldingNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
     TVarnelQuery* q = NewQuery(c.sql);
-    EXPECT_EQ(EngineErrorOf([&] { q->Open(); }), c.code);
+    EXPECT_EQ(EngineErrorCodeOf([&] { q->Open(); }), c.code);
     ExpectNothingHeld(*q);
     q->SQL().Clear();
     q->SQL().Add("select * from type1 order by journaldate");
@@ -203,7 +203,7 @@ TEST_F(QueryComponentTest, ADatabaseDirectoryLongerThan255CharactersIsUsedWhole)
   const std::string deep = DataDir() + "/" + std::string(200, 'd') + "/" + std::string(100, 'e');
   ASSERT_GT(deep.size(), 300u);
   std::filesystem::create_directories(deep);
-  testing_support::CreateEngineTable(deep + "/type3.DAT", Type3Spec());
+  Type3Spec().Create(deep + "/type3.DAT");
   {
     testing_support::EngineRows rows(deep + "/type3.DAT");
     rows.Insert({{2, "Deep"}, {6, 3}});

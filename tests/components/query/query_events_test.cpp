@@ -13,10 +13,12 @@ class QueryEventsTest : public QueryTest {
  protected:
   void SetUp() override {
     QueryTest::SetUp();
-    testing_support::CreateEngineTable(DataDir() + "/secret.DAT",
-                                       {{Def(1, "Id", fcInteger, 0, fsAutoInc), Def(2, "Name", fcString, 20)},
-                                        {IndexDef("", {1})}},
-                                       true, "Zelvo");
+    testing_support::TableSchema()
+        .Field("Id", fcInteger, 0, fsAutoInc)
+        .Field("Name", fcString, 20)
+        .Primary({1})
+        .Encrypt("Zelvo")
+        .Create(DataDir() + "/secret.DAT");
     GetEngineSession()->AddPassword("Zelvo");
     {
       testing_support::EngineRows rows(DataDir() + "/secret.DAT");
@@ -54,7 +56,7 @@ TEST_F(QueryEventsTest, AHandlerThatSaysTryAgainWithoutAddingAPasswordEndsWithTh
     Continue = asked < 100;  // would ask on and on
   };
   TVarnelQuery* q = NewQuery("select name from secret order by name");
-  EXPECT_EQ(EngineErrorOf([&] { q->Open(); }), 10498);
+  EXPECT_EQ(EngineErrorCodeOf([&] { q->Open(); }), 10498);
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(q->Active());
   EXPECT_EQ(q->Database(), nullptr);

@@ -21,9 +21,11 @@ class QueryParamsTest : public QueryTest {
 
 TEST_F(QueryParamsTest, EachBindableTypeSelectsTheRowsOfTheValueWrittenIntoTheText) {
   {
-    testing_support::CreateEngineTable(DataDir() + "/clock.DAT",
-                                       {{Def(1, "Id", fcInteger, 0, fsAutoInc), Def(2, "At", fcTime)},
-                                        {IndexDef("", {1})}});
+    testing_support::TableSchema()
+        .Field("Id", fcInteger, 0, fsAutoInc)
+        .Field("At", fcTime)
+        .Primary({1})
+        .Create(DataDir() + "/clock.DAT");
     testing_support::EngineRows rows(DataDir() + "/clock.DAT");
     for (int h : {8, 10, 12}) rows.Insert({{2, h * 3600000}});
   }

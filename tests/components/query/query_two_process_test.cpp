@@ -112,7 +112,7 @@ TEST_F(QueryTwoProcessTest, AQueryWithLocksFailsOnARowLockedElsewhereAndLeavesNo
   ASSERT_EQ(b.Receive(), 'l');
 
   TVarnelQuery* q = NewQuery("select * from type1 order by journaldate with locks");
-  EXPECT_EQ(EngineErrorOf([&] { q->Open(); }), 10241);
+  EXPECT_EQ(EngineErrorCodeOf([&] { q->Open(); }), 10241);
   EXPECT_FALSE(q->Active());
   EXPECT_EQ(q->Statement(), nullptr);
   EXPECT_EQ(q->Database(), nullptr);

@@ -38,10 +38,7 @@ TEST_F(SessionUnitTest, TheEndFreesTheSessionsAndStopsTheEngine) {
 TEST_F(SessionUnitTest, CalculatedFieldsComputeAfterTheStart) {
   Session()->SetActive(true);
   testing_support::TempDir dir;
-  FieldDescriptor twice = Def(2, "Twice", fcInteger);
-  twice.calculated = true;
-  twice.expression = "Id * 2";
-  CreateIdTable(dir.Path("calc.DAT"), {}, {twice});
+  testing_support::IdTableSpec().Field("Twice", fcInteger).Calculated("Id * 2").Create(dir.Path("calc.DAT"));
   TDataFile table;
   table.SetFileName(dir.Path("calc.DAT"));
   table.Open();

@@ -1,8 +1,7 @@
 // DatabaseTest: the components started afresh with the default session
 // active, the database component "Brevant" over a temporary folder, and
 // table components made on it; everything owned by a root component freed
-// before the components end. EngineErrorCodeOf: the engine error a body
-// raises.
+// before the components end.
 #pragma once
 
 #include <functional>
@@ -14,6 +13,7 @@
 #include "components/table/varnel_table.h"
 #include "engine/varnel_engine_error.h"
 #include "platform/format_settings.h"
+#include "support/engine_tables.h"
 #include "support/temp_dir.h"
 
 class DatabaseTest : public ComponentsTest {
@@ -47,13 +47,3 @@ class DatabaseTest : public ComponentsTest {
   std::unique_ptr<TComponent> root_ = std::make_unique<TComponent>(nullptr);
   TVarnelDatabase* db_ = nullptr;  // owned by root_
 };
-
-// The code of the engine error body raises; 0 when none.
-inline int32_t EngineErrorCodeOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const EVarnelEngineError& e) {
-    return e.ErrorCode();
-  }
-  return 0;
-}

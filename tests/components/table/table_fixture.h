@@ -24,12 +24,12 @@ class TableComponentTest : public DatabaseTest {
   void SetUp() override {
     DatabaseTest::SetUp();
     using namespace testing_support;
-    CreateEngineTable(dir_.Path("type1.DAT"), JournalTableSpec());
+    JournalTableSpec().Create(dir_.Path("type1.DAT"));
     {
       EngineRows rows(dir_.Path("type1.DAT"));
       for (int i = 1; i <= 4; ++i) rows.Insert({{2, "Entry " + std::to_string(i)}, {3, 739000 + (5 - i)}});
     }
-    CreateEngineTable(dir_.Path("lines.DAT"), LinesTableSpec());
+    LinesTableSpec().Create(dir_.Path("lines.DAT"));
     {
       EngineRows rows(dir_.Path("lines.DAT"));
       for (int g = 1; g <= 3; ++g) {

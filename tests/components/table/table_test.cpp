@@ -12,15 +12,6 @@
 
 namespace {
 
-int EngineCodeOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const EVarnelEngineError& e) {
-    return e.ErrorCode();
-  }
-  return 0;
-}
-
 std::vector<int> Column(TDataSet& d, const std::string& name) {
   std::vector<int> values;
   for (d.First(); !d.Eof(); d.Next()) values.push_back(d.FieldByName(name)->AsInteger());
@@ -76,7 +67,7 @@ TEST_F(TableComponentTest, AFailedOpenLeavesTheTableClosedWithNoCursorAndNoDatab
     TVarnelTable* t = NewTable(c.table);
     c.arrange(*t);
     if (c.code != 0) {
-      EXPECT_EQ(EngineCodeOf([&] { t->Open(); }), c.code);
+      EXPECT_EQ(EngineErrorCodeOf([&] { t->Open(); }), c.code);
     } else {
       EXPECT_EQ(DatabaseErrorOf([&] { t->Open(); }), c.message);
     }
@@ -212,7 +203,7 @@ TEST_F(DetailTableTest, AnInsertedRowGetsTheMastersKeyValues) {
 }
 
 TEST_F(DetailTableTest, AnUnknownIndexNameLeavesTheOpenTableOnItsOldIndexAndRange) {
-  EXPECT_EQ(EngineCodeOf([&] { detail_->SetIndexName("Nope"); }), 10022);
+  EXPECT_EQ(EngineErrorCodeOf([&] { detail_->SetIndexName("Nope"); }), 10022);
   EXPECT_TRUE(detail_->Active());
   EXPECT_EQ(detail_->IndexName(), "ByGrpSeq");
   EXPECT_EQ(Column(*detail_, "Seq"), (std::vector<int>{1, 2, 3}));
@@ -263,7 +254,7 @@ TEST_F(TableComponentTest, NoLookupCursorOnAnExclusiveTable) {
 // --- Passwords -------------------------------------------------------------------------------
 
 TEST_F(TableComponentTest, AnEncryptedTableAsksTheSessionForItsPassword) {
-  testing_support::CreateEngineTable(dir_.Path("secret.DAT"), testing_support::JournalTableSpec(), true, "Kh8-z");
+  testing_support::JournalTableSpec().Encrypt("Kh8-z").Create(dir_.Path("secret.DAT"));
   int asked = 0;
   ::Session()->OnPassword = [&](TObject*, bool& Continue) {
     ++asked;
@@ -278,18 +269,13 @@ TEST_F(TableComponentTest, AnEncryptedTableAsksTheSessionForItsPassword) {
 
   ::Session()->RemoveAllPasswords();
   ::Session()->OnPassword = [](TObject*, bool& Continue) { Continue = false; };
-  EXPECT_EQ(EngineCodeOf([&] { t->Open(); }), 10498);
+  EXPECT_EQ(EngineErrorCodeOf([&] { t->Open(); }), 10498);
   EXPECT_FALSE(t->Active());
   EXPECT_EQ(t->Database(), nullptr);
 }
 
 TEST_F(TableComponentTest, AnInMemoryTableOpensFromTheSessionsMemoryFiles) {
-  TDataFile maker;
-  maker.SetInMemory(true);
-  maker.SetExclusive(true);
-  maker.SetFileName(dir_.Path("mem.DAT"));
-  testing_support::TableSpec spec = testing_support::LinesTableSpec();
-  maker.CreateTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
+  testing_support::LinesTableSpec().Create(dir_.Path("mem.DAT"), testing_support::TableStore::InMemory);
   TVarnelTable* t = NewTable("mem");
   t->SetInMemory(true);
   t->Open();
@@ -301,10 +287,7 @@ TEST_F(TableComponentTest, AnInMemoryTableOpensFromTheSessionsMemoryFiles) {
 }
 
 TEST_F(TableComponentTest, AFieldTheEngineCalculatesIgnoresWritesAndFollowsItsExpression) {
-  testing_support::TableSpec spec{{Def(1, "Id", fcInteger), Def(2, "Twice", fcInteger)}, {IndexDef("", {1})}};
-  spec.fields[1].calculated = true;
-  spec.fields[1].expression = "Id * 2";
-  testing_support::CreateEngineTable(dir_.Path("calc.DAT"), spec);
+  testing_support::IdTableSpec().Field("Twice", fcInteger).Calculated("Id * 2").Create(dir_.Path("calc.DAT"));
   TVarnelTable* t = NewTable("calc");
   t->Open();
   t->Insert();

@@ -31,7 +31,7 @@ class TwoProcessTest : public ComponentsTest {
     ComponentsTest::SetUp();
     ::Session()->SetActive(true);
     std::filesystem::create_directory(dir_.Path("data"));
-    testing_support::CreateEngineTable(dir_.Path("data/type1.DAT"), testing_support::JournalTableSpec());
+    testing_support::JournalTableSpec().Create(dir_.Path("data/type1.DAT"));
     db_ = new TVarnelDatabase(root_.get());
     db_->SetDatabaseName("Brevant");
     db_->SetDirectory(dir_.Path("data"));

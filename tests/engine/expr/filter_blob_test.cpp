@@ -88,7 +88,7 @@ class FilterBlobTest : public FilterTableTest {
     table_.IndexAll(*file_);
   }
 
-  MemoryTable table_{{FilterField("N", fcInteger), FilterField("Name", fcString, 8)}};
+  MemoryTable table_{testing_support::TableSchema().Field("N", fcInteger).Field("Name", fcString, 8)};
 };
 
 TEST_F(FilterBlobTest, ReadsTreeAndFilters) {

@@ -11,11 +11,7 @@
 #include "engine/format/key_encoding.h"
 #include "support/index_tree_checker.h"
 
-using index_test::IndexError;
-using index_test::MemoryPageStore;
-using index_test::TreeChecker;
-using index_test::TreeView;
-using Key = std::vector<uint8_t>;
+using namespace index_test;
 
 namespace {
 

@@ -120,8 +120,7 @@ TEST_F(RepairBlobTest, DamagedChainsAreMendedInPlaceAndNeverHandOutLiveBlocks) {
 }
 
 TEST_F(RepairBlobTest, EncryptedTableIsRepairedThroughItsCipherAndNeedsItsPassword) {
-  for (const char* ext : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(ext));
-  CreateTable(path_, true);
+  Recreate(true);
   GetEngineSession()->AddPassword("Zelvo");
   const auto rows = MakeRows(6, {2});
   Build(rows);

@@ -17,6 +17,12 @@ class RepairTest : public EngineTest {
  protected:
   void SetUp() override { repair_test::CreateTable(path_); }
 
+  // Removes the table's files and creates it again, empty.
+  void Recreate(bool encrypted = false) {
+    for (const char* extension : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(extension));
+    repair_test::CreateTable(path_, encrypted);
+  }
+
   // count rows: ids 1.., four names, memos of 0 to 1200 bytes, a picture on
   // every third row; rows in deleted are deleted (their BLOBs still chained).
   static std::vector<repair_test::Row> MakeRows(int count, std::vector<int> deleted = {}) {
@@ -56,8 +62,7 @@ class RepairTest : public EngineTest {
 
   // A new table in place of the one at path_, holding rows (as Build).
   void BuildAfresh(const std::vector<repair_test::Row>& rows) {
-    for (const char* ext : {"DAT", "IDX", "BLB"}) std::filesystem::remove(File(ext));
-    repair_test::CreateTable(path_);
+    Recreate();
     Build(rows);
   }
 

@@ -17,8 +17,8 @@ using Strings = std::vector<std::string>;
 const std::vector<Row> kRows = {{1, "ann", 3, "memo one"}, {2, "bob", 5, ""}, {3, "ann", 0, "memo three"},
                                 {4, "", 7, "memo four"}};
 
-TableSpec WithoutScore() {
-  TableSpec s = JournalTable();
+TableSchema WithoutScore() {
+  TableSchema s = JournalTable();
   s.fields.erase(s.fields.begin() + 2);
   s.indexes.pop_back();  // ByScore
   return s;
@@ -27,7 +27,7 @@ TableSpec WithoutScore() {
 TEST_F(RestructureTest, CopiesLiveRowsWithTheirIdsAndKeepsTheOldFilesAsBackups) {
   CreateJournal(kRows, {2, 4});
   const std::string oldData = dir_.Read("t.DAT"), oldIndex = dir_.Read("t.IDX"), oldBlob = dir_.Read("t.BLB");
-  TableSpec spec = JournalTable();
+  TableSchema spec = JournalTable();
   spec.fields[2].minimum = "-5";
   Restructure(spec);
   EXPECT_EQ(events_.progress, (std::vector<int>{25, 50, 75, 100}));
@@ -55,7 +55,7 @@ TEST_F(RestructureTest, CopiesLiveRowsWithTheirIdsAndKeepsTheOldFilesAsBackups) 
 
 struct LossCase {
   const char* what;
-  std::function<void(TableSpec&)> change;
+  std::function<void(TableSchema&)> change;
   bool withHandler;
   Answer answer;
   std::map<TDataLossCause, int> losses;
@@ -72,7 +72,7 @@ TEST_P(RestructureLosses, ReportsEachLossAndFollowsTheAnswer) {
   const LossCase& c = GetParam();
   CreateJournal(kRows);
   const std::string before = TableBytes();
-  TableSpec spec = JournalTable();
+  TableSchema spec = JournalTable();
   c.change(spec);
   if (c.ids.empty()) {
     const EVarnelEngineError e = CatchEngineError([&] { Restructure(spec, c.withHandler, c.answer); });
@@ -99,39 +99,34 @@ const Strings kAll = {"1", "2", "3", "4"};
 const std::vector<int> kFull = {25, 50, 75, 100};
 
 const LossCase kLosses[] = {
-    {"dropped field asked each time", [](TableSpec& s) { s = WithoutScore(); }, true, {},
+    {"dropped field asked each time", [](TableSchema& s) { s = WithoutScore(); }, true, {},
      {{dlcFieldDropped, 4}}, kAll, kFull},
-    {"dropped field stop asking", [](TableSpec& s) { s = WithoutScore(); }, true, {1, 0},
+    {"dropped field stop asking", [](TableSchema& s) { s = WithoutScore(); }, true, {1, 0},
      {{dlcFieldDropped, 1}}, kAll, kFull},
-    {"dropped field without handler", [](TableSpec& s) { s = WithoutScore(); }, false, {}, {}, kAll, kFull},
-    {"duplicate key", [](TableSpec& s) { s.indexes[1].unique = true; }, true, {},
+    {"dropped field without handler", [](TableSchema& s) { s = WithoutScore(); }, false, {}, {}, kAll, kFull},
+    {"duplicate key", [](TableSchema& s) { s.indexes[1].unique = true; }, true, {},
      {{dlcDuplicateKey, 1}}, {"1", "2", "4"}, kFull},
-    {"duplicate key without handler", [](TableSpec& s) { s.indexes[1].unique = true; }, false, {}, {},
+    {"duplicate key without handler", [](TableSchema& s) { s.indexes[1].unique = true; }, false, {}, {},
      {"1", "2", "4"}, kFull},
-    {"required value", [](TableSpec& s) { s.fields[1].required = true; }, true, {},
+    {"required value", [](TableSchema& s) { s.fields[1].required = true; }, true, {},
      {{dlcValueCheck, 1}}, {"1", "2", "3"}, kFull},
-    {"minimum value", [](TableSpec& s) { s.fields[2].minimum = "4"; }, true, {},
+    {"minimum value", [](TableSchema& s) { s.fields[2].minimum = "4"; }, true, {},
      {{dlcValueCheck, 2}}, {"2", "4"}, kFull},
-    {"memo to string", [](TableSpec& s) { s.fields[3] = Def(kMemo, "Memo", fcString, 20); }, true, {},
+    {"memo to string", [](TableSchema& s) { s.fields[3] = Def(kMemo, "Memo", fcString, 20); }, true, {},
      {{dlcNotConvertible, 3}}, kAll, kFull},
-    {"stopped on the first loss", [](TableSpec& s) { s = WithoutScore(); }, true, {0, 1},
+    {"stopped on the first loss", [](TableSchema& s) { s = WithoutScore(); }, true, {0, 1},
      {{dlcFieldDropped, 1}}, {}, {}},
-    {"stopped on the third loss", [](TableSpec& s) { s = WithoutScore(); }, true, {0, 3},
+    {"stopped on the third loss", [](TableSchema& s) { s = WithoutScore(); }, true, {0, 3},
      {{dlcFieldDropped, 3}}, {}, {25, 50}},
-    {"stopped on a duplicate", [](TableSpec& s) { s.indexes[1].unique = true; }, true, {0, 1},
+    {"stopped on a duplicate", [](TableSchema& s) { s.indexes[1].unique = true; }, true, {0, 1},
      {{dlcDuplicateKey, 1}}, {}, {25, 50}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RestructureLosses, ::testing::ValuesIn(kLosses), [](const auto& info) {
-  std::string name = info.param.what;
-  for (char& ch : name)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, RestructureLosses, ::testing::ValuesIn(kLosses), restructure_test::NameByWhat());
 
 TEST_F(RestructureTest, ValueThatDoesNotConvertKeepsTheNewDefault) {
   CreateJournal({{1, "17", 3, "memo one"}, {2, "ann", 5, ""}, {3, "", 0, "pic"}});
-  TableSpec spec = JournalTable();
+  TableSchema spec = JournalTable();
   spec.fields[1] = Def(kName, "Name", fcInteger);
   spec.fields[1].defaultValue = "-1";
   spec.fields[3].subtype = fsGraphic;  // memo becomes picture: the bytes go along
@@ -147,11 +142,11 @@ TEST_F(RestructureTest, ValueThatDoesNotConvertKeepsTheNewDefault) {
 
 TEST_F(RestructureTest, NewFieldsTakeTheirDefaultAndOldFieldsFollowTheirNumbers) {
   CreateJournal({{1, "ann", 3, ""}, {2, "bob", 5, "m"}});
-  TableSpec spec = JournalTable();
+  TableSchema spec = JournalTable();
   // Score first, then a new field, then Name; the index keys follow.
   spec.fields = {spec.fields[2], Def(7, "Mood", fcSmallInt), spec.fields[0], spec.fields[1], spec.fields[3]};
   spec.fields[1].defaultValue = "12";
-  spec.indexes.push_back(IndexDef("ByMood", {7}, false));
+  spec.indexes.push_back(IndexDef("ByMood", {7}, kDuplicates));
   Restructure(spec);
   EXPECT_EQ(FieldNames(), (Strings{"Score", "Mood", "Id", "Name", "Memo"}));
   EXPECT_EQ(Column("Mood"), (Strings{"12", "12"}));
@@ -170,7 +165,7 @@ TEST_F(RestructureTest, NewFieldsTakeTheirDefaultAndOldFieldsFollowTheirNumbers)
 TEST_F(RestructureTest, FailedWriteAnywhereLeavesTheTableAsItWas) {
   CreateJournal(kRows);
   const std::string before = TableBytes();
-  TableSpec spec = JournalTable();
+  TableSchema spec = JournalTable();
   spec.fields[1].declaredSize = 30;
   int64_t writes = 0;
   {
@@ -182,7 +177,7 @@ TEST_F(RestructureTest, FailedWriteAnywhereLeavesTheTableAsItWas) {
     TDataFile t;
     t.SetExclusive(true);
     t.SetFileName(other.Path("t.DAT"));
-    TableSpec copy = spec;
+    TableSchema copy = spec;
     t.RestructureTable(0, 0, 1, 0, false, "", "", 512, copy.fields, copy.indexes);
     writes = platform::fault::Calls(platform::fault::Op::kWrite);
   }
@@ -192,7 +187,7 @@ TEST_F(RestructureTest, FailedWriteAnywhereLeavesTheTableAsItWas) {
     {
       platform::fault::ScopedFaults faults;
       platform::fault::FailNth(platform::fault::Op::kWrite, n, ENOSPC, -1);
-      TableSpec attempt = spec;
+      TableSchema attempt = spec;
       EXPECT_NE(CatchEngineError([&] { Restructure(attempt); }).ErrorCode(), 0);
     }
     EXPECT_EQ(TableBytes(), before);

@@ -29,7 +29,7 @@ TEST_F(RestructureTest, RepairThenRestructureCyclesKeepTheBlobFileSize) {
     repair.SetFileName(DataPath());
     repair.RepairTable();
     // Every fifth start brings a new structure, the others none.
-    TableSpec spec = write_test::JournalTable();
+    TableSchema spec = write_test::JournalTable();
     if (cycle % 5 == 4) spec.fields[2].minimum = cycle % 10 == 4 ? "-1" : "0";
     Restructure(spec);
     EXPECT_EQ(Column("Id").size(), 5u);

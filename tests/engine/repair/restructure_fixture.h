@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,18 @@
 namespace restructure_test {
 
 using write_test::Row;
+
+// Names a parameterised case in test names by its description (what), each
+// character other than a letter or digit as '_'.
+struct NameByWhat {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    std::string name = info.param.what;
+    for (char& ch : name)
+      if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+  }
+};
 
 // What one restructure reported.
 struct Events {
@@ -57,7 +70,7 @@ class RestructureTest : public TableTest {
 
   // Restructures t.DAT to spec; events go to events_ (a handler is attached
   // only when withHandler).
-  void Restructure(TableSpec spec, bool withHandler = true, Answer answer = {},
+  void Restructure(TableSchema spec, bool withHandler = true, Answer answer = {},
                    uint16_t blobBlockSize = 512, uint16_t userWord1 = 1) {
     events_ = {};
     TDataFile t;

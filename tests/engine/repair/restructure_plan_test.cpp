@@ -17,7 +17,7 @@ const std::vector<Row> kRows = {{1, "ann", 3, "first memo"}, {2, "bob", 5, ""}, 
 
 struct DecisionCase {
   const char* what;
-  std::function<void(TableSpec&)> change;
+  std::function<void(TableSchema&)> change;
   bool rebuild;
   uint16_t blobBlockSize = 512;
   uint16_t userWord1 = 1;
@@ -31,7 +31,7 @@ class RestructureDecision : public RestructureTest, public ::testing::WithParamI
 TEST_P(RestructureDecision, RebuildsOnlyWhenRecordsMustChange) {
   const DecisionCase& c = GetParam();
   CreateJournal(kRows);
-  TableSpec spec = JournalTable();
+  TableSchema spec = JournalTable();
   c.change(spec);
   Restructure(spec, false, {}, c.blobBlockSize, c.userWord1);
   EXPECT_EQ(Exists("t.DBK"), c.rebuild);
@@ -48,29 +48,29 @@ TEST_P(RestructureDecision, RebuildsOnlyWhenRecordsMustChange) {
 }
 
 const DecisionCase kDecisions[] = {
-    {"nothing", [](TableSpec&) {}, false},
-    {"field renamed", [](TableSpec& s) { s.fields[1].name = "Title"; }, false},
-    {"field description", [](TableSpec& s) { s.fields[1].description = "who wrote it"; }, false},
-    {"index renamed", [](TableSpec& s) { s.indexes[1].name = "ByTitle"; }, false},
-    {"table description", [](TableSpec& s) { s.description = "journal"; }, false},
-    {"user word", [](TableSpec&) {}, false, 512, 7},
-    {"primary index given as not unique", [](TableSpec& s) { s.indexes[0].unique = false; }, false},
-    {"field size", [](TableSpec& s) { s.fields[1].declaredSize = 30; }, true},
-    {"field type", [](TableSpec& s) { s.fields[2].type = fcSmallInt; }, true},
-    {"required flag", [](TableSpec& s) { s.fields[0].required = true; }, true},
-    {"minimum", [](TableSpec& s) { s.fields[2].minimum = "-5"; }, true},
-    {"default", [](TableSpec& s) { s.fields[2].defaultValue = "4"; }, true},
-    {"field added", [](TableSpec& s) { s.fields.push_back(Def(5, "Extra", fcInteger)); }, true},
-    {"field dropped", [](TableSpec& s) { s.fields.erase(s.fields.begin() + 3); }, true},
-    {"fields reordered", [](TableSpec& s) { std::swap(s.fields[1], s.fields[2]); }, true},
-    {"index key field", [](TableSpec& s) { s.indexes[1].fieldNumbers[0] = kScore; }, true},
-    {"index made unique", [](TableSpec& s) { s.indexes[2].unique = true; }, true},
-    {"index descending", [](TableSpec& s) { s.indexes[2].descending = true; }, true},
-    {"index key field descending", [](TableSpec& s) { s.indexes[1].fieldDescending[0] = 1; }, true},
-    {"index added", [](TableSpec& s) { s.indexes.push_back(IndexDef("ById", {kId}, false)); }, true},
-    {"BLOB block size", [](TableSpec&) {}, true, 1024},
+    {"nothing", [](TableSchema&) {}, false},
+    {"field renamed", [](TableSchema& s) { s.fields[1].name = "Title"; }, false},
+    {"field description", [](TableSchema& s) { s.fields[1].description = "who wrote it"; }, false},
+    {"index renamed", [](TableSchema& s) { s.indexes[1].name = "ByTitle"; }, false},
+    {"table description", [](TableSchema& s) { s.description = "journal"; }, false},
+    {"user word", [](TableSchema&) {}, false, 512, 7},
+    {"primary index given as not unique", [](TableSchema& s) { s.indexes[0].unique = false; }, false},
+    {"field size", [](TableSchema& s) { s.fields[1].declaredSize = 30; }, true},
+    {"field type", [](TableSchema& s) { s.fields[2].type = fcSmallInt; }, true},
+    {"required flag", [](TableSchema& s) { s.fields[0].required = true; }, true},
+    {"minimum", [](TableSchema& s) { s.fields[2].minimum = "-5"; }, true},
+    {"default", [](TableSchema& s) { s.fields[2].defaultValue = "4"; }, true},
+    {"field added", [](TableSchema& s) { s.Field("Extra", fcInteger); }, true},
+    {"field dropped", [](TableSchema& s) { s.fields.erase(s.fields.begin() + 3); }, true},
+    {"fields reordered", [](TableSchema& s) { std::swap(s.fields[1], s.fields[2]); }, true},
+    {"index key field", [](TableSchema& s) { s.indexes[1].fieldNumbers[0] = kScore; }, true},
+    {"index made unique", [](TableSchema& s) { s.indexes[2].unique = true; }, true},
+    {"index descending", [](TableSchema& s) { s.indexes[2].descending = true; }, true},
+    {"index key field descending", [](TableSchema& s) { s.indexes[1].fieldDescending[0] = 1; }, true},
+    {"index added", [](TableSchema& s) { s.indexes.push_back(IndexDef("ById", {kId}, kDuplicates)); }, true},
+    {"BLOB block size", [](TableSchema&) {}, true, 1024},
     {"encrypted",
-     [](TableSpec& s) {
+     [](TableSchema& s) {
        s.encrypted = true;
        s.password = "secret";
      },
@@ -78,17 +78,12 @@ const DecisionCase kDecisions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RestructureDecision, ::testing::ValuesIn(kDecisions),
-                         [](const auto& info) {
-                           std::string name = info.param.what;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         restructure_test::NameByWhat());
 
 TEST_F(RestructureTest, InPlaceChangeRewritesNoRecord) {
   CreateJournal(kRows);
   const std::string before = dir_.Read("t.DAT");
-  TableSpec spec = JournalTable();
+  TableSchema spec = JournalTable();
   spec.fields[1].name = "Title";
   spec.fields[1].description = "who";
   spec.indexes[1].name = "ByTitle";
@@ -110,7 +105,7 @@ TEST_F(RestructureTest, InPlaceChangeRewritesNoRecord) {
 }
 
 TEST_F(RestructureTest, NewPasswordOfEncryptedTableChangesOnlyTheHeader) {
-  TableSpec spec = TableTest::IntTable();
+  TableSchema spec = TableTest::IntTable();
   spec.encrypted = true;
   spec.password = "old";
   Create(spec);
@@ -143,7 +138,7 @@ TEST_F(RestructureTest, NewPasswordOfEncryptedTableChangesOnlyTheHeader) {
 
 TEST_F(RestructureTest, PreconditionsAndInvalidDefinitionsTouchNothing) {
   CreateJournal(kRows);
-  TableSpec spec = JournalTable();
+  TableSchema spec = JournalTable();
   {
     TDataFile open;
     Open(open, true);
@@ -188,7 +183,7 @@ TEST_F(RestructureTest, TableReadOnlyOnDiskIsRefusedUntouched) {
   CreateJournal(kRows);
   ASSERT_EQ(platform::SetReadOnlyOnDisk(DataPath(), true), 0);
   const std::string before = TableBytes();
-  TableSpec spec = JournalTable();
+  TableSchema spec = JournalTable();
   spec.fields[1].declaredSize = 30;
   EXPECT_EQ(CatchEngineError([&] { Restructure(spec); }).ErrorCode(), ec::AccessDenied);
   EXPECT_EQ(TableBytes(), before);

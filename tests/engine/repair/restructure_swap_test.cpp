@@ -22,7 +22,7 @@ const Strings kOldFields = {"Id", "Name", "Score", "Memo"};
 
 struct SwapCase {
   const char* what;
-  TableSpec spec;
+  TableSchema spec;
   Strings fields;
   Strings files;  // in the table's directory after a completed restructure
 };
@@ -30,14 +30,12 @@ struct SwapCase {
 // Shown by its description in test names and failures.
 void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.what; }
 
-TableSpec WithExtraField() {
-  TableSpec s = JournalTable();
-  s.fields.push_back(Def(5, "Extra", fcInteger));
-  return s;
+TableSchema WithExtraField() {
+  return JournalTable().Field("Extra", fcInteger);
 }
 
-TableSpec WithoutMemo() {
-  TableSpec s = JournalTable();
+TableSchema WithoutMemo() {
+  TableSchema s = JournalTable();
   s.fields.pop_back();
   return s;
 }
@@ -119,12 +117,7 @@ const SwapCase kSwaps[] = {
     {"memo dropped", WithoutMemo(), {"Id", "Name", "Score"}, {"t.BBK", "t.DAT", "t.DBK", "t.IBK", "t.IDX"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RestructureCrash, ::testing::ValuesIn(kSwaps), [](const auto& info) {
-  std::string name = info.param.what;
-  for (char& ch : name)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, RestructureCrash, ::testing::ValuesIn(kSwaps), restructure_test::NameByWhat());
 
 // A failure before the marker takes every step back and reports it.
 TEST_F(RestructureTest, SwapFailingBeforeTheMarkerLeavesTheTableAsItWas) {
@@ -188,17 +181,16 @@ TEST_F(RestructureTest, InMemoryTableIsRebuiltWithoutBackups) {
     t.SetExclusive(true);
     t.SetFileName(name);
   };
+  write_test::JournalTable().Create(name, testing_support::TableStore::InMemory);
   {
     TDataFile t;
     cursor(t);
-    TableSpec spec = write_test::JournalTable();
-    t.CreateTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
     t.Open();
     for (const Row& row : kRows) write_test::InsertRow(t, row);
   }
   TMemoryFileList& files = GetEngineSession()->MemoryFiles();
   const size_t before = files.Count();
-  TableSpec spec = WithExtraField();
+  TableSchema spec = WithExtraField();
   TDataFile t;
   cursor(t);
   t.RestructureTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);

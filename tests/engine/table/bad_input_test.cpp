@@ -124,8 +124,7 @@ TEST_F(BadInputTest, EachGetsItsStatusAndChangesNothing) {
 }
 
 TEST_F(BadInputTest, FloatsThatAreNoNumbersAreRefusedWhenWritten) {
-  Create({{Def(1, "Id", fcInteger), Def(2, "F", fcFloat)}, {IndexDef("", {1}), IndexDef("ByF", {2}, false)}},
-         "f.DAT");
+  Create(IntTable().Field("F", fcFloat).Index("ByF", {2}, kDuplicates), "f.DAT");
   TDataFile t;
   Open(t, false, "f.DAT");
   std::vector<uint8_t> buffer(static_cast<size_t>(t.LogicalRecordSize()));
@@ -148,7 +147,7 @@ TEST_F(BadInputTest, TableDefinitionsThatCannotHoldDataAreRefused) {
   struct Case {
     const char* what;
     std::string name;
-    TableSpec spec;
+    TableSchema spec;
     int expected;
   };
   std::filesystem::create_directory(dir_.Path("sub"));
@@ -156,9 +155,9 @@ TEST_F(BadInputTest, TableDefinitionsThatCannotHoldDataAreRefused) {
   const Case cases[] = {
       {"a table name ending in a separator", "sub/", IntTable(), ec::InvalidPath},
       {"a string field of size 0", "s.DAT",
-       {{Def(1, "Id", fcInteger), Def(2, "S", fcString, 0)}, {IndexDef("", {1})}}, ec::InvalidFieldDefinition},
+       IntTable().Field("S", fcString, 0), ec::InvalidFieldDefinition},
       {"two field names equal once cut to 30 characters", "n.DAT",
-       {{Def(1, longA, fcInteger), Def(2, longB, fcInteger)}, {IndexDef("", {1})}}, ec::InvalidFieldName},
+       TableSchema().Field(longA, fcInteger).Field(longB, fcInteger).Primary({1}), ec::InvalidFieldName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

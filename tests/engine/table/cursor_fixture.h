@@ -18,6 +18,7 @@
 #include "engine/table/data_file.h"
 #include "engine/engine_error.h"
 #include "engine/expr/expression_node.h"
+#include "engine/expr/expression_nodes.h"
 #include "engine/index/index_file.h"
 #include "engine/format/le_codec.h"
 #include "engine/table_fixture.h"
@@ -26,22 +27,23 @@ inline constexpr uint8_t kByName = 1, kByGrp = 2, kByIdDown = 3;
 
 class CursorTest : public TableTest {
  protected:
-  static TableSpec CursorTable() {
-    return {{Def(1, "Id", fcInteger), Def(2, "Name", fcString, 10), Def(3, "Grp", fcInteger)},
-            {IndexDef("", {1}), IndexDef("ByName", {2}, true, true), IndexDef("ByGrp", {3}, false),
-             IndexDef("ByIdDown", {1}, true, false, true)}};
+  static TableSchema CursorTable() {
+    return TableSchema()
+        .Field("Id", fcInteger)
+        .Field("Name", fcString, 10)
+        .Field("Grp", fcInteger)
+        .Primary({1})
+        .Index("ByName", {2}, kUnique | kCaseInsensitive)
+        .Index("ByGrp", {3}, kDuplicates)
+        .Index("ByIdDown", {1}, kUnique | kDescending);
   }
 
   static bool DeletedSlot(uint32_t n) { return n % 21 == 0; }
 
   // Creates the table (name), in memory when asked.
   void Fill(bool inMemory = false, const std::string& name = "t.DAT") {
-    TableSpec spec = CursorTable();
-    TDataFile maker;
-    maker.SetInMemory(inMemory);
-    maker.SetExclusive(true);
-    maker.SetFileName(inMemory ? name : dir_.Path(name));
-    maker.CreateTable(0, 0, 1, 0, false, "", "", 512, spec.fields, spec.indexes);
+    CursorTable().Create(inMemory ? name : dir_.Path(name),
+                         inMemory ? testing_support::TableStore::InMemory : testing_support::TableStore::OnDisk);
     TDataFile t;
     t.SetInMemory(inMemory);
     t.SetExclusive(true);
@@ -134,26 +136,7 @@ class CursorTest : public TableTest {
 
   // Grp <> value, as an expression tree the caller owns.
   static ExpressionPtr GrpNotEqual(TDataFile& t, int32_t value) {
-    const FieldDescriptor& f = t.GetFieldDesc(false, 3);
-    auto column = std::make_unique<ExpressionNode>();
-    column->Kind = nkColumn;
-    column->ColumnName = f.name;
-    column->FieldNumber = f.fieldNumber;
-    column->DataType = f.type;
-    column->Size = f.storageSize;
-    auto constant = std::make_unique<ExpressionNode>();
-    constant->Kind = nkConstant;
-    constant->DataType = fcInteger;
-    constant->Size = 4;
-    le::PutI32(constant->Value.data(), value);
-    auto node = std::make_unique<ExpressionNode>();
-    node->Kind = nkBinary;
-    node->Operator = opNotEqual;
-    node->DataType = fcBoolean;
-    node->Size = 2;
-    node->Left = std::move(column);
-    node->Right = std::move(constant);
-    return node;
+    return OperatorNode(nkBinary, opNotEqual, ColumnNode(t.GetFieldDesc(false, 3)), ConstantNode(IntValue(value)));
   }
   // Adds (and activates when asked) the filter Grp <> value.
   static TFilterHandle AddGrpFilter(TDataFile& t, int32_t value, bool active) {

@@ -25,9 +25,8 @@ Bytes Text(const std::string& s) {
   return b;
 }
 
-std::vector<FieldDescriptor> FishFields() {
-  return {MakeField(1, "Name", fcString, 10), MakeField(2, "Count", fcInteger),
-          MakeField(3, "ID", fcInteger, 0, fsAutoInc)};
+TableSchema FishFields() {
+  return TableSchema().Field("Name", fcString, 10).Field("Count", fcInteger).Field("ID", fcInteger, 0, fsAutoInc);
 }
 
 class DataFileTest : public EngineTest {
@@ -39,7 +38,7 @@ class DataFileTest : public EngineTest {
 TEST_F(DataFileTest, GoldenBytesOfAnEncryptedTable) {
   ClockGuard clock(45000.5);
   GetEngineSession()->AddPassword("Zelvo");
-  WriteTable(path_, FishFields(), {true, "Zelvo", "Fish log"});
+  WriteTable(path_, FishFields().Encrypt("Zelvo").Describe("Fish log"));
   {
     TDataFile table;
     table.SetExclusive(true);
@@ -196,7 +195,7 @@ TEST_F(DataFileTest, OnlyLanguageZeroOpens) {
 }
 
 TEST_F(DataFileTest, EncryptedTableAsksForItsPassword) {
-  WriteTable(path_, FishFields(), {true, "Zelvo", ""});
+  WriteTable(path_, FishFields().Encrypt("Zelvo"));
   TDataFile table;
   table.SetFileName(path_);
   EXPECT_EQ(CatchEngineError([&] { table.Open(); }).ErrorCode(), ec::PasswordRequired);
@@ -217,7 +216,7 @@ TEST_F(DataFileTest, EncryptedTableAsksForItsPassword) {
 }
 
 TEST_F(DataFileTest, IndexAndBlobFilesFollowTheTable) {
-  WriteTable(path_, {MakeField(1, "Notes", fcBlob, 0, fsMemo)});
+  WriteTable(path_, TableSchema().Field("Notes", fcBlob, 0, fsMemo));
   auto counter = [&](const char* name) {
     const std::string bytes = dir_.Read(name);
     uint32_t v;

@@ -20,23 +20,16 @@
 #include "engine/format/le_codec.h"
 #include "engine/table/record.h"
 #include "engine/engine_fixture.h"
+#include "engine/expr/expression_nodes.h"
 #include "platform/win1252.h"
+#include "support/table_schema.h"
 #include "support/temp_dir.h"
 
 class MemoryTable : public TIndexFileOwner {
  public:
-  // Lays the fields out from offset 9.
-  explicit MemoryTable(std::vector<FieldDescriptor> fields) : fields_(std::move(fields)) {
-    int offset = kFirstSlotOffset;
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      FieldDescriptor& f = fields_[i];
-      f.fieldNumber = static_cast<uint16_t>(i + 1);
-      f.storageSize = static_cast<uint8_t>(StorageSizeOf(f.type, f.declaredSize));
-      f.storageDecimals = f.declaredDecimals;
-      f.offset = static_cast<uint16_t>(offset);
-      offset += f.storageSize + 1;
-    }
-    recordSize_ = offset;
+  // The fields of spec laid out as stored (its indexes are not used).
+  explicit MemoryTable(const testing_support::TableSchema& spec) : fields_(spec.fields) {
+    recordSize_ = LayOutFields(fields_);
   }
 
   bool IsEncrypted() const override { return false; }
@@ -162,92 +155,12 @@ class MemoryTable : public TIndexFileOwner {
   int recordSize_ = 0;
 };
 
-inline FieldDescriptor FilterField(const std::string& name, FieldTypeCode type, uint8_t size = 0,
-                                   uint8_t decimals = 0) {
-  FieldDescriptor f;
-  f.name = name;
-  f.type = type;
-  f.declaredSize = size;
-  f.declaredDecimals = decimals;
-  return f;
-}
-
 // Records set in a bitmap, 1 to highest.
 inline std::vector<uint32_t> BitmapRecords(const uint8_t* bitmap, int32_t size, uint32_t highest) {
   std::vector<uint32_t> result;
   uint32_t n = 0;
   while (FindNextRecord(bitmap, size, n, highest)) result.push_back(n);
   return result;
-}
-
-// Expression nodes for tests.
-inline ExpressionPtr ColumnNode(const FieldDescriptor& f) {
-  auto n = std::make_unique<ExpressionNode>();
-  n->Kind = nkColumn;
-  n->ColumnName = f.name;
-  n->FieldNumber = f.fieldNumber;
-  n->DataType = f.type;
-  n->Size = f.storageSize;
-  n->Scale = f.storageDecimals;
-  return n;
-}
-inline ExpressionPtr ConstantNode(const ExpressionValue& v) {
-  auto n = std::make_unique<ExpressionNode>();
-  static_cast<ExpressionValue&>(*n) = v;
-  n->Kind = nkConstant;
-  return n;
-}
-inline ExpressionPtr OperatorNode(uint32_t kind, uint32_t op, ExpressionPtr left,
-                                  ExpressionPtr right = nullptr) {
-  auto n = std::make_unique<ExpressionNode>();
-  n->Kind = kind;
-  n->Operator = op;
-  n->DataType = fcBoolean;
-  n->Size = 2;
-  n->Left = std::move(left);
-  n->Right = std::move(right);
-  return n;
-}
-
-inline ExpressionValue IntValue(int32_t x, FieldTypeCode type = fcInteger) {
-  ExpressionValue v;
-  v.DataType = type;
-  if (type == fcSmallInt || type == fcWord || type == fcBoolean) {
-    SetValueU16(v, static_cast<uint16_t>(x));
-    v.Size = 2;
-  } else {
-    SetValueI32(v, x);
-    v.Size = 4;
-  }
-  return v;
-}
-inline ExpressionValue FloatValue(double x, FieldTypeCode type = fcFloat) {
-  ExpressionValue v;
-  v.DataType = type;
-  v.Size = 8;
-  SetValueF64(v, x);
-  return v;
-}
-inline ExpressionValue TextValue(const std::string& s) {
-  ExpressionValue v;
-  v.DataType = fcString;
-  SetValueText(v, s);
-  v.Size = static_cast<uint8_t>(s.size() + 1);
-  v.IsNull = s.empty() ? 1 : 0;
-  return v;
-}
-inline ExpressionValue DecimalValue(int64_t scaled) {
-  ExpressionValue v;
-  v.DataType = fcBCD;
-  v.Size = 8;
-  SetValueI64(v, scaled);
-  return v;
-}
-inline ExpressionValue NullValue() {
-  ExpressionValue v;
-  v.DataType = fcNull;
-  v.IsNull = 1;
-  return v;
 }
 
 // An index file over a MemoryTable, created exclusive in a temporary folder.

@@ -58,7 +58,7 @@ class FilterListTest : public FilterTableTest {
     return v;
   }
 
-  MemoryTable table_{{FilterField("N", fcInteger)}};
+  MemoryTable table_{testing_support::TableSchema().Field("N", fcInteger)};
 };
 
 TEST_F(FilterListTest, HandlesAndStatuses) {

@@ -10,10 +10,17 @@ namespace {
 
 constexpr uint16_t kId = 1, kN = 2, kS = 3, kB = 4, kF = 5, kD = 6, kW = 7, kT = 8;
 
-std::vector<FieldDescriptor> TestFields() {
-  return {FilterField("ID", fcInteger), FilterField("N", fcInteger), FilterField("S", fcString, 5),
-          FilterField("B", fcBoolean),  FilterField("F", fcFloat),   FilterField("D", fcBCD, 0, 2),
-          FilterField("W", fcSmallInt), FilterField("T", fcDate)};
+testing_support::TableSchema TestFields() {
+  return testing_support::TableSchema()
+      .Field("ID", fcInteger)
+      .Field("N", fcInteger)
+      .Field("S", fcString, 5)
+      .Field("B", fcBoolean)
+      .Field("F", fcFloat)
+      .Field("D", fcBCD)
+      .Decimals(2)
+      .Field("W", fcSmallInt)
+      .Field("T", fcDate);
 }
 
 // A decimal with two places from its value in hundredths.
@@ -267,7 +274,7 @@ TEST_F(FilterOptimiserTest, IndexPathEqualsRecordPath) {
 // A selective comparison on an indexed column reads no record; the same
 // comparison ANDed with LIKE reads only the records the index left.
 TEST_F(FilterOptimiserTest, IndexServedPartsReadNoRecords) {
-  MemoryTable table({FilterField("N", fcInteger), FilterField("S", fcString, 5)});
+  MemoryTable table(testing_support::TableSchema().Field("N", fcInteger).Field("S", fcString, 5));
   for (int i = 0; i < 100; ++i) {
     std::vector<uint8_t>& r = table.Append();
     ExpressionValue n = IntValue(i % 10), s = TextValue(i % 2 ? "ab" : "b");
@@ -304,8 +311,7 @@ TEST_F(FilterOptimiserTest, IndexServedPartsReadNoRecords) {
 // Range keys: bounds at the ends of a type's range give empty or full
 // ranges, never a wrapped one.
 TEST(FilterRangeKeys, EdgesOfTheValueRange) {
-  FieldDescriptor f = FilterField("N", fcInteger);
-  f.storageSize = 4;
+  const FieldDescriptor f = Stored(Def(1, "N", fcInteger));
   struct Case {
     uint32_t op;
     int32_t value;

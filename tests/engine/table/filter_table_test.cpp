@@ -12,9 +12,11 @@ namespace {
 class FilterOnTableTest : public EngineTest {
  protected:
   void SetUp() override {
-    WriteTable(path_,
-               {MakeField(1, "Id", fcInteger, 0, fsAutoInc), MakeField(2, "Name", fcString, 6),
-                MakeField(3, "Qty", fcSmallInt), MakeField(4, "Done", fcBoolean)});
+    WriteTable(path_, TableSchema()
+                          .Field("Id", fcInteger, 0, fsAutoInc)
+                          .Field("Name", fcString, 6)
+                          .Field("Qty", fcSmallInt)
+                          .Field("Done", fcBoolean));
     table_.SetExclusive(true);
     table_.SetFileName(path_);
     table_.Open();

@@ -46,7 +46,7 @@ class LongPathTest : public WriteTest {
     for (const Row& row : TRows()) InsertRow(t, row);
   }
   static std::vector<Row> TRows() { return {{1, "one", 10, std::string(900, 'a')}, {2, "two", 20, "b"}}; }
-  void Restructure(TableSpec spec) {
+  void Restructure(TableSchema spec) {
     TDataFile t;
     t.SetExclusive(true);
     t.SetFileName(dir_.Path(Name("t.DAT")));
@@ -113,7 +113,7 @@ TEST_F(LongPathTest, EveryOperationKeepsEachTableToItsOwnFiles) {
       {"restructure into a temporary table in the long folder",
        [this] {
          SetPrivateDirectory(dir_.Path(folder_));
-         TableSpec spec = JournalTable();
+         TableSchema spec = JournalTable();
          spec.fields[2].minimum = "-1";
          Restructure(spec);
        },

@@ -84,9 +84,9 @@ TEST_F(RecordCacheTest, RecordNumbersOutsideTheFile) {
 class BigRecordCacheTest : public SmallTableTest {
  protected:
   void MakeBigTable(uint32_t count) {
-    std::vector<FieldDescriptor> fields;
-    for (uint16_t i = 1; i <= 160; ++i) fields.push_back(MakeField(i, "F" + std::to_string(i), fcBytes, 250));
-    WriteTable(path_, fields);
+    TableSchema spec;
+    for (int i = 1; i <= 160; ++i) spec.Field("F" + std::to_string(i), fcBytes, 250);
+    WriteTable(path_, spec);
     TDataFile table;
     OpenTable(table);
     for (uint32_t n = 1; n <= count; ++n) table.AllocateRecord()->InitNew();

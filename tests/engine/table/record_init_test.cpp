@@ -20,20 +20,21 @@ FieldDescriptor WithRules(FieldDescriptor f, const std::string& def, const std::
   f.minimum = min;
   f.maximum = max;
   f.required = required;
-  f.storageDecimals = f.declaredDecimals;
   return f;
 }
 
 FieldDescriptor Decimal(uint16_t n, const std::string& name, uint8_t decimals) {
-  FieldDescriptor f = MakeField(n, name, fcBCD);
-  f.declaredDecimals = f.storageDecimals = decimals;
+  FieldDescriptor f = Def(n, name, fcBCD);
+  f.declaredDecimals = decimals;
   return f;
 }
 
 class RecordInitTest : public EngineTest {
  protected:
   void Open(std::vector<FieldDescriptor> fields) {
-    WriteTable(path_, std::move(fields));
+    TableSchema spec;
+    spec.fields = std::move(fields);
+    WriteTable(path_, spec);
     table_.SetExclusive(true);
     table_.SetFileName(path_);
     table_.Open();
@@ -60,15 +61,15 @@ TEST_F(RecordInitTest, DefaultsByType) {
   const TDateTime moment = EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 30, 250);
   ClockGuard clock(moment);
   const TTimeStamp now = DateTimeToTimeStamp(moment);
-  Open({WithRules(MakeField(1, "Stamp", fcTimestamp), "now"),
-        WithRules(MakeField(2, "Day", fcDate), "DATE"),
-        WithRules(MakeField(3, "Clock", fcTime), "Time"),
-        WithRules(MakeField(4, "Flag", fcBoolean), "True"),
-        WithRules(MakeField(5, "Count", fcInteger), "-42"),
-        WithRules(MakeField(6, "Name", fcString, 10), "abc"),
-        WithRules(Decimal(7, "Price", 2), "1.5"), WithRules(MakeField(8, "Small", fcWord), "65535"),
-        WithRules(MakeField(9, "Midday", fcTimestamp), "TIME"),
-        WithRules(MakeField(10, "Plain", fcInteger), "")});
+  Open({WithRules(Def(1, "Stamp", fcTimestamp), "now"),
+        WithRules(Def(2, "Day", fcDate), "DATE"),
+        WithRules(Def(3, "Clock", fcTime), "Time"),
+        WithRules(Def(4, "Flag", fcBoolean), "True"),
+        WithRules(Def(5, "Count", fcInteger), "-42"),
+        WithRules(Def(6, "Name", fcString, 10), "abc"),
+        WithRules(Decimal(7, "Price", 2), "1.5"), WithRules(Def(8, "Small", fcWord), "65535"),
+        WithRules(Def(9, "Midday", fcTimestamp), "TIME"),
+        WithRules(Def(10, "Plain", fcInteger), "")});
   table_.InitRecord(record_.data());
   struct Case {
     uint16_t field;
@@ -112,7 +113,7 @@ TEST_F(RecordInitTest, DefaultsByType) {
 }
 
 TEST_F(RecordInitTest, NoDefaultsGiveZeroRecord) {
-  Open({MakeField(1, "Id", fcInteger, 0, fsAutoInc), MakeField(2, "Name", fcString, 10)});
+  Open({Def(1, "Id", fcInteger, 0, fsAutoInc), Def(2, "Name", fcString, 10)});
   table_.InitRecord(record_.data());
   EXPECT_EQ(record_, std::vector<uint8_t>(record_.size(), 0));
 }
@@ -126,7 +127,9 @@ TEST_F(RecordInitTest, UnconvertibleDefaultsRaise) {
     SCOPED_TRACE(text);
     testing_support::TempDir dir;
     std::string path = dir.Path("bad.DAT");
-    WriteTable(path, {WithRules(MakeField(1, "F", type), text)});
+    TableSchema spec;
+    spec.fields = {WithRules(Def(1, "F", type), text)};
+    WriteTable(path, spec);
     TDataFile t;
     t.SetExclusive(true);
     t.SetFileName(path);
@@ -137,10 +140,10 @@ TEST_F(RecordInitTest, UnconvertibleDefaultsRaise) {
 }
 
 TEST_F(RecordInitTest, RequiredMinimumMaximum) {
-  Open({WithRules(MakeField(1, "Min1", fcInteger), "", "1"),
-        WithRules(MakeField(2, "Min0", fcInteger), "", "0"),
-        WithRules(MakeField(3, "Code", fcString, 5), "", "", "M"),
-        WithRules(MakeField(4, "Must", fcInteger), "", "", "", true),
+  Open({WithRules(Def(1, "Min1", fcInteger), "", "1"),
+        WithRules(Def(2, "Min0", fcInteger), "", "0"),
+        WithRules(Def(3, "Code", fcString, 5), "", "", "M"),
+        WithRules(Def(4, "Must", fcInteger), "", "", "", true),
         WithRules(Decimal(5, "Price", 2), "", "0.5", "99.99")});
   auto fill = [&](int32_t min1, const char* code, bool must, int64_t priceCents) {
     table_.InitRecord(record_.data());
@@ -196,13 +199,13 @@ TEST_F(RecordInitTest, RequiredMinimumMaximum) {
 // Sum := A + B follows every write of A or B; a write of Sum itself without
 // force is ignored. Ratio := A / B is NULL while B is 0 and stored as NULL.
 TEST_F(RecordInitTest, CalculatedFields) {
-  Open({MakeField(1, "A", fcInteger), MakeField(2, "B", fcInteger)});
+  Open({Def(1, "A", fcInteger), Def(2, "B", fcInteger)});
   std::vector<FieldDescriptor> logical = {table_.GetFieldDesc(false, 1),
                                           table_.GetFieldDesc(false, 2)};
-  FieldDescriptor sum = MakeField(3, "Sum", fcInteger);
+  FieldDescriptor sum = Stored(Def(3, "Sum", fcInteger));
   sum.calculated = true;
   sum.expression = "A + B";
-  FieldDescriptor ratio = MakeField(4, "Ratio", fcFloat);
+  FieldDescriptor ratio = Stored(Def(4, "Ratio", fcFloat));
   ratio.calculated = true;
   ratio.expression = "A / B";
   logical.push_back(sum);

@@ -21,7 +21,7 @@ class SharedDeleteJournalTest : public WriteTest, public ::testing::WithParamInt
  protected:
   void SetUp() override {
     WriteTest::SetUp();
-    TableSpec spec = JournalTable();
+    TableSchema spec = JournalTable();
     spec.encrypted = GetParam();
     spec.password = spec.encrypted ? "deletes" : "";
     Create(spec);

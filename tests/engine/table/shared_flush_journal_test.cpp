@@ -57,7 +57,7 @@ class SharedFlushJournalTest : public WriteTest {
   // indexes internal pages, whose subtree counts every write changes.
   void MakeTable(bool encrypted, int32_t rows = 40) {
     rows_ = rows;
-    TableSpec spec = JournalTable();
+    TableSchema spec = JournalTable();
     spec.encrypted = encrypted;
     spec.password = encrypted ? "journal" : "";
     Create(spec);

@@ -26,7 +26,7 @@ constexpr char kGoldenBlob[] =
 
 namespace {
 
-using Mutate = void (*)(TableSpec&);
+using Mutate = void (*)(TableSchema&);
 
 struct RefusedCase {
   const char* what;
@@ -40,51 +40,51 @@ TEST(TableDefinitionChecks, EachFaultIsRefusedWithItsCodeAndDetails) {
   EngineRunning engine;
   testing_support::TempDir dir;
   const RefusedCase cases[] = {
-      {"1025 fields before any name", [](TableSpec& s) {
+      {"1025 fields before any name", [](TableSchema& s) {
          s.fields.assign(1025, Def(1, "1bad", 0));
        }, ec::FieldLimits, "", ""},
-      {"31 secondary indexes", [](TableSpec& s) {
+      {"31 secondary indexes", [](TableSchema& s) {
          for (int i = 0; i < 31; ++i) s.indexes.push_back(IndexDef("I" + std::to_string(i), {1}));
        }, ec::IndexLimits, "", ""},
-      {"name beginning with a digit", [](TableSpec& s) { s.fields[1].name = "9lives"; },
+      {"name beginning with a digit", [](TableSchema& s) { s.fields[1].name = "9lives"; },
        ec::InvalidFieldName, "9lives", ""},
-      {"names equal ignoring case and blanks", [](TableSpec& s) { s.fields[1].name = " id "; },
+      {"names equal ignoring case and blanks", [](TableSchema& s) { s.fields[1].name = " id "; },
        ec::InvalidFieldName, "id", ""},
       {"names equal after the cut to 30",
-       [](TableSpec& s) {
+       [](TableSchema& s) {
          s.fields[0].name = std::string(30, 'A') + "x";
          s.fields[1].name = std::string(30, 'a') + "y";
        }, ec::InvalidFieldName, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", ""},
-      {"type 0", [](TableSpec& s) { s.fields[1].type = 0; }, ec::InvalidFieldDefinition, "Name", ""},
-      {"type 13", [](TableSpec& s) { s.fields[1].type = 13; }, ec::InvalidFieldDefinition, "Name", ""},
-      {"string of 251", [](TableSpec& s) { s.fields[1].declaredSize = 251; }, ec::InvalidFieldDefinition, "Name", ""},
+      {"type 0", [](TableSchema& s) { s.fields[1].type = 0; }, ec::InvalidFieldDefinition, "Name", ""},
+      {"type 13", [](TableSchema& s) { s.fields[1].type = 13; }, ec::InvalidFieldDefinition, "Name", ""},
+      {"string of 251", [](TableSchema& s) { s.fields[1].declaredSize = 251; }, ec::InvalidFieldDefinition, "Name", ""},
       {"10 decimals",
-       [](TableSpec& s) {
+       [](TableSchema& s) {
          s.fields[1] = Def(2, "Amount", fcBCD);
          s.fields[1].declaredDecimals = 10;
        }, ec::InvalidFieldDefinition, "Amount", ""},
-      {"integer minimum abc", [](TableSpec& s) { s.fields[0].minimum = "abc"; }, ec::InvalidValidityCheck, "Id", ""},
+      {"integer minimum abc", [](TableSchema& s) { s.fields[0].minimum = "abc"; }, ec::InvalidValidityCheck, "Id", ""},
       {"boolean default yes",
-       [](TableSpec& s) {
+       [](TableSchema& s) {
          s.fields[1] = Def(2, "Flag", fcBoolean);
          s.fields[1].defaultValue = "yes";
        }, ec::InvalidValidityCheck, "Flag", ""},
-      {"missing index field", [](TableSpec& s) { s.indexes[0].fieldNumbers[1] = 7; },
+      {"missing index field", [](TableSchema& s) { s.indexes[0].fieldNumbers[1] = 7; },
        ec::InvalidIndexField, "7", "Primary"},
       {"BLOB key field",
-       [](TableSpec& s) {
+       [](TableSchema& s) {
          s.fields.push_back(Def(3, "Memo", fcBlob, 0, fsMemo));
          s.indexes.push_back(IndexDef("ByMemo", {3}));
        }, ec::InvalidIndexFieldType, "", "ByMemo"},
-      {"secondary name beginning with a digit", [](TableSpec& s) { s.indexes.push_back(IndexDef("1st", {2})); },
+      {"secondary name beginning with a digit", [](TableSchema& s) { s.indexes.push_back(IndexDef("1st", {2})); },
        ec::InvalidIndexName, "", "1st"},
       {"duplicate index name after the cut",
-       [](TableSpec& s) {
+       [](TableSchema& s) {
          s.indexes.push_back(IndexDef(std::string(30, 'K') + "1", {2}));
          s.indexes.push_back(IndexDef(std::string(30, 'k') + "2", {2}));
        }, ec::IndexExists, "", "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk2"},
       {"key of 1035 bytes",
-       [](TableSpec& s) {
+       [](TableSchema& s) {
          s.fields[1].declaredSize = 250;
          s.fields.push_back(Def(3, "B", fcString, 250));
          s.fields.push_back(Def(4, "C", fcString, 250));
@@ -93,7 +93,7 @@ TEST(TableDefinitionChecks, EachFaultIsRefusedWithItsCodeAndDetails) {
          s.indexes[0] = IndexDef("", {2, 3, 4, 5, 6});  // 4 x 252 + 27 = 1035
        }, ec::InvalidKeySize, "", "Primary"},
       {"secondary with the primary fields above 16",
-       [](TableSpec& s) {
+       [](TableSchema& s) {
          std::vector<uint16_t> all;
          for (uint16_t n = 3; n <= 18; ++n) {
            s.fields.push_back(Def(n, "F" + std::to_string(n), fcSmallInt));
@@ -104,18 +104,18 @@ TEST(TableDefinitionChecks, EachFaultIsRefusedWithItsCodeAndDetails) {
          s.indexes.push_back(IndexDef("Wide", all));
        }, ec::IndexLimits, "", "Wide"},
       {"33 BLOB fields",
-       [](TableSpec& s) {
+       [](TableSchema& s) {
          for (uint16_t n = 3; n <= 35; ++n) s.fields.push_back(Def(n, "M" + std::to_string(n), fcBlob, 0, fsMemo));
        }, ec::BlobLimits, "", ""},
       {"record above 65535 bytes",
-       [](TableSpec& s) {
+       [](TableSchema& s) {
          for (uint16_t n = 3; n <= 300; ++n) s.fields.push_back(Def(n, "S" + std::to_string(n), fcString, 250));
        }, ec::MaxRecordSize, "", ""},
-      {"password of 16", [](TableSpec& s) {
+      {"password of 16", [](TableSchema& s) {
          s.encrypted = true;
          s.password = "0123456789abcdef";
        }, ec::InvalidPassword, "", ""},
-      {"password of 15 behind a blank", [](TableSpec& s) {
+      {"password of 15 behind a blank", [](TableSchema& s) {
          s.encrypted = true;
          s.password = " 0123456789abcde";
        }, ec::InvalidPassword, "", ""},
@@ -125,14 +125,9 @@ TEST(TableDefinitionChecks, EachFaultIsRefusedWithItsCodeAndDetails) {
     // An existing table of the name survives every refused definition.
     const std::string before = "existing table bytes";
     dir.Write("t.DAT", before);
-    TableSpec spec{{Def(1, "Id", fcInteger), Def(2, "Name", fcString, 20)}, {IndexDef("", {1})}};
+    TableSchema spec = testing_support::IdTableSpec().Field("Name", fcString, 20);
     c.mutate(spec);
-    TDataFile table;
-    table.SetExclusive(true);
-    table.SetFileName(dir.Path("t.DAT"));
-    EVarnelEngineError e = CatchEngineError([&] {
-      table.CreateTable(0, 0, 1, 0, spec.encrypted, spec.password, "", 512, spec.fields, spec.indexes);
-    });
+    EVarnelEngineError e = CatchEngineError([&] { spec.Create(dir.Path("t.DAT")); });
     EXPECT_EQ(e.ErrorCode(), c.code);
     EXPECT_EQ(GetEngineSession()->FieldName, c.field);
     EXPECT_EQ(GetEngineSession()->IndexName, c.index);
@@ -147,7 +142,7 @@ TEST(TableDefinitionChecks, AcceptedTextsAndCompletedDefinition) {
                                          Def(3, "Id", fcInteger, 9, fsAutoInc), Def(4, "N", fcInteger)};
   fields[0].defaultValue = "now";
   fields[1].declaredDecimals = 3;
-  std::vector<IndexDescriptor> indexes = {IndexDef("", {3}), IndexDef(" ByN ", {4}, false)};
+  std::vector<IndexDescriptor> indexes = {IndexDef("", {3}), IndexDef(" ByN ", {4}, kDuplicates)};
   ValidateTableDefinition("t.DAT", 0, 0, false, "", 512, fields, indexes);
   EXPECT_EQ(fields[0].name, "Stamp");
   EXPECT_EQ(fields[1].storageSize, 251);
@@ -191,14 +186,18 @@ class TableCreateTest : public TableTest {};
 
 TEST_F(TableCreateTest, GoldenBytesOfAllThreeFiles) {
   ClockGuard clock(45000.5);
-  TableSpec spec;
-  spec.fields = {Def(1, "Name", fcString, 10), Def(2, "Born", fcDate),     Def(3, "Weight", fcFloat),
-                 Def(4, "Price", fcBCD),       Def(5, "Active", fcBoolean), Def(6, "Id", fcInteger, 0, fsAutoInc),
-                 Def(7, "Notes", fcBlob, 0, fsMemo)};
-  spec.fields[3].declaredDecimals = 2;
-  spec.indexes = {IndexDef("", {6}), IndexDef("ByName", {1}, false, true, true)};
-  spec.description = "golden";
-  Create(spec);
+  Create(TableSchema()
+             .Field("Name", fcString, 10)
+             .Field("Born", fcDate)
+             .Field("Weight", fcFloat)
+             .Field("Price", fcBCD)
+             .Decimals(2)
+             .Field("Active", fcBoolean)
+             .Field("Id", fcInteger, 0, fsAutoInc)
+             .Field("Notes", fcBlob, 0, fsMemo)
+             .Primary({6})
+             .Index("ByName", {1}, kCaseInsensitive | kDescending)
+             .Describe("golden"));
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"t.BLB", "t.DAT", "t.IDX"}));
   const std::string data = dir_.Read("t.DAT");
   ASSERT_EQ(data.size(), 127u + 7 * 768);
@@ -217,8 +216,7 @@ TEST_F(TableCreateTest, FailureAfterTheFilesExistLeavesNoFile) {
       {platform::fault::Op::kWrite, 1}, {platform::fault::Op::kWrite, 3}, {platform::fault::Op::kWrite, 6}};
   for (auto [op, n] : faults) {
     SCOPED_TRACE(n);
-    TableSpec spec = IntTable();
-    spec.fields.push_back(Def(2, "Memo", fcBlob, 0, fsMemo));
+    const TableSchema spec = IntTable().Field("Memo", fcBlob, 0, fsMemo);
     platform::fault::ScopedFaults faultsScope;
     platform::fault::FailNth(op, n, 5 /* EIO */);
     EXPECT_NE(CatchEngineError([&] { Create(spec); }).ErrorCode(), 0);
@@ -228,13 +226,9 @@ TEST_F(TableCreateTest, FailureAfterTheFilesExistLeavesNoFile) {
 }
 
 TEST_F(TableCreateTest, EncryptedTableOf86FieldsRoundTripsAndOpensByPassword) {
-  TableSpec spec;
-  for (uint16_t n = 1; n <= 86; ++n) spec.fields.push_back(Def(n, "Field" + std::to_string(n), n % 2 ? fcInteger : fcString, 12));
-  spec.indexes = {IndexDef("", {1})};
-  spec.encrypted = true;
-  spec.password = "Secret";
-  spec.description = "eighty-six";
-  Create(spec);
+  TableSchema spec;
+  for (int n = 1; n <= 86; ++n) spec.Field("Field" + std::to_string(n), n % 2 ? fcInteger : fcString, 12);
+  Create(spec.Primary({1}).Encrypt("Secret").Describe("eighty-six"));
   EXPECT_EQ(GetEngineSession()->Passwords().Count(), 0u);  // added for the creation only
   // The descriptor block is one cipher run whose length counts modulo 65536:
   // its first 512 bytes are enciphered, the rest is plain (the stored format).
@@ -274,9 +268,7 @@ TEST_F(TableCreateTest, EncryptedTableOf86FieldsRoundTripsAndOpensByPassword) {
 }
 
 TEST_F(TableCreateTest, RenameAndEmpty) {
-  TableSpec spec = IntTable();
-  spec.fields.push_back(Def(2, "Memo", fcBlob, 0, fsMemo));
-  Create(spec);
+  Create(IntTable().Field("Memo", fcBlob, 0, fsMemo));
   Create(IntTable(), "other.DAT");
   TDataFile table;
   table.SetFileName(dir_.Path("t.DAT"));

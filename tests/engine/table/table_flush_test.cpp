@@ -11,9 +11,7 @@ namespace {
 class TableFlushTest : public TableTest {};
 
 TEST_F(TableFlushTest, FlushFailingPartWayLeavesAllThreeFilesAsTheyWere) {
-  TableSpec spec = IntTable();
-  spec.fields.push_back(Def(2, "Memo", fcBlob, 0, fsMemo));
-  Create(spec);
+  Create(IntTable().Field("Memo", fcBlob, 0, fsMemo));
   // Records, data header, index header, BLOB header: each write fails once.
   for (int failing = 1; failing <= 4; ++failing) {
     SCOPED_TRACE(failing);

@@ -25,16 +25,20 @@ std::string Hex(const uint8_t* p, size_t n) {
 class TableKeysValuesTest : public TableTest {
  protected:
   void SetUp() override {
-    TableSpec spec;
-    spec.fields = {Def(1, "Id", fcInteger, 0, fsAutoInc), Def(2, "N", fcInteger), Def(3, "Text", fcString, 5),
-                   Def(4, "Flag", fcBoolean), Def(5, "Calc", fcInteger), Def(6, "Memo", fcBlob, 0, fsMemo)};
-    spec.fields[4].calculated = true;
-    spec.indexes = {IndexDef("", {1}),
-                    IndexDef("NUp", {2}, true),
-                    IndexDef("NDownField", {2}, true),
-                    IndexDef("NDownIndex", {2}, true, false, true),
-                    IndexDef("NMany", {2}, false),
-                    IndexDef("TextCi", {3}, true, true)};
+    TableSchema spec = TableSchema()
+                           .Field("Id", fcInteger, 0, fsAutoInc)
+                           .Field("N", fcInteger)
+                           .Field("Text", fcString, 5)
+                           .Field("Flag", fcBoolean)
+                           .Field("Calc", fcInteger)
+                           .Field("Memo", fcBlob, 0, fsMemo)
+                           .Primary({1})
+                           .Index("NUp", {2})
+                           .Index("NDownField", {2})
+                           .Index("NDownIndex", {2}, kUnique | kDescending)
+                           .Index("NMany", {2}, kDuplicates)
+                           .Index("TextCi", {3}, kUnique | kCaseInsensitive);
+    spec.fields[4].calculated = true;  // without an expression
     spec.indexes[2].fieldDescending[0] = 1;
     Create(spec);
     Open(table_, true);

@@ -12,9 +12,7 @@ using testing_support::ChildProcess;
 class TableLocksTest : public TableTest {
  protected:
   void SetUp() override {
-    TableSpec spec = IntTable();
-    spec.fields.push_back(Def(2, "Memo", fcBlob, 0, fsMemo));
-    Create(spec);
+    Create(IntTable().Field("Memo", fcBlob, 0, fsMemo));
     // Three records, so that record locks have records to name.
     TDataFile table;
     Open(table, true);

@@ -19,10 +19,7 @@ struct Corruption {
 std::string U16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
 
 TEST_F(TableOpenTest, RefusedOpenLeavesTheFileByteIdentical) {
-  TableSpec spec = IntTable();
-  spec.fields.push_back(Def(2, "Memo", fcBlob, 0, fsMemo));
-  spec.fields.push_back(Def(3, "Name", fcString, 10));
-  Create(spec);
+  Create(IntTable().Field("Memo", fcBlob, 0, fsMemo).Field("Name", fcString, 10));
   const std::string good = dir_.Read("t.DAT");
   const size_t d3 = kDataHeaderSize + 2 * kFieldDescriptorSize;  // descriptor of Name
   const Corruption cases[] = {

@@ -34,11 +34,16 @@ inline constexpr uint16_t kId = 1, kName = 2, kScore = 3, kMemo = 4;
 
 // Id under the primary index, "ByName" and "ByScore" non-unique; Score must
 // not be below 0.
-inline TableSpec JournalTable() {
-  TableSpec spec{{Def(kId, "Id", fcInteger), Def(kName, "Name", fcString, 20), Def(kScore, "Score", fcInteger),
-                  Def(kMemo, "Memo", fcBlob, 0, fsMemo)},
-                 {IndexDef("", {kId}), IndexDef("ByName", {kName}, false), IndexDef("ByScore", {kScore}, false)}};
-  spec.fields[2].minimum = "0";
+inline TableSchema JournalTable() {
+  TableSchema spec = TableSchema()
+                         .Field("Id", fcInteger)
+                         .Field("Name", fcString, 20)
+                         .Field("Score", fcInteger)
+                         .Field("Memo", fcBlob, 0, fsMemo)
+                         .Primary({kId})
+                         .Index("ByName", {kName}, kDuplicates)
+                         .Index("ByScore", {kScore}, kDuplicates);
+  spec.fields[kScore - 1].minimum = "0";
   return spec;
 }
 
