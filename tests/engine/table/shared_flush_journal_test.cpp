@@ -172,6 +172,43 @@ TEST_F(SharedFlushJournalTest, FailedSaveOfAMemoLargerThanTheCachePutsTheFilesBa
   EXPECT_TRUE(ReadRow(t, buffer.data()).memo == memo);
 }
 
+// Every write failing from the kth on: the flush cannot put the files back
+// either, so its journal must stay for the next cursor to play back.
+TEST_F(SharedFlushJournalTest, FailedWritesThatCannotBePutBackAreUndoneByTheNextOpen) {
+  MakeTable(false);
+  Save(".base");
+  std::vector<Row> before;
+  {
+    TDataFile t;
+    Open(t);
+    before = AllRows(t);
+  }
+  for (const Write& w : kWrites) {
+    for (int k = 1;; ++k) {
+      ASSERT_LT(k, 200) << "the write never got through";
+      SCOPED_TRACE(std::string(w.name) + ", every write failing from " + std::to_string(k));
+      Restore(".base");
+      int64_t injected = 0;
+      {
+        TDataFile t;
+        Open(t);
+        fault::ScopedFaults faults;
+        fault::FailNth(fault::Op::kWrite, k, EIO, -1);
+        try {
+          w.run(t);
+        } catch (const EVarnelEngineError&) {
+        }
+        injected = fault::Injected();
+      }
+      if (injected == 0) break;
+      TDataFile fresh;
+      Open(fresh);
+      ASSERT_EQ(AllRows(fresh), before);
+      ASSERT_EQ(CheckOnDisk(), "");
+    }
+  }
+}
+
 // Another cursor's insert between two writes of this one grows the files
 // this one measured before: failing the second write keeps what it added.
 TEST_F(SharedFlushJournalTest, FailedWriteAfterAPeersInsertKeepsThePeersRow) {

@@ -169,6 +169,55 @@ TEST_F(WriterDeath, ADeleteWithABlobKilledAtAnyWriteLeavesTheTableBeforeOrAfterI
   DieAtEveryWritePoint(after, [](TDataFile& t) { DeleteRow(t, 12); });
 }
 
+// Rewrites a journal in its first format: magic "ZJOURNL1" and FNV-1a
+// checksums over the header and over each part.
+void ToFirstJournalFormat(const std::string& path) {
+  std::string b;
+  {
+    std::ifstream in(path, std::ios::binary);
+    b.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto fnv = [&](size_t at, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<uint8_t>(b[at + i])) * 16777619u;
+    return h;
+  };
+  auto put = [&](size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  auto get = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(b[at + i])} << (8 * i);
+    return v;
+  };
+  ASSERT_GE(b.size(), 40u);
+  b[7] = '1';
+  put(36, fnv(0, 36));
+  for (size_t pos = 40; pos + 16 <= b.size() && b.compare(pos, 4, "PART") == 0;) {
+    const size_t body = 8 + get(pos + 4);
+    if (pos + body + 8 > b.size()) break;
+    put(pos + body + 4, fnv(pos, body));
+    pos += body + 8;
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+}
+
+// A writer of the first journal format killed in its write: its journal is
+// still played back.
+TEST_F(WriterDeath, AJournalOfTheFirstFormatLeftByAKilledWriterIsPlayedBack) {
+  int hot = 0;
+  for (int n = 2;; ++n) {
+    Reset();
+    if (!DiesAt(n, false, [](TDataFile& t) { InsertRow(t, VersionOf(100, 0)); })) break;
+    if (platform::SizeExactly(dir_.Path("t.JNL")) <= 0) continue;
+    ++hot;
+    ToFirstJournalFormat(dir_.Path("t.JNL"));
+    ExpectOneOf(before_, "death at write " + std::to_string(n));
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(hot, 3);
+}
+
 TEST_F(WriterDeath, AnExclusiveTableKilledWhileWritingOrClosingIsAsAtItsOpenOrAfterItsClose) {
   // A few hundred changes: enough for the caches to write some early.
   std::map<int32_t, Row> after = before_;
