@@ -1,6 +1,7 @@
 // The edge cases of sessions and databases, one table.
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "support/components_fixture.h"
 #include "engine/file_session.h"
@@ -11,6 +12,8 @@ struct EdgeCase {
   const char* name;
   std::function<void()> body;
 };
+// A case prints as its name, not as the bytes of its function object.
+inline void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 void DefaultSessionAfterStart() {
   ASSERT_EQ(Sessions().Count(), 1);
