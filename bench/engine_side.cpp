@@ -8,32 +8,14 @@
 #include "engine/engine_error_code.h"
 #include "engine/expr/expression_node.h"
 #include "engine/format/le_codec.h"
+#include "support/expression_nodes.h"
+#include "support/table_schema.h"
 
 namespace bench {
 namespace {
 
 constexpr uint16_t kId = 1, kName = 2, kDay = 3, kMemo = 4;
 const char* const kExtensions[] = {".DAT", ".IDX", ".BLB"};
-
-FieldDescriptor Field(uint16_t number, const char* name, FieldTypeCode type, uint8_t size = 0,
-                      FieldSubtypeCode subtype = fsNone) {
-  FieldDescriptor f;
-  f.fieldNumber = number;
-  f.name = name;
-  f.type = type;
-  f.subtype = subtype;
-  f.declaredSize = size;
-  return f;
-}
-
-IndexDescriptor Index(const char* name, uint16_t field, bool unique, bool caseInsensitive) {
-  IndexDescriptor d;
-  d.name = name;
-  d.unique = unique;
-  d.caseInsensitive = caseInsensitive;
-  d.fieldNumbers[0] = field;
-  return d;
-}
 
 void PutInt(TDataFile& t, uint8_t* record, uint16_t field, int32_t value) {
   uint8_t bytes[4];
@@ -52,30 +34,11 @@ void Expect(EngineErrorCode status, const char* what) {
   if (status != ec::None) throw std::runtime_error(std::string("engine: ") + what + " " + std::to_string(status));
 }
 
-ExpressionPtr DayConstant(int32_t day) {
-  auto n = std::make_unique<ExpressionNode>();
-  n->Kind = nkConstant;
-  n->DataType = fcDate;
-  n->Size = 4;
-  SetValueI32(*n, day);
-  return n;
-}
+ExpressionPtr DayConstant(int32_t day) { return ConstantNode(IntValue(day, fcDate)); }
 
 // d BETWEEN low AND high.
 ExpressionPtr DayRange(const FieldDescriptor& d, int32_t low, int32_t high) {
-  auto column = std::make_unique<ExpressionNode>();
-  column->Kind = nkColumn;
-  column->ColumnName = d.name;
-  column->FieldNumber = d.fieldNumber;
-  column->DataType = d.type;
-  column->Size = d.storageSize;
-  auto between = std::make_unique<ExpressionNode>();
-  between->Kind = nkPredicate;
-  between->Operator = opBetween;
-  between->DataType = fcBoolean;
-  between->Size = 2;
-  between->Left = std::move(column);
-  between->Right = DayConstant(low);
+  ExpressionPtr between = OperatorNode(nkPredicate, opBetween, ColumnNode(d), DayConstant(low));
   between->Right->Right = DayConstant(high);
   return between;
 }
@@ -91,10 +54,10 @@ EngineSide::~EngineSide() {
 void EngineSide::CreateTable() {
   Close();
   for (const char* extension : kExtensions) std::filesystem::remove(directory_ + "/bench" + extension);
-  std::vector<FieldDescriptor> fields = {Field(kId, "id", fcInteger), Field(kName, "name", fcString, kNameLength),
-                                         Field(kDay, "d", fcDate), Field(kMemo, "memo", fcBlob, 0, fsMemo)};
-  std::vector<IndexDescriptor> indexes = {Index("", kId, true, false), Index("ByName", kName, false, true),
-                                          Index("ByDate", kDay, false, false)};
+  std::vector<FieldDescriptor> fields = {Def(kId, "id", fcInteger), Def(kName, "name", fcString, kNameLength),
+                                         Def(kDay, "d", fcDate), Def(kMemo, "memo", fcBlob, 0, fsMemo)};
+  std::vector<IndexDescriptor> indexes = {IndexDef("", {kId}), IndexDef("ByName", {kName}, kCaseInsensitive),
+                                          IndexDef("ByDate", {kDay}, kDuplicates)};
   TDataFile maker;
   maker.SetExclusive(true);
   maker.SetFileName(directory_ + "/bench.DAT");

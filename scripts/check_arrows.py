@@ -11,7 +11,8 @@ import sys
 
 # The layer table: folder -> the code folders its files may include (its own
 # folder is always allowed). A test folder may include its own files, the
-# shared test support, the fuzz helpers and what its code folder may use.
+# shared test support, the fuzz helpers and what its code folder may use; a
+# benchmark folder may include the shared test support and fuzz helpers too.
 LAYERS = {
     "platform": [],
     "engine": ["platform"],
@@ -60,7 +61,7 @@ def folder_of(path):
 
 def allowed_targets(row):
     if row in LAYERS:
-        return [row] + LAYERS[row] + (TEST_SHARED if row.startswith("tests/") else [])
+        return [row] + LAYERS[row] + (TEST_SHARED if row.startswith(("tests/", "bench")) else [])
     if row.startswith("tests/"):
         code = row[len("tests/"):]
         return [row, code] + LAYERS.get(code, []) + TEST_SHARED

@@ -18,7 +18,7 @@
 #include "engine/table/data_file.h"
 #include "engine/engine_error.h"
 #include "engine/expr/expression_node.h"
-#include "engine/expr/expression_nodes.h"
+#include "support/expression_nodes.h"
 #include "engine/index/index_file.h"
 #include "engine/format/le_codec.h"
 #include "engine/table_fixture.h"

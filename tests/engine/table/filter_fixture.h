@@ -20,7 +20,7 @@
 #include "engine/format/le_codec.h"
 #include "engine/table/record.h"
 #include "engine/engine_fixture.h"
-#include "engine/expr/expression_nodes.h"
+#include "support/expression_nodes.h"
 #include "platform/win1252.h"
 #include "support/table_schema.h"
 #include "support/temp_dir.h"
