@@ -23,6 +23,7 @@
 #include "bench/repair_figure.h"
 #include "bench/sqlite_side.h"
 #include "engine/file_session.h"
+#include "support/engine_running.h"
 
 namespace {
 
@@ -68,15 +69,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   }
   return !options.sizes.empty();
 }
-
-// Starts the engine for the life of the object.
-class EngineRunning {
- public:
-  EngineRunning() { InitializeEngine(); }
-  ~EngineRunning() { ShutdownEngine(); }
-  EngineRunning(const EngineRunning&) = delete;
-  EngineRunning& operator=(const EngineRunning&) = delete;
-};
 
 void PrintTable(const SizeFigures& size) {
   std::printf("\n%d rows\n", size.rows);

@@ -23,16 +23,9 @@
 #include "engine/file_session.h"
 #include "engine/format/le_codec.h"
 #include "engine/varnel_engine_error.h"
+#include "support/engine_running.h"
 #include "support/table_schema.h"
 
-// The engine for the life of the object: InitializeEngine, then ShutdownEngine.
-class EngineRunning {
- public:
-  EngineRunning() { InitializeEngine(); }
-  ~EngineRunning() { ShutdownEngine(); }
-  EngineRunning(const EngineRunning&) = delete;
-  EngineRunning& operator=(const EngineRunning&) = delete;
-};
 
 // Runs body and returns the engine error it raised; fails the test when it
 // raises nothing (the result then has code 0).
