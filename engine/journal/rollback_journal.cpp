@@ -210,6 +210,11 @@ void TRollbackJournal::TakeGaps(int slot, int64_t offset, int64_t end,
   // Not covered by an earlier part, nor taken by the part under way.
   scratch_.clear();
   Uncovered(covered_[slot], offset, end, scratch_);
+  if (!unchanged_[slot].empty()) {
+    scratch2_.clear();
+    for (const auto& [from, to] : scratch_) Uncovered(unchanged_[slot], from, to, scratch2_);
+    scratch_.swap(scratch2_);
+  }
   for (const auto& [from, to] : scratch_) Uncovered(pending_[slot], from, to, gaps);
   for (const auto& [from, to] : gaps) AddRange(pending_[slot], from, to);
 }
@@ -225,6 +230,7 @@ void TRollbackJournal::ClearState() {
   }
   for (auto& c : covered_) c.clear();
   for (auto& p : pending_) p.clear();
+  DropUnchanged();
   started_ = false;
   broken_ = false;
 }
@@ -246,6 +252,15 @@ void TRollbackJournal::AddImage(TFileHandler& file, int64_t offset, const uint8_
     const size_t n = static_cast<size_t>(to - from);
     std::memcpy(PutImage(slot, from, n), bytes + (from - offset), n);
   }
+}
+
+void TRollbackJournal::AddUnchanged(TFileHandler& file, int64_t offset, int64_t length) {
+  const int slot = SlotOf(file);
+  if (slot >= 0 && started_ && length > 0) AddRange(unchanged_[slot], offset, offset + length);
+}
+
+void TRollbackJournal::DropUnchanged() {
+  for (auto& u : unchanged_) u.clear();
 }
 
 uint8_t* TRollbackJournal::PutImage(int slot, int64_t offset, size_t length) {
