@@ -19,7 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +83,9 @@ class TRollbackJournal : public TWriteJournal {
   static bool PlayBack(const std::string& path, const Files& files);
 
  private:
-  using Ranges = std::map<int64_t, int64_t>;  // start -> end
+  // (start, end) pairs in order, apart from each other; their room is kept
+  // from write to write.
+  using Ranges = std::vector<std::pair<int64_t, int64_t>>;
   using Gaps = std::vector<std::pair<int64_t, int64_t>>;
 
   int SlotOf(const TFileHandler& file) const;
