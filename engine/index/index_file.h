@@ -126,6 +126,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   // write scope found it; false when not known (appended tells a page
   // appended in the scope).
   bool KnownPageImage(uint32_t offset, uint8_t* image, bool& appended);
+  // The disk image FlushPages is about to write at offset, when it is the
+  // plain one (not enciphered); false otherwise.
+  bool PendingPlainImage(uint32_t offset, uint8_t* image) const;
   // Notes that WriteHeader has just put the header image on disk.
   void NoteHeaderWritten();
   void ForgetHeaderImage() { writtenHeaderKnown_ = false; }

@@ -111,6 +111,10 @@ bool TIndexFile::KnownPageImage(uint32_t offset, uint8_t* image, bool& appended)
   return true;
 }
 
+bool TIndexFile::PendingPlainImage(uint32_t offset, uint8_t* image) const {
+  return !owner_->IsEncrypted() && cache_.PendingImage(offset, image);
+}
+
 void TIndexFile::NoteHeaderWritten() {
   // WriteHeader has just encoded header_ into writtenHeader_ and written
   // those bytes; header_ has not changed since.

@@ -241,6 +241,13 @@ std::vector<uint32_t> PageCache::DirtyOffsets() const {
   return offsets;
 }
 
+bool PageCache::PendingImage(uint32_t offset, uint8_t* image) const {
+  for (const auto& list : lists_)
+    for (const auto& p : list)
+      if (p->Offset() == offset) return p->Dirty() && !p->Pinned() && p->EncodeImage(image);
+  return false;
+}
+
 void PageCache::FlushPages() {
   dirty_.clear();
   for (auto& list : lists_)

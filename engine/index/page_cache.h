@@ -79,6 +79,9 @@ class PageCache : private PageWatcher {
   void FlushPages();
   // Offsets of the pages FlushPages would write.
   std::vector<uint32_t> DirtyOffsets() const;
+  // The plain image FlushPages would write at offset (a dirty unpinned
+  // page); false when there is none or it does not encode.
+  bool PendingImage(uint32_t offset, uint8_t* image) const;
   // Frees clean unpinned pages from the back until each list is within its bound.
   void TrimPageCache();
   // Trims; when a list is still over its bound, writes the dirty pages that

@@ -76,11 +76,13 @@ int64_t GetI64(const uint8_t* at) {
   return static_cast<int64_t>(uint64_t{le::GetU32(at)} | (uint64_t{le::GetU32(at + 4)} << 32));
 }
 
-using Ranges = std::map<int64_t, int64_t>;  // start -> end, apart from each other
+using Range = std::pair<int64_t, int64_t>;  // start, end
+using Ranges = std::vector<Range>;           // in order, apart from each other
 
 // Appends to out the pieces of [from, to) that no range covers.
-void Uncovered(const Ranges& ranges, int64_t from, int64_t to, std::vector<std::pair<int64_t, int64_t>>& out) {
-  auto it = ranges.upper_bound(from);
+void Uncovered(const Ranges& ranges, int64_t from, int64_t to, std::vector<Range>& out) {
+  auto it = std::upper_bound(ranges.begin(), ranges.end(), from,
+                             [](int64_t at, const Range& r) { return at < r.first; });
   if (it != ranges.begin()) --it;
   int64_t at = from;
   for (; it != ranges.end() && it->first < to; ++it) {
@@ -91,21 +93,22 @@ void Uncovered(const Ranges& ranges, int64_t from, int64_t to, std::vector<std::
   if (at < to) out.push_back({at, to});
 }
 
+// Adds [from, to), joined with the ranges it overlaps or touches (apart
+// from each other, the ranges end in order too).
 void AddRange(Ranges& ranges, int64_t from, int64_t to) {
-  auto next = ranges.lower_bound(from);
-  if (next != ranges.begin()) {
-    auto prev = std::prev(next);
-    if (prev->second >= from) {
-      from = prev->first;
-      to = std::max(to, prev->second);
-      ranges.erase(prev);
-    }
+  auto first = std::lower_bound(ranges.begin(), ranges.end(), from,
+                                [](const Range& r, int64_t at) { return r.second < at; });
+  auto last = first;
+  for (; last != ranges.end() && last->first <= to; ++last) {
+    from = std::min(from, last->first);
+    to = std::max(to, last->second);
   }
-  for (next = ranges.lower_bound(from); next != ranges.end() && next->first <= to;) {
-    to = std::max(to, next->second);
-    next = ranges.erase(next);
+  if (first == last) {
+    ranges.insert(first, {from, to});
+    return;
   }
-  ranges[from] = to;
+  *first = {from, to};
+  ranges.erase(first + 1, last);
 }
 
 }  // namespace
@@ -210,6 +213,11 @@ void TRollbackJournal::TakeGaps(int slot, int64_t offset, int64_t end,
   // Not covered by an earlier part, nor taken by the part under way.
   scratch_.clear();
   Uncovered(covered_[slot], offset, end, scratch_);
+  if (!unchanged_[slot].empty()) {
+    scratch2_.clear();
+    for (const auto& [from, to] : scratch_) Uncovered(unchanged_[slot], from, to, scratch2_);
+    scratch_.swap(scratch2_);
+  }
   for (const auto& [from, to] : scratch_) Uncovered(pending_[slot], from, to, gaps);
   for (const auto& [from, to] : gaps) AddRange(pending_[slot], from, to);
 }
@@ -225,6 +233,7 @@ void TRollbackJournal::ClearState() {
   }
   for (auto& c : covered_) c.clear();
   for (auto& p : pending_) p.clear();
+  DropUnchanged();
   started_ = false;
   broken_ = false;
 }
@@ -246,6 +255,15 @@ void TRollbackJournal::AddImage(TFileHandler& file, int64_t offset, const uint8_
     const size_t n = static_cast<size_t>(to - from);
     std::memcpy(PutImage(slot, from, n), bytes + (from - offset), n);
   }
+}
+
+void TRollbackJournal::AddUnchanged(TFileHandler& file, int64_t offset, int64_t length) {
+  const int slot = SlotOf(file);
+  if (slot >= 0 && started_ && length > 0) AddRange(unchanged_[slot], offset, offset + length);
+}
+
+void TRollbackJournal::DropUnchanged() {
+  for (auto& u : unchanged_) u.clear();
 }
 
 uint8_t* TRollbackJournal::PutImage(int slot, int64_t offset, size_t length) {

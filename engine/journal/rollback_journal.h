@@ -19,7 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +58,11 @@ class TRollbackJournal : public TWriteJournal {
   void BeginPart();
   void AddImage(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length);
   void EndPart();
+  // The writes to come leave the bytes of [offset, offset + length) that no
+  // image covers as they are: they need none. Holds until DropUnchanged or
+  // Finish; nothing else may write there meanwhile.
+  void AddUnchanged(TFileHandler& file, int64_t offset, int64_t length);
+  void DropUnchanged();
 
   // TWriteJournal: the before-image of what is about to change, read from
   // the file, as a part of its own.
@@ -79,7 +83,9 @@ class TRollbackJournal : public TWriteJournal {
   static bool PlayBack(const std::string& path, const Files& files);
 
  private:
-  using Ranges = std::map<int64_t, int64_t>;  // start -> end
+  // (start, end) pairs in order, apart from each other; their room is kept
+  // from write to write.
+  using Ranges = std::vector<std::pair<int64_t, int64_t>>;
   using Gaps = std::vector<std::pair<int64_t, int64_t>>;
 
   int SlotOf(const TFileHandler& file) const;
@@ -111,12 +117,13 @@ class TRollbackJournal : public TWriteJournal {
   std::array<int64_t, kSlotCount> sizes_{};  // at the start; -1: no such file
   std::array<Ranges, kSlotCount> covered_;   // by parts on disk
   std::array<Ranges, kSlotCount> pending_;   // by the part under way
+  std::array<Ranges, kSlotCount> unchanged_;  // left as they are (AddUnchanged)
   // What is written next: the first used_ bytes of buffer_, whose room is
   // kept between writes (up to a bound).
   std::unique_ptr<uint8_t[]> buffer_;
   size_t used_ = 0, capacity_ = 0;
   size_t partAt_ = 0;  // where the part under way starts in buffer_
-  Gaps gaps_, scratch_;
+  Gaps gaps_, scratch_, scratch2_;
   bool inPart_ = false;
   bool broken_ = false;  // a failed write could not be taken back
 };

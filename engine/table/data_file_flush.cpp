@@ -77,6 +77,28 @@ class FlushJournal {
     expected_ += images_.back().length;
     images_.pop_back();
   }
+  // The last image shrinks to the runs of 32-byte blocks that after (what
+  // the flush will write there, as long as the image) changes.
+  void Narrow(const uint8_t* after) {
+    constexpr size_t kBlock = 32;
+    const Image whole = images_.back();
+    DropLast();
+    narrowed_.push_back({whole.file, whole.offset, whole.length});
+    const uint8_t* before = chunks_.back().bytes.get() + whole.at;
+    auto changed = [&](size_t at) {
+      return std::memcmp(before + at, after + at, std::min(kBlock, whole.length - at)) != 0;
+    };
+    for (size_t i = 0; i < whole.length; i += kBlock) {
+      if (!changed(i)) continue;
+      size_t to = i + kBlock;
+      while (to < whole.length && changed(to)) to += kBlock;
+      to = std::min(to, size_t{whole.length});
+      // The room lies at or before the bytes it takes (the image was the
+      // last of the newest chunk): a forward move.
+      std::memmove(Room(*whole.file, whole.offset + static_cast<int64_t>(i), to - i), before + i, to - i);
+      i = to;
+    }
+  }
   void Keep(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) {
     std::memcpy(Room(file, offset, length), bytes, length);
   }
@@ -110,6 +132,7 @@ class FlushJournal {
       }
       disk.AddImage(*image.file, image.offset, bytes, image.length);
     }
+    for (const Span& span : narrowed_) disk.AddUnchanged(*span.file, span.offset, span.length);
     disk.EndPart();
   }
   // Best effort: writes the saved bytes back and cuts each tracked file to
@@ -169,6 +192,11 @@ class FlushJournal {
     TFileHandler* file;
     int64_t size;
   };
+  struct Span {
+    TFileHandler* file;
+    int64_t offset;
+    int64_t length;
+  };
   void NewChunk(size_t length) {
     Chunk chunk;
     chunk.size = std::max(length, std::min(expected_, kChunk));
@@ -220,6 +248,7 @@ class FlushJournal {
   size_t expected_;  // bytes still to come at most
   std::vector<Image> images_;
   std::vector<Size> sizes_;
+  std::vector<Span> narrowed_;  // images cut to what the flush changes
   std::unique_ptr<uint8_t[]>& spare_;
   std::string spillFolder_;  // empty: everything stays in memory
   platform::File spill_;
@@ -275,10 +304,14 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
       if (fromMemory) journal.DropLast();
       journal.Save(index, 0, kIndexHeaderSize);
     }
+    std::array<uint8_t, kIndexPageSize> after;
     for (uint32_t offset : dirtyPages) {
       bool appended = false;
-      if (fromMemory && index.KnownPageImage(offset, journal.Room(index, offset, kIndexPageSize), appended))
+      if (fromMemory && index.KnownPageImage(offset, journal.Room(index, offset, kIndexPageSize), appended)) {
+        // Only the bytes the page write changes need their before-image.
+        if (index.PendingPlainImage(offset, after.data())) journal.Narrow(after.data());
         continue;
+      }
       if (fromMemory) journal.DropLast();
       journal.Save(index, offset, kIndexPageSize);
     }
@@ -330,6 +363,7 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
     // When they cannot all go back, the journal on disk stays hot: it holds
     // every before-image, and the next lock on the table plays it back.
     const bool armed = journal_.Armed();
+    journal_.DropUnchanged();  // the bytes are as before again: later images read them
     journal_.SetArmed(false);
     if (!journal.Restore() && armed && !exclusive_) journal_.Abandon();
     journal_.SetArmed(armed);
