@@ -202,7 +202,7 @@ void TFileHandler::Truncate() {
   if (readOnly_) Raise(ec::WriteError);
   if (journal_) journal_->BeforeChange(*this, position_, -1);
   const bool cut = file_.Truncate(position_) == 0;
-  knownSize_ = cut && knownSize_ >= 0 ? position_ : -1;
+  FollowTruncate(position_, cut);
   if (!cut) Raise(ec::WriteError);
 }
 
@@ -229,6 +229,11 @@ void TFileHandler::FollowWrite(int64_t offset, size_t done, bool whole) {
   if (knownSize_ < 0) return;
   // A failed write may have grown the file by any part of it.
   knownSize_ = whole ? std::max(knownSize_, offset + static_cast<int64_t>(done)) : -1;
+}
+
+void TFileHandler::FollowTruncate(int64_t size, bool cut) {
+  if (knownSize_ < 0) return;
+  knownSize_ = cut ? size : -1;
 }
 
 namespace {
@@ -260,7 +265,7 @@ void TFileHandler::RecoveryTruncate(int64_t size) {
   DropReadWindow();
   PermitWrites permit(file_);
   const bool cut = file_.Truncate(size) == 0;
-  knownSize_ = cut && knownSize_ >= 0 ? size : -1;
+  FollowTruncate(size, cut);
   if (!cut) Raise(ec::WriteError);
 }
 

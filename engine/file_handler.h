@@ -132,6 +132,8 @@ class TFileHandler {
   // Keeps KnownDiskSize after a write of done bytes at offset (whole: no
   // error).
   void FollowWrite(int64_t offset, size_t done, bool whole);
+  // The same after cutting the file to size (cut: it succeeded).
+  void FollowTruncate(int64_t size, bool cut);
 
   TWriteJournal* journal_ = nullptr;  // not owned
   int64_t knownSize_ = -1;            // KnownDiskSize; -1: ask the system

@@ -32,9 +32,10 @@ OpenField FindOpenField(TDataFile& table, bool logical, uint16_t fieldNumber, co
 }  // namespace
 
 EngineErrorCode TDataFile::OpenBlob(bool logical, uint16_t fieldNumber, uint8_t* record) {
-  // A value with no chain yet, or open already, reads nothing of the file.
+  // A value with no chain yet, or open already (or no BLOB field, which is
+  // refused), reads nothing of the file.
   const FieldDescriptor& field = GetFieldDesc(logical, fieldNumber);
-  if (field.type == fcBlob && HasBlobFields() && blobFile_->IsOpen() && StoredBlobValue(field, record) <= 0)
+  if (field.type != fcBlob || StoredBlobValue(field, record) <= 0)
     return InternalOpenBlob(logical, fieldNumber, record);
   BlobReadBracket<TDataFile> read(*this);
   return InternalOpenBlob(logical, fieldNumber, record);
