@@ -55,7 +55,12 @@ class TIndexFile : public TFileHandler, private PageStore {
   void WriteHeader();
   void CountRecords();  // the record count := keys of the primary index
   void EmptyFile();
+  // The change counter as the file holds it now: one read, the header is not.
+  uint32_t ReadChangeCounter();
+  uint32_t GetChangeCounter() const { return header_.changeCounter; }
   void CheckForChanges();
+  // The same, with the counter already read under the lock held since.
+  void CheckForChanges(uint32_t onDisk);
   bool HeaderCurrent() const { return headerCurrent_; }
   void SetHeaderCurrent(bool value) { headerCurrent_ = value; }
   const IndexFileHeader& Header() const { return header_; }

@@ -142,13 +142,21 @@ void TIndexFile::CountRecords() {
   header_.recordCount = header_.slots[0].keyLength == 0 ? 0 : Tree().KeyCount();
 }
 
-void TIndexFile::CheckForChanges() {
-  if (headerCurrent_) return;
+uint32_t TIndexFile::ReadChangeCounter() {
   uint8_t counter[4] = {};
   Seek(0, 0);
   Read(counter, 4);
   Decipher(counter, 4);
-  if (le::GetU32(counter) == header_.changeCounter) return;
+  return le::GetU32(counter);
+}
+
+void TIndexFile::CheckForChanges() {
+  if (headerCurrent_) return;
+  CheckForChanges(ReadChangeCounter());
+}
+
+void TIndexFile::CheckForChanges(uint32_t onDisk) {
+  if (headerCurrent_ || onDisk == header_.changeCounter) return;
   ReadHeader();
   ClearPageCache();
   if (selected_ != kPhysicalOrder) LoadSelectedDescriptor();

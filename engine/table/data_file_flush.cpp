@@ -353,7 +353,9 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
       blobFile_->WriteHeader();
     }
     journal_.Finish();
+    if (withIndex && !exclusive_) headersReadAt_ = indexFile_->GetChangeCounter();
   } catch (...) {
+    headersReadAt_.reset();
     // The files go back to what they were; the caches and header images,
     // which no longer match them, are dropped and read again. A header that
     // cannot be read again keeps the image this write started from, which

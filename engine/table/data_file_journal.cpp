@@ -43,6 +43,7 @@ bool Encrypted(TFileHandler& data) {
 
 void TDataFile::PlayBackJournal(const TRollbackJournal::Files& files) {
   const std::string& path = journal_.Path();
+  headersReadAt_.reset();
   std::array<uint32_t, TRollbackJournal::kSlotCount> torn{};
   const bool encryptedBefore = files[0] && Encrypted(*files[0]);
   for (size_t s = 0; s < files.size(); ++s)

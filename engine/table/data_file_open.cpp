@@ -43,6 +43,7 @@ std::string TDataFile::GetFullFileName(const std::string& name) const {
 }
 
 void TDataFile::ClearOpenState() {
+  headersReadAt_.reset();
   headerLocked_ = false;
   tableLocked_ = false;
   recordSize_ = 0;

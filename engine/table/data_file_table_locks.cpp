@@ -28,12 +28,26 @@ void TDataFile::RefreshCursor() {
     std::vector<uint8_t>& key;
     ~Forget() { key.clear(); }
   } forget{rememberedKey_};
-  // Data file first: the bitmaps and the cursor reset below are sized from
-  // the current record count.
-  CheckForChanges();
-  indexFile_->CheckForChanges();
+  // Every flush writes the headers of all three files, so their counters
+  // move together: the index counter as it stood when this cursor last had
+  // all three headers means that none of them changed.
+  const bool lookAtIndex = indexFile_->IsOpen() && !indexFile_->HeaderCurrent();
+  const uint32_t indexCounter = lookAtIndex ? indexFile_->ReadChangeCounter() : 0;
+  const bool unchanged = lookAtIndex && headersReadAt_ == indexCounter;
+  if (!unchanged) {
+    headersReadAt_.reset();
+    // Data file first: the bitmaps and the cursor reset below are sized from
+    // the current record count.
+    CheckForChanges();
+    if (lookAtIndex)
+      indexFile_->CheckForChanges(indexCounter);
+    else
+      indexFile_->CheckForChanges();
+  }
   SetCurrentRecord(GetRecord(indexFile_->GetRecordNumber(), 1, rdForward));
+  if (unchanged) return;
   if (HasBlobFields() && blobFile_->IsOpen()) blobFile_->CheckForChanges();
+  if (lookAtIndex) headersReadAt_ = indexCounter;
 }
 
 void TDataFile::LockTable() {

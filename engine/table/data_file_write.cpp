@@ -260,6 +260,7 @@ class TDataFile::RecordWrite {
       }
     }
     if (!t_.NeedsNoLocks()) {
+      t_.headersReadAt_.reset();
       t_.DropCache();
       // The file holds the header this write started from (a failed flush
       // puts it back): it stands when the header cannot be read again.
