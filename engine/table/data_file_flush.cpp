@@ -86,7 +86,13 @@ class FlushJournal {
     narrowed_.push_back({whole.file, whole.offset, whole.length});
     const uint8_t* before = chunks_.back().bytes.get() + whole.at;
     auto changed = [&](size_t at) {
-      return std::memcmp(before + at, after + at, std::min(kBlock, whole.length - at)) != 0;
+      const size_t length = std::min(kBlock, whole.length - at);
+      if (length < kBlock) return std::memcmp(before + at, after + at, length) != 0;
+      // A whole block as four words: no call per block.
+      uint64_t x[4], y[4];
+      std::memcpy(x, before + at, kBlock);
+      std::memcpy(y, after + at, kBlock);
+      return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0;
     };
     for (size_t i = 0; i < whole.length; i += kBlock) {
       if (!changed(i)) continue;
