@@ -85,20 +85,22 @@ class FlushJournal {
     DropLast();
     narrowed_.push_back({whole.file, whole.offset, whole.length});
     const uint8_t* before = chunks_.back().bytes.get() + whole.at;
+    const size_t length = whole.length;
     auto changed = [&](size_t at) {
-      const size_t length = std::min(kBlock, whole.length - at);
-      if (length < kBlock) return std::memcmp(before + at, after + at, length) != 0;
-      // A whole block as four words: no call per block.
-      uint64_t x[4], y[4];
-      std::memcpy(x, before + at, kBlock);
-      std::memcpy(y, after + at, kBlock);
-      return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0;
+      return std::memcmp(before + at, after + at, std::min(kBlock, length - at)) != 0;
     };
-    for (size_t i = 0; i < whole.length; i += kBlock) {
-      if (!changed(i)) continue;
+    // Most of a page stays as it was: unchanged spans of eight blocks go by
+    // in one comparison each.
+    auto nextChanged = [&](size_t at) {
+      constexpr size_t kSpan = 8 * kBlock;
+      while (at + kSpan <= length && std::memcmp(before + at, after + at, kSpan) == 0) at += kSpan;
+      while (at < length && !changed(at)) at += kBlock;
+      return std::min(at, length);
+    };
+    for (size_t i = nextChanged(0); i < length; i = nextChanged(i)) {
       size_t to = i + kBlock;
-      while (to < whole.length && changed(to)) to += kBlock;
-      to = std::min(to, size_t{whole.length});
+      while (to < length && changed(to)) to += kBlock;
+      to = std::min(to, length);
       // The room lies at or before the bytes it takes (the image was the
       // last of the newest chunk): a forward move.
       std::memmove(Room(*whole.file, whole.offset + static_cast<int64_t>(i), to - i), before + i, to - i);
