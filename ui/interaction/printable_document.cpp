@@ -35,17 +35,21 @@ bool LayOutAllPages(PrintableDocument& document, ProgressRun* progress) {
 
 bool RenderDocument(PrintableDocument& document, QPagedPaintDevice& device, int first, int last,
                     ProgressRun* progress) {
-  if (!LayOutAllPages(document, progress)) return false;
-  const int count = std::max(1, document.PageCount());
   if (first < 1) first = 1;
-  if (last < 1 || last > count) last = count;
   QPainter painter(&device);
   if (!painter.isActive()) {
     throw Exception("Cannot print \"" + document.Title().toStdString() + "\"");
   }
   const qreal scale = device.logicalDpiX() / 96.0;
-  for (int page = first; page <= last; ++page) {
-    if (progress != nullptr && !progress->Advance(page - first, last - first + 1)) {
+  int done = 0;
+  for (int page = first; last < 1 || page <= last; ++page) {
+    // The pages before this one are known; a document that knows them all
+    // tells whether this one is there. Drawing a page lays it out.
+    const int known = document.LayOutPages(page - 1);
+    const bool all = document.AllPagesKnown();
+    if (all && page > std::max(1, known)) break;
+    const int end = all ? (last < 1 ? std::max(1, known) : std::min(last, std::max(1, known))) : 0;
+    if (progress != nullptr && !progress->Advance(done, end > 0 ? end - first + 1 : 0)) {
       // A printer's job goes unprinted; a file is the caller's to drop.
       if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->abort();
       return false;
@@ -55,7 +59,8 @@ bool RenderDocument(PrintableDocument& document, QPagedPaintDevice& device, int 
     painter.scale(scale, device.logicalDpiY() / 96.0);
     document.PaintPage(page - 1, painter);
     painter.restore();
+    ++done;
   }
-  if (progress != nullptr) (void)progress->Advance(last - first + 1, last - first + 1);
+  if (progress != nullptr) (void)progress->Advance(done, done);
   return true;
 }

@@ -30,8 +30,9 @@ class PrintableDocument {
   // Whether every page is known, so that PageCount lays out no more. The
   // base answers true.
   virtual bool AllPagesKnown() const;
-  // Paints page index (0-based) onto painter, set up as described above.
-  // Requires: 0 <= index < PageCount().
+  // Paints page index (0-based) onto painter, set up as described above; a
+  // document that lays its pages out as they are asked for lays out page
+  // index if it is the next one. Requires: 0 <= index < PageCount().
   virtual void PaintPage(int index, QPainter& painter) = 0;
 };
 
@@ -41,7 +42,9 @@ bool LayOutAllPages(PrintableDocument& document, ProgressRun* progress);
 
 // Renders pages first..last (1-based, inclusive; 0 for the first or the last
 // page) of document onto device, the painter scaled to 96 pixels per inch,
-// telling progress (may be null) of each page. Answers false when the keeper
+// telling progress (may be null) of each page (of a total not known until
+// the document knows all its pages). The pages are laid out as they are
+// drawn. Answers false when the keeper
 // cancelled: a printer's job is then aborted; any other device holds part of
 // the pages, for the caller to drop.
 // Throws Exception when the device cannot be painted on.

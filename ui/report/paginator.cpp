@@ -208,8 +208,14 @@ int Paginator::LayOutPages(int count) {
   return KnownPages();
 }
 
+bool Paginator::HasPage(int index) {
+  if (index < 0) return false;
+  LayOutPages(index);
+  return index < PagesBegun();
+}
+
 ReportPage Paginator::Page(int index) {
-  if (index < 0 || index >= KnownPages()) throw Exception("The report has no page " + std::to_string(index + 1));
+  if (!HasPage(index)) throw Exception("The report has no page " + std::to_string(index + 1));
   return Walk(index, index, true);
 }
 

@@ -46,8 +46,12 @@ class Paginator {
   // Whether every page is known.
   bool Complete() const { return complete_; }
 
-  // Page index laid out again, with its pictures' bytes.
-  // Requires: 0 <= index < KnownPages().
+  // Lays out the pages before index; answers whether the report has a page
+  // index (it has begun: laying it out finishes it).
+  bool HasPage(int index);
+  // Page index laid out (again), with its pictures' bytes. Drawing the pages
+  // in order lays each out once. Throws Exception when there is no page
+  // index.
   ReportPage Page(int index);
 
  private:

@@ -43,7 +43,6 @@ ReportPage Report::Page(int index) {
     held_.push_front(std::move(page));
     return held_.front().second;
   }
-  Walk().LayOutPages(index + 1);
   ReportPage page = Walk().Page(index);
   held_.emplace_front(index, page);
   if (held_.size() > kHeldPages) held_.pop_back();
@@ -72,6 +71,6 @@ int Report::LayOutPages(int count) { return Walk().LayOutPages(count); }
 bool Report::AllPagesKnown() const { return walk_ != nullptr && walk_->Complete(); }
 
 void Report::PaintPage(int index, QPainter& painter) {
-  if (index < 0 || index >= LayOutPages(index + 1)) return;
+  if (!Walk().HasPage(index)) return;
   PaintReportPage(Page(index), painter);
 }
