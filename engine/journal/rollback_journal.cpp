@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "engine/engine_error.h"
+#include "engine/file_session.h"
 #include "engine/format/le_codec.h"
 #include "platform/file_system.h"
 
@@ -148,6 +149,7 @@ void TRollbackJournal::Start() {
     if (err == ENOENT) {
       platform::CreateNewFile(path_);
       err = out_.Open(path_, true, false);
+      folderPending_ = true;  // its name reaches the disk with its first part
     }
     if (err != 0) RaiseWrite();
     // Anything there is no hot journal (the lock this write holds showed
@@ -158,6 +160,8 @@ void TRollbackJournal::Start() {
       RaiseWrite();
     }
   }
+  durable_ = GetDurability() == drFull;
+  changed_.fill(false);
   std::memcpy(header_.data(), kMagic, sizeof kMagic);
   le::PutU32(&header_[8], kHeaderSize);
   for (int s = 0; s < kSlotCount; ++s) PutI64(&header_[12 + 8 * static_cast<size_t>(s)], sizes_[s]);
@@ -198,6 +202,16 @@ void TRollbackJournal::WriteBuffer() {
   end_ += static_cast<int64_t>(used_);
   headerPending_ = false;
   used_ = 0;
+  // What was written is on the disk before the change it allows.
+  if (durable_) SyncOut();
+}
+
+void TRollbackJournal::SyncOut() {
+  if (out_.DataSync() != 0) RaiseWrite();
+  if (folderPending_) {
+    if (platform::SyncDirectory(platform::ExtractFileDir(out_.path())) != 0) RaiseWrite();
+    folderPending_ = false;
+  }
 }
 
 void TRollbackJournal::WriteHeader() {
@@ -301,6 +315,7 @@ void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t 
   const int slot = SlotOf(file);
   if (slot < 0) return;
   Start();
+  changed_[slot] = true;
   const int64_t end = length < 0 ? sizes_[slot] : offset + length;
   for (auto& p : pending_) p.clear();
   std::vector<std::pair<int64_t, int64_t>>& gaps = gaps_;
@@ -334,9 +349,16 @@ void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t 
 
 void TRollbackJournal::Finish() {
   if (!started_) return;
+  // The files as the write left them are on the disk before the journal
+  // that could take them back goes.
+  if (durable_)
+    for (int s = 0; s < kSlotCount; ++s)
+      if (changed_[s] && files_[s] && files_[s]->IsOpen()) files_[s]->Flush();
+  const bool durable = durable_;
   ClearState();
-  // Cut to nothing, which no playback acts on.
-  if (out_.Truncate(0) != 0) {
+  // Cut to nothing, which no playback acts on; forced, so that no later
+  // write's header meets this write's parts.
+  if (out_.Truncate(0) != 0 || (durable && out_.DataSync() != 0)) {
     out_.Close();
     RaiseWrite();
   }

@@ -13,6 +13,12 @@
 // taken the first time it changes; bytes beyond a file's size at the start
 // need none (playback cuts the file back).
 //
+// With durability on (GetDurability() == drFull at the write's start) every
+// part reaches the disk before the change it allows (fdatasync, and the
+// folder's entry once the file is made), and the changed files do before
+// the journal is cut: a power cut leaves the old files with a whole journal
+// or the new files with none.
+//
 // Ownership: the journal refers to the three file handlers (not owned; the
 // table that owns both detaches them before they go) and owns its own file.
 #pragma once
@@ -44,8 +50,8 @@ class TRollbackJournal : public TWriteJournal {
   // The handler of a slot (nullptr: none); the files report their changes.
   void Attach(Slot slot, TFileHandler* file);
   void DetachAll();
-  // Unarmed, changes go unjournalled (repair and restructure write alone
-  // and play a journal back before they start).
+  // Unarmed, changes go unjournalled (a table being made, or being put back
+  // from its journal).
   void SetArmed(bool armed) { armed_ = armed; }
   bool Armed() const { return armed_ && !path_.empty(); }
   bool Started() const { return started_; }
@@ -68,8 +74,9 @@ class TRollbackJournal : public TWriteJournal {
   // the file, as a part of its own.
   void BeforeChange(TFileHandler& file, int64_t offset, int64_t length) override;
 
-  // The write is whole (or undone): the journal is cut to zero bytes; 9218
-  // naming the journal when it cannot be.
+  // The write is whole (or undone): with durability on, the files written
+  // are forced to the disk first; then the journal is cut to zero bytes
+  // (forced too); 9218 naming the file that fails.
   void Finish();
   // Closes the journal file and forgets it, leaving it on disk for the next
   // open (an exclusive table whose flush failed).
@@ -95,7 +102,10 @@ class TRollbackJournal : public TWriteJournal {
   void OpenBuffer();
   // Room for length more bytes at the end of the buffer, not cleared.
   uint8_t* Grow(size_t length);
+  // Appends the buffer to the journal file; with durability on, forces it
+  // (and a new file's folder entry) to the disk.
   void WriteBuffer();
+  void SyncOut();
   void WriteHeader();
   // The pieces of [offset, end) of slot that no earlier part covers and the
   // part under way has not taken yet; they count as covered once the part
@@ -126,4 +136,9 @@ class TRollbackJournal : public TWriteJournal {
   Gaps gaps_, scratch_, scratch2_;
   bool inPart_ = false;
   bool broken_ = false;  // a failed write could not be taken back
+  // Durability on for the write under way (the process's setting at its
+  // start): the journal and the files it covers are forced to the disk.
+  bool durable_ = false;
+  bool folderPending_ = false;  // the file was made; its folder is not forced yet
+  std::array<bool, kSlotCount> changed_{};  // files written since the start
 };

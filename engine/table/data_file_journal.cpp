@@ -7,6 +7,7 @@
 
 #include "engine/blob/blob_file.h"
 #include "engine/engine_error.h"
+#include "engine/file_session.h"
 #include "engine/format/le_codec.h"
 #include "engine/format/table_cipher.h"
 #include "engine/index/index_file.h"
@@ -48,6 +49,7 @@ void TDataFile::PlayBackJournal(const TRollbackJournal::Files& files) {
   const bool encryptedBefore = files[0] && Encrypted(*files[0]);
   for (size_t s = 0; s < files.size(); ++s)
     if (files[s]) torn[s] = ReadCounter(*files[s], s > 0 && encryptedBefore);
+  const bool durable = GetDurability() == drFull;
   if (TRollbackJournal::PlayBack(path, files)) {
     const bool encrypted = files[0] && Encrypted(*files[0]);
     for (size_t s = 0; s < files.size(); ++s) {
@@ -55,10 +57,15 @@ void TDataFile::PlayBackJournal(const TRollbackJournal::Files& files) {
       const uint32_t journalled = ReadCounter(*files[s], s > 0 && encrypted);
       WriteCounter(*files[s], s > 0 && encrypted, std::max(journalled, torn[s]) + 1);
     }
+    // Put back for good before the journal goes.
+    if (durable)
+      for (TFileHandler* file : files)
+        if (file) file->Flush();
   }
   // Cut to nothing, not removed: other writers keep it open.
   platform::File journal;
-  if (journal.Open(path, true, false) == 0 && journal.Truncate(0) != 0) RaiseEngineError(ec::WriteError, path);
+  if (journal.Open(path, true, false) == 0 && (journal.Truncate(0) != 0 || (durable && journal.DataSync() != 0)))
+    RaiseEngineError(ec::WriteError, path);
 }
 
 TRollbackJournal::Files TDataFile::JournalFiles() {
@@ -95,7 +102,7 @@ void TDataFile::AttachJournal() {
   journal_.Attach(TRollbackJournal::kDataSlot, this);
   journal_.Attach(TRollbackJournal::kIndexSlot, indexFile_.get());
   journal_.Attach(TRollbackJournal::kBlobSlot, blobFile_.get());
-  journal_.SetArmed(!inMemory_ && !readOnly_ && !Repairing);
+  journal_.SetArmed(!inMemory_ && !readOnly_);
 }
 
 // The index file's read lock over an open's header reads, on a handle of its
