@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/file_handler.h"
+#include "engine/journal/range_set.h"
 #include "platform/file.h"
 
 inline constexpr const char* kJournalExtension = ".JNL";
@@ -90,10 +91,12 @@ class TRollbackJournal : public TWriteJournal {
   static bool PlayBack(const std::string& path, const Files& files);
 
  private:
-  // (start, end) pairs in order, apart from each other; their room is kept
-  // from write to write.
-  using Ranges = std::vector<std::pair<int64_t, int64_t>>;
-  using Gaps = std::vector<std::pair<int64_t, int64_t>>;
+  using Gaps = std::vector<RangeSet::Range>;
+  // What an image in the buffer covers, once the buffer is on disk.
+  struct Taken {
+    int slot;
+    int64_t from, to;
+  };
 
   int SlotOf(const TFileHandler& file) const;
   void Start();
@@ -102,16 +105,20 @@ class TRollbackJournal : public TWriteJournal {
   void OpenBuffer();
   // Room for length more bytes at the end of the buffer, not cleared.
   uint8_t* Grow(size_t length);
-  // Appends the buffer to the journal file; with durability on, forces it
-  // (and a new file's folder entry) to the disk.
-  void WriteBuffer();
+  // Appends the buffer to the journal file (what its images cover is then
+  // covered); with sync and durability on, forces it (and a new file's
+  // folder entry) to the disk.
+  void WriteBuffer(bool sync = true);
+  // Closes the part under way with its head and tail (none when it is empty).
+  void SealPart();
   void SyncOut();
-  void WriteHeader();
   // The pieces of [offset, end) of slot that no earlier part covers and the
   // part under way has not taken yet; they count as covered once the part
   // that holds them is on disk.
   void TakeGaps(int slot, int64_t offset, int64_t end, Gaps& gaps);
-  // Room for an image of length bytes at offset of slot in the part.
+  // Room for an image of length bytes at offset of slot in the part (a
+  // full part is written first and a new one begun); valid until the next
+  // room is asked for.
   uint8_t* PutImage(int slot, int64_t offset, size_t length);
   void ClearState();
   [[noreturn]] void RaiseWrite() const;
@@ -125,9 +132,10 @@ class TRollbackJournal : public TWriteJournal {
   std::array<uint8_t, 40> header_{};
   bool headerPending_ = false;               // header_ still to be written
   std::array<int64_t, kSlotCount> sizes_{};  // at the start; -1: no such file
-  std::array<Ranges, kSlotCount> covered_;   // by parts on disk
-  std::array<Ranges, kSlotCount> pending_;   // by the part under way
-  std::array<Ranges, kSlotCount> unchanged_;  // left as they are (AddUnchanged)
+  std::array<RangeSet, kSlotCount> covered_;    // by parts on disk
+  std::array<RangeSet, kSlotCount> pending_;    // by the parts under way
+  std::array<RangeSet, kSlotCount> unchanged_;  // left as they are (AddUnchanged)
+  std::vector<Taken> taken_;                    // by the images in the buffer
   // What is written next: the first used_ bytes of buffer_, whose room is
   // kept between writes (up to a bound).
   std::unique_ptr<uint8_t[]> buffer_;
