@@ -60,9 +60,9 @@ struct Step {
   bool write = false;      // Close timed with the work
   bool opensItself = false;
   int repeats = 1;
-  bool durable = false;    // durability full against synchronous=FULL
   std::function<Work(BenchSide&)> body;
   std::function<void(BenchSide&)> prepare = nullptr;  // untimed, before each run
+  bool durable = false;  // durability full against synchronous=FULL
 };
 
 struct Measured {

@@ -140,6 +140,7 @@ void TRollbackJournal::Start() {
 
 void TRollbackJournal::OpenBuffer() {
   used_ = 0;
+  taken_.clear();  // a buffer that failed to go is not on disk
   if (headerPending_) std::memcpy(Grow(kHeaderSize), header_.data(), kHeaderSize);
 }
 
@@ -216,6 +217,9 @@ void TRollbackJournal::ClearState() {
   for (auto& c : covered_) c.Clear();
   for (auto& p : pending_) p.Clear();
   taken_.clear();
+  kept_.clear();
+  for (auto& k : keptRanges_) k.Clear();
+  if (kept_.capacity() > kKeptBuffer) kept_.shrink_to_fit();
   DropUnchanged();
   started_ = false;
   broken_ = false;
@@ -228,6 +232,48 @@ void TRollbackJournal::BeginPart() {
   partAt_ = used_;
   Grow(kPartHead);
   inPart_ = true;
+  PutKept();
+}
+
+void TRollbackJournal::KeepClean(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) {
+  if (!Armed() || file.InMemory()) return;
+  const int slot = SlotOf(file);
+  if (slot < 0) return;
+  Start();
+  const int64_t end = std::min(offset + static_cast<int64_t>(length), sizes_[slot]);
+  if (offset >= end) return;
+  gaps_.clear();
+  scratch_.clear();
+  covered_[slot].Uncovered(offset, end, scratch_);
+  for (const auto& [from, to] : scratch_) keptRanges_[slot].Uncovered(from, to, gaps_);
+  for (const auto& [from, to] : gaps_) {
+    const size_t n = static_cast<size_t>(to - from);
+    const size_t at = kept_.size();
+    kept_.resize(at + kImageHead + n);
+    kept_[at] = static_cast<uint8_t>(slot);
+    PutI64(&kept_[at + 1], from);
+    le::PutU32(&kept_[at + 9], static_cast<uint32_t>(n));
+    std::memcpy(&kept_[at + kImageHead], bytes + (from - offset), n);
+    keptRanges_[slot].Add(from, to);
+  }
+  // A part's worth goes to the file now, to keep the memory small.
+  if (kept_.size() >= kPartBytes) {
+    BeginPart();
+    EndPart();
+  }
+}
+
+void TRollbackJournal::PutKept() {
+  for (size_t at = 0; at < kept_.size();) {
+    const int slot = kept_[at];
+    const int64_t offset = GetI64(&kept_[at + 1]);
+    const size_t n = le::GetU32(&kept_[at + 9]);
+    std::memcpy(PutImage(slot, offset, n), &kept_[at + kImageHead], n);
+    pending_[slot].Add(offset, offset + static_cast<int64_t>(n));
+    at += kImageHead + n;
+  }
+  kept_.clear();
+  for (auto& k : keptRanges_) k.Clear();
 }
 
 void TRollbackJournal::AddImage(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) {
@@ -299,7 +345,8 @@ void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t 
   // Read in pieces no larger than a part (a cut can take a whole file).
   for (const auto& [from, to] : gaps_)
     for (int64_t at = from; at < to;) {
-      const size_t n = static_cast<size_t>(std::min<int64_t>(to - at, static_cast<int64_t>(kPartBytes - kPartHead - kImageHead)));
+      constexpr int64_t kMost = static_cast<int64_t>(kPartBytes - kPartHead - kImageHead);
+      const size_t n = static_cast<size_t>(std::min(to - at, kMost));
       uint8_t* image = PutImage(slot, at, n);
       // Bytes the file no longer has (cut off and covered before) stay zero.
       std::memset(image, 0, n);

@@ -71,8 +71,15 @@ class TRollbackJournal : public TWriteJournal {
   void AddUnchanged(TFileHandler& file, int64_t offset, int64_t length);
   void DropUnchanged();
 
-  // TWriteJournal: the before-image of what is about to change, read from
-  // the file, as a part of its own.
+  // What [offset, offset + length) of file holds now, as a clean cached
+  // copy shows it, about to change in memory: kept until a write needs it
+  // (or it is given with the images kept before it once they fill a part),
+  // so that it is never read back. Nothing when the journal has it already.
+  void KeepClean(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length);
+
+  // TWriteJournal: the before-image of what is about to change: the images
+  // kept so far and what else the change needs, read from the file, as one
+  // part.
   void BeforeChange(TFileHandler& file, int64_t offset, int64_t length) override;
 
   // The write is whole (or undone): with durability on, the files written
@@ -136,6 +143,11 @@ class TRollbackJournal : public TWriteJournal {
   std::array<RangeSet, kSlotCount> pending_;    // by the parts under way
   std::array<RangeSet, kSlotCount> unchanged_;  // left as they are (AddUnchanged)
   std::vector<Taken> taken_;                    // by the images in the buffer
+  // KeepClean's images, laid out as in a part, and what they cover.
+  std::vector<uint8_t> kept_;
+  std::array<RangeSet, kSlotCount> keptRanges_;
+  // Moves the kept images into the part under way.
+  void PutKept();
   // What is written next: the first used_ bytes of buffer_, whose room is
   // kept between writes (up to a bound).
   std::unique_ptr<uint8_t[]> buffer_;

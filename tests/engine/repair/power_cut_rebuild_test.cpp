@@ -27,9 +27,13 @@ constexpr uint64_t kDraws = 2;  // per point
 
 class PowerCutRebuild : public OldOrNewTest {
  protected:
+  void SetUp() override {
+    was_ = GetDurability();
+    OldOrNewTest::SetUp();
+  }
   void TearDown() override {
     power::Stop();
-    SetDurability(drFull);
+    SetDurability(was_);
   }
 
   // The bytes of the table's three files, each without its change counter
@@ -67,6 +71,8 @@ class PowerCutRebuild : public OldOrNewTest {
     };
     testing_support::CutThePowerEverywhere(run, look, stride, kDraws);
   }
+
+  TDurability was_ = drFull;
 };
 
 TEST_F(PowerCutRebuild, ARepairIsOldOrNewWhereverThePowerGoes) {

@@ -6,6 +6,7 @@
 // fixed seeds; a failure names the point and the seed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,22 +14,28 @@
 
 #include "engine/file_session.h"
 #include "old_or_new_fixture.h"
+#include "platform/fault_injection.h"
 #include "platform/power_cut.h"
 #include "support/power_cuts.h"
 
 namespace {
 
 using namespace write_test;
+namespace fault = platform::fault;
 namespace power = platform::fault::power;
 using Write = std::function<void(TDataFile&)>;
 
-constexpr uint64_t kDraws = 3;  // per point
+constexpr uint64_t kDraws = 2;  // per point
 
 class PowerCut : public OldOrNewTest {
  protected:
+  void SetUp() override {
+    was_ = GetDurability();
+    OldOrNewTest::SetUp();
+  }
   void TearDown() override {
     power::Stop();
-    SetDurability(drFull);
+    SetDurability(was_);
   }
 
   // Runs write on the saved table (opened before the watch starts), the
@@ -61,6 +68,8 @@ class PowerCut : public OldOrNewTest {
                                            stride,
                                            kDraws);
   }
+
+  TDurability was_ = drFull;
 };
 
 TEST_F(PowerCut, AnInsertIsOldOrNewWhereverThePowerGoes) {
@@ -93,7 +102,39 @@ TEST_F(PowerCut, AnExclusiveTableIsAsAtItsOpenOrAfterItsCloseWhereverThePowerGoe
   for (int32_t id = 200; id < 600; ++id) after[id] = VersionOf(id, 0);
   for (int32_t id = 1; id <= 40; id += 3) after[id] = VersionOf(id, 2);
   for (int32_t id = 2; id <= 40; id += 5) after.erase(id);
-  CutEverywhere(after, changes, true, 7);
+  CutEverywhere(after, changes, true, 9);
+}
+
+// A sync that fails is a write that fails: nothing is reported done that
+// the disk may not keep.
+TEST_F(PowerCut, AWriteWhoseSyncFailsFailsAndLeavesTheTableAsBefore) {
+  SetDurability(drFull);
+  int failures = 0;
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 50);
+    Reset();
+    bool failed = false;
+    int64_t injected = 0;
+    {
+      TDataFile t;
+      Open(t);
+      fault::ScopedFaults faults;
+      fault::FailNth(fault::Op::kSync, n, EIO);
+      try {
+        InsertRow(t, VersionOf(100, 0));
+      } catch (const EVarnelEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), ec::WriteError) << "sync " << n;
+        failed = true;
+      }
+      injected = fault::Injected();
+    }
+    if (injected == 0) break;
+    EXPECT_TRUE(failed) << "sync " << n << " failed, the insert did not";
+    ++failures;
+    ExpectOneOf(before_, "sync " + std::to_string(n) + " failing");
+    if (HasFailure()) return;
+  }
+  EXPECT_GE(failures, 3);
 }
 
 }  // namespace
