@@ -25,16 +25,8 @@ namespace power = platform::fault::power;
 
 constexpr uint64_t kDraws = 2;  // per point
 
-class PowerCutRebuild : public OldOrNewTest {
+class PowerCutRebuild : public PowerCutTest {
  protected:
-  void SetUp() override {
-    was_ = GetDurability();
-    OldOrNewTest::SetUp();
-  }
-  void TearDown() override {
-    power::Stop();
-    SetDurability(was_);
-  }
 
   // The bytes of the table's three files, each without its change counter
   // (a journal played back moves it on).
@@ -72,7 +64,6 @@ class PowerCutRebuild : public OldOrNewTest {
     testing_support::CutThePowerEverywhere(run, look, stride, kDraws);
   }
 
-  TDurability was_ = drFull;
 };
 
 TEST_F(PowerCutRebuild, ARepairIsOldOrNewWhereverThePowerGoes) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_session.h"
 #include "platform/file_system.h"
+#include "platform/power_cut.h"
 #include "support/repair_table_support.h"
 #include "write_fixture.h"
 
@@ -93,6 +95,23 @@ class OldOrNewTest : public WriteTest {
   }
 
   std::map<int32_t, Row> before_;
+};
+
+// The same under the file layer's power-cut watch: the durability found at
+// the start comes back at the end, and no watch outlives the test.
+class PowerCutTest : public OldOrNewTest {
+ protected:
+  void SetUp() override {
+    was_ = GetDurability();
+    OldOrNewTest::SetUp();
+  }
+  void TearDown() override {
+    platform::fault::power::Stop();
+    SetDurability(was_);
+  }
+
+ private:
+  TDurability was_ = drFull;
 };
 
 }  // namespace write_test

@@ -27,16 +27,8 @@ using Write = std::function<void(TDataFile&)>;
 
 constexpr uint64_t kDraws = 2;  // per point
 
-class PowerCut : public OldOrNewTest {
+class PowerCut : public PowerCutTest {
  protected:
-  void SetUp() override {
-    was_ = GetDurability();
-    OldOrNewTest::SetUp();
-  }
-  void TearDown() override {
-    power::Stop();
-    SetDurability(was_);
-  }
 
   // Runs write on the saved table (opened before the watch starts), the
   // power going at point cutAt (0: never), and closes it; true when the
@@ -69,7 +61,6 @@ class PowerCut : public OldOrNewTest {
                                            kDraws);
   }
 
-  TDurability was_ = drFull;
 };
 
 TEST_F(PowerCut, AnInsertIsOldOrNewWhereverThePowerGoes) {
