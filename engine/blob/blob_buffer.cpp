@@ -46,6 +46,8 @@ uint8_t* TBlobBuffer::Room(int32_t offset, int32_t count) {
 
 void TBlobBuffer::Load(uint32_t expectedOwner) {
   TBlobFile& file = *owner_;
+  // A value's blocks mostly lie one after another: read in big pieces.
+  TBlobReadAhead ahead(&file);
   TChainWalk walk;
   if (!file.IsValidLink(firstBlock_)) file.Raise(ec::BlobsCorrupt);
   TBlockPin current(file.GetBlock(firstBlock_));

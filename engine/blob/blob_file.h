@@ -122,14 +122,15 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   int BlockCacheCapacity() const { return capacity_; }
 
   // --- read-ahead (blob_file_read_ahead.cpp) ---
-  // While on (nested calls count), a block read from an exclusive disk file
-  // brings its neighbours in the direction the pass goes in the same read,
+  // While on (nested calls count), a block read from a disk file brings its
+  // neighbours in the direction the pass goes in the same read,
   // from kFirstReadAheadBytes doubling up to kReadAheadBytes while the pass
   // goes on; the reads of those blocks then copy its bytes. The bytes are the
   // handler's read window, which any write or truncation drops (the reads
   // then ask the disk again), so they are always what the disk holds. A pass
   // over many chains in file order (repair, restructure) reads the file in
-  // big pieces.
+  // big pieces, and so does the load of one value. On a shared file, which
+  // another writer may change, it is on for no longer than one such read.
   static constexpr int32_t kReadAheadBytes = 262144;
   static constexpr int32_t kFirstReadAheadBytes = 8192;
   void BeginReadAhead();

@@ -80,11 +80,20 @@ TBlock* TBlobFile::AppendBlock() {
 
 std::unique_ptr<TBlock> TBlobFile::EvictOne() {
   if (cache_.size() < 2) return nullptr;
-  // From the least recently used end, stopping before the front entry.
-  for (auto it = std::prev(cache_.end()); it != cache_.begin(); --it) {
+  // From the least recently used end, stopping before the front entry. The
+  // blocks that cannot go move, in their order, right behind the front, so
+  // that the next search does not pass them again (a run of writes leaves
+  // its dirty blocks at the end, and each append of the next write would
+  // walk over them); a search that finds none leaves the order as it was.
+  size_t left = cache_.size() - 1;
+  for (auto it = std::prev(cache_.end()); left > 0; --left) {
+    const auto earlier = std::prev(it);
     TBlock* block = it->get();
-    if (block->Dirty() || block->Pinned()) continue;
-    if (inScope_ && before_.count(block->Offset())) continue;
+    if (block->Dirty() || block->Pinned() || (inScope_ && before_.count(block->Offset()))) {
+      cache_.splice(std::next(cache_.begin()), cache_, it);
+      it = earlier;
+      continue;
+    }
     index_.erase(block->Offset());
     std::unique_ptr<TBlock> evicted = std::move(*it);
     cache_.erase(it);

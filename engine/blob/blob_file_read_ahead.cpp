@@ -14,8 +14,7 @@ void TBlobFile::EndReadAhead() {
 }
 
 void TBlobFile::ReadAhead(uint32_t offset) {
-  // Another writer could change the bytes under a shared file.
-  if (!exclusive_ || inMemory_) return;
+  if (inMemory_) return;
   const int64_t at = offset;
   const int64_t b = blockSize_;
   const int64_t end = aheadOffset_ + aheadSize_;
@@ -39,7 +38,8 @@ void TBlobFile::ReadAhead(uint32_t offset) {
     ForgetReadAhead();
     return;
   }
-  aheadBytes_.resize(static_cast<size_t>(most));
+  // Grown as the pieces grow: a short value does not clear the largest piece.
+  if (aheadBytes_.size() < static_cast<size_t>(length)) aheadBytes_.resize(static_cast<size_t>(length));
   // A failed read leaves no window: the block's own read then meets the
   // failure, or reads past it.
   FillReadWindow(start, aheadBytes_.data(), static_cast<int32_t>(length));
