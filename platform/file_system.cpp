@@ -474,7 +474,10 @@ std::string ExpandFileName(const std::string& path) {
     i = j + 1;
   }
   std::string out;
-  for (const std::string& p : parts) out += "/" + p;
+  for (const std::string& p : parts) {
+    out += '/';
+    out += p;
+  }
   if (out.empty()) out = "/";
   else if (IsPathSeparator(path.back())) out += '/';
   return out;
