@@ -4,7 +4,7 @@
 # starts the journal with FOLDER as its current directory (default: journal/
 # in the checkout). The journal keeps its tables in FOLDER/data.
 #
-#   bash scripts/run.sh [FOLDER]
+#   bash scripts/run.sh [--] [FOLDER]
 #
 # Without a display it cannot be used; it then checks under xvfb-run that
 # the main window appears, saves a PNG of the screen as FOLDER/screen.png,
@@ -14,8 +14,16 @@
 # they are; RUN_HEADLESS=1 makes the headless check even with a display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-folder=$(realpath -m "${1:-$root/journal}")
-build=$(realpath -m "${BUILD_DIR:-$root/build-release}")
+
+usage() { sed -n '2,14s/^# \{0,1\}//p' "$0"; }
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  --) shift ;;
+  -*) echo "run.sh: unknown option: $1" >&2; usage >&2; exit 2 ;;
+esac
+if (( $# > 1 )); then echo "run.sh: one folder at most" >&2; usage >&2; exit 2; fi
+folder=$(realpath -m -- "${1:-$root/journal}")
+build=$(realpath -m -- "${BUILD_DIR:-$root/build-release}")
 cd "$root"
 
 if [ "${RUN_NO_BUILD:-0}" != 1 ]; then
