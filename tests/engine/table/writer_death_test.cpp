@@ -409,7 +409,7 @@ TEST_F(WriterDeath, FourWritersOneKilledAtRandomMomentsLoseNoLoggedWriteAndTearN
     const size_t begun = BegunOps(logOf(0));
     const size_t ops = random() % 4;
     auto victim = start(0, static_cast<unsigned>(k));
-    while (BegunOps(logOf(0)) < begun + ops && !victim->Ended()) ::usleep(200);
+    while (BegunOps(logOf(0)) < begun + ops && !victim->Ended()) ::usleep(1000);
     ::usleep(static_cast<useconds_t>(random() % 3000));
     const int code = victim->Kill();
     ASSERT_TRUE(code == 128 + SIGKILL || code == 0) << "writer ended with " << code;
