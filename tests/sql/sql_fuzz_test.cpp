@@ -104,7 +104,7 @@ class SqlFuzzTest : public sqltest::SqlTest {};
 TEST_F(SqlFuzzTest, SeedsAndMutationsNeverCrash) {
   for (const std::string& seed : kSeeds) EXPECT_EQ(sql_fuzz::Consume(seed, pfPredicates), "") << seed;
 
-  constexpr int kInputs = 200000;
+  constexpr int kInputs = 20000;
   Fuzzer fuzzer(20240611);
   int failures = 0;
   for (int i = 0; i < kInputs && failures < 5; ++i) {

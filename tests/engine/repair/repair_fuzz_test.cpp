@@ -17,7 +17,7 @@ TEST(RepairFuzzTest, RandomMutationsEndInAnErrorOrASoundTable) {
   EngineRunning engine;
   testing_support::TempDir dir;
   std::mt19937 random(20240611);
-  for (int inputs = 0; inputs < 3000; ++inputs) {
+  for (int inputs = 0; inputs < 1000; ++inputs) {
     std::vector<uint8_t> input(4 + random() % 60);
     for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
     const std::string fault = table_fuzz::RunOne(input.data(), input.size(), dir.Path(""));

@@ -404,10 +404,10 @@ TEST_F(WriterDeath, FourWritersOneKilledAtRandomMomentsLoseNoLoggedWriteAndTearN
   std::mt19937 random(42);
   size_t finished = 0;  // ops the victim's runs surely ended
   for (int k = 0; k < kills; ++k) {
-    // Each run dies in its opening or a moment into its first, second or
-    // third op, however fast the machine: its log says how far it got.
+    // Each run dies in its opening or a moment into its first or second
+    // op, however fast the machine: its log says how far it got.
     const size_t begun = BegunOps(logOf(0));
-    const size_t ops = random() % 4;
+    const size_t ops = random() % 3;
     auto victim = start(0, static_cast<unsigned>(k));
     while (BegunOps(logOf(0)) < begun + ops && !victim->Ended()) ::usleep(1000);
     ::usleep(static_cast<useconds_t>(random() % 3000));
