@@ -478,8 +478,7 @@ std::string ExpandFileName(const std::string& path) {
     out += '/';
     out += p;
   }
-  if (out.empty()) out = "/";
-  else if (IsPathSeparator(path.back())) out += '/';
+  if (out.empty() || IsPathSeparator(path.back())) out += '/';
   return out;
 }
 
