@@ -11,7 +11,7 @@
 #include <QValueAxis>
 
 #include "support/test_interaction.h"
-#include "ui/support/gestures.h"
+#include "support/qt/gestures.h"
 #include "ui/support/memory_data.h"
 #include "support/qt/pdf_tools.h"
 
