@@ -10,9 +10,9 @@
 
 #include "app/graphs/generic_graph_form.h"
 #include "app/views/category_list.h"
+#include "support/qt/chart_overlaps.h"
 #include "support/qt/on_screen.h"
 #include "ui/chart/bar_chart.h"
-#include "ui/chart/chart_cases.h"
 #include "ui/interaction/modal_result.h"
 
 namespace app_testing {
@@ -26,7 +26,7 @@ using GraphWindowOnScreen = JournalWindowsTest;
 
 void ExpectDrawnOnScreen(BarChart& chart) {
   SCOPED_TRACE(chart.objectName().toStdString());
-  EXPECT_EQ(chart_cases::Overlaps(chart.Layout()), QStringList());
+  EXPECT_EQ(testing_support::Overlaps(chart.Layout()), QStringList());
   EXPECT_LE(DifferingPixels(ScreenPixels(chart), FreshPixels(chart)), 8);
 }
 

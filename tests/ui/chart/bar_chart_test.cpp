@@ -128,7 +128,7 @@ TEST(BarChartLayout, WritesNoTextOverAnotherAndEveryTextInsideTheChart) {
   for (const chart_cases::Case& c : chart_cases::Cases()) {
     SCOPED_TRACE(c.name);
     const BarChartLayout layout = LayOutBarChart(QRectF(QPointF(0, 0), c.size), "Journal Entries", c.bars);
-    EXPECT_EQ(chart_cases::Overlaps(layout), QStringList());
+    EXPECT_EQ(testing_support::Overlaps(layout), QStringList());
     for (const ChartText* text : layout.WrittenTexts()) {
       EXPECT_TRUE(layout.area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(text->Outline().boundingRect()))
           << text->text.toStdString();

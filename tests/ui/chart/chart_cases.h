@@ -1,19 +1,18 @@
 // Charts at the sizes the journal draws them (a small panel of the graph
 // window, the enlarged view, a printed page) over the data a keeper has:
 // the sample entries, 2,000 entries in the eight categories, forty-character
-// categories, more categories than the list holds, large counts. And the
-// check that no two written texts of a layout cover each other.
+// categories, more categories than the list holds, large counts.
 // Header-only.
 #pragma once
 
 #include <QSize>
 #include <QStringList>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "ui/chart/bar_chart_data.h"
+#include "support/qt/chart_overlaps.h"
 #include "ui/chart/bar_chart_layout.h"
 
 namespace chart_cases {
@@ -64,32 +63,6 @@ inline std::vector<Case> Cases() {
       {"printed: eight categories of 250", kPrintedChart, Bars(EightCategories(), quarter)},
   };
   return cases;
-}
-
-// The area a polygon encloses.
-inline double Area(const QPolygonF& polygon) {
-  double twice = 0;
-  for (int i = 0; i < polygon.size(); ++i) {
-    const QPointF& a = polygon[i];
-    const QPointF& b = polygon[(i + 1) % polygon.size()];
-    twice += a.x() * b.y() - b.x() * a.y();
-  }
-  return std::abs(twice) / 2;
-}
-
-// The pairs of written texts of layout that cover each other (by more than
-// a touch), as "first / second".
-inline QStringList Overlaps(const BarChartLayout& layout) {
-  const std::vector<const ChartText*> texts = layout.WrittenTexts();
-  QStringList overlaps;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    for (size_t j = i + 1; j < texts.size(); ++j) {
-      if (Area(texts[i]->Outline().intersected(texts[j]->Outline())) > 0.5) {
-        overlaps << texts[i]->text + " / " + texts[j]->text;
-      }
-    }
-  }
-  return overlaps;
 }
 
 }  // namespace chart_cases

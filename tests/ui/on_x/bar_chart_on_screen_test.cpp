@@ -69,7 +69,7 @@ TEST(BarChartOnScreen, ShowsWhatAFreshDrawingShowsWithNoTextOverAnother) {
     for (BarChart* chart : {small, large}) {
       SCOPED_TRACE(chart == small ? "small" : "enlarged");
       EXPECT_EQ(chart->Bars().values, c.bars.values);
-      EXPECT_EQ(chart_cases::Overlaps(chart->Layout()), QStringList());
+      EXPECT_EQ(testing_support::Overlaps(chart->Layout()), QStringList());
       EXPECT_LE(DifferingPixels(ScreenPixels(*chart), FreshPixels(*chart)), 8);
     }
   }
