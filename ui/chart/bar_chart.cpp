@@ -27,8 +27,7 @@ void BarChart::SetFields(const QString& label_field, const QString& value_field)
 
 void BarChart::SetDataSource(TDataSource* source) {
   link_.SetDataSource(source);
-  // Moving from one open dataset to another tells the link nothing.
-  Reload();
+  if (!link_.Active()) Reload();  // an active link has reloaded already
 }
 
 void BarChart::Reload() {
