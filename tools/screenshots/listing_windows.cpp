@@ -18,12 +18,15 @@
 #include "app/graphs/graph_form.h"
 #include "app/listings/listings.h"
 #include "app/startup/journal_run.h"
+#include "tools/journal_filler/journal_filler.h"
 #include "tools/screenshots/filled_journal.h"
 #include "tools/screenshots/fresh_folder.h"
 #include "tools/screenshots/screenshot.h"
 #include "ui/guard/message_guard.h"
 #include "ui/interaction/modal_result.h"
+#include "ui/interaction/preview_window.h"
 #include "ui/interaction/printable_document.h"
+#include "ui/interaction/progress_run.h"
 #include "ui/interaction/scripted_interaction.h"
 #include "ui/report/page_image.h"
 
@@ -66,6 +69,9 @@ class ShootingInteraction : public Interaction {
     }
   }
   void Print(PrintableDocument& document) override { base_.Print(document); }
+  std::unique_ptr<ProgressRun> StartProgress(const QString& title, const QString& text) override {
+    return base_.StartProgress(title, text);
+  }
 
  private:
   Interaction& base_;
@@ -129,6 +135,26 @@ void ShootGraphs(TMainForm& main_form, ShootingInteraction& shots, const QString
   ExpectNoErrors(interaction, "TGraphForm");
 }
 
+// The preview window of every listing over a journal of 2,000 entries of
+// each kind, as it opens.
+void ShootFullListings(TMainForm& main_form, ShootingInteraction& shots, const QString& out,
+                       const ScriptedInteraction& interaction) {
+  int listing = 0;
+  shots.preview = [&](PrintableDocument& document) {
+    PreviewWindow preview(document, &main_form);
+    SaveScreenshot(preview, out + QStringLiteral("/PreviewWindow-Rep%1-2000.png").arg(listing));
+    preview.hide();
+  };
+  shots.modals[QStringLiteral("ReportForm")] = [&](QDialog& window) {
+    for (listing = 1; listing <= kListingCount; ++listing) {
+      Click(window, QString::fromLatin1(ListingOf(listing).button));
+    }
+    return static_cast<int>(mrOk);
+  };
+  Click(main_form, QStringLiteral("ReportsBut"));
+  ExpectNoErrors(interaction, "TReportForm");
+}
+
 using Shoot = std::function<void(TMainForm&, ShootingInteraction&)>;
 
 // Runs the journal in a fresh folder, filled by fill first, and takes the
@@ -184,4 +210,10 @@ void SaveListingWindows(const QString& out, const QString& pics, ScriptedInterac
           ShootGraphs(main_form, shots, out, suffix, interaction);
         });
   }
+}
+
+void SaveFullListings(const QString& out, const QString& pics, ScriptedInteraction& interaction) {
+  ShootJournal(
+      pics, interaction, [](const QString& folder) { filler::FillJournal(folder.toStdString(), 2000); },
+      [&](TMainForm& main_form, ShootingInteraction& shots) { ShootFullListings(main_form, shots, out, interaction); });
 }
