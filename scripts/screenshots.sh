@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Builds the screenshot program (optimised build in build-release, or
-# $BUILD_DIR) and saves a PNG of each window into DIR (default: screenshots/
-# in the checkout): drawn offscreen into DIR, and as the screen shows them on
-# a virtual X display managed by openbox into DIR/x11 (SCREENSHOTS_X11=0
+# Builds the screenshot program (optimised, in build-release, or $BUILD_DIR)
+# and saves a PNG of each window into DIR (default: screenshots/ in the
+# checkout): drawn offscreen into DIR, and as the screen shows them on a
+# virtual X display managed by openbox into DIR/x11 (SCREENSHOTS_X11=0
 # leaves those out). Each window is shot over the first-run sample data; the
-# graph window also over 2,000 entries of each kind and over entries whose
-# texts are as long as their fields allow.
+# record views and graphs also over 2,000 entries of each kind and over
+# entries whose texts are as long as their fields allow, the listings'
+# previews over 2,000 entries.
+#
+#   bash scripts/screenshots.sh [--] [DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$(realpath -m "${1:-$root/screenshots}")
+
+usage() { sed -n '2,11s/^# \{0,1\}//p' "$0"; }
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  --) shift ;;
+  -*) echo "screenshots.sh: unknown option: $1" >&2; usage >&2; exit 2 ;;
+esac
+if (( $# > 1 )); then echo "screenshots.sh: one folder at most" >&2; usage >&2; exit 2; fi
+out=$(realpath -m -- "${1:-$root/screenshots}")
 cd "$root"
 
 bash scripts/install-deps.sh
