@@ -15,7 +15,7 @@ endfunction()
 # mapped and exposed by a window manager): the .cpp under tests/<folder>/on_x,
 # run as two ctest tests on a virtual X display of their own
 # (scripts/with_x.sh), once managed by openbox and once by no window manager.
-# They are skipped when xvfb-run is missing.
+# They are skipped when Xvfb is missing.
 function(zelvo_qt_x_tests name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/on_x/*.cpp)
   # The folder's choice of writes that do not wait for the disk holds here too.
