@@ -193,8 +193,8 @@ double Best(int trials, Step&& step) {
   return best;
 }
 
-// Clicks the button of record view 0 to 3 (journal, activities, photos, links).
-void ShowView(TMainForm& form, int view) {
+// Clicks the button of record view view (0 .. 3).
+void ShowRecordView(TMainForm& form, int view) {
   switch (view) {
     case 0: form.PersonButClick(); break;
     case 1: form.Type2ButClick(); break;
@@ -221,7 +221,7 @@ void MeasureViews(TMainForm& form, int trials, Figures& figures) {
       form.Type5ButClick();  // from an information view each time
       Painted(form);
       const auto start = Clock::now();
-      ShowView(form, view);
+      ShowRecordView(form, view);
       Painted(form);
       return MillisSince(start);
     });
@@ -230,7 +230,7 @@ void MeasureViews(TMainForm& form, int trials, Figures& figures) {
 
 void MeasureEditing(TMainForm& form, BenchInteraction& ui, int trials, Figures& figures) {
   for (int view = 0; view < 4; ++view) {
-    ShowView(form, view);
+    ShowRecordView(form, view);
     Painted(form);
     figures.edit[view] = Best(trials, [&] {
       Clock::time_point shown;
