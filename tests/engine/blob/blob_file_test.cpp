@@ -583,6 +583,18 @@ TEST_F(BlobFileTest, CursorsSeeEachOthersChangesThroughTheCounter) {
   }
 }
 
+TEST_F(BlobFileTest, ALoadReadingAheadOnASharedFileKeepsNothingForTheNextLoad) {
+  auto a = Make(false);
+  auto b = Open(false);
+  // Two values of several blocks, one after the other: the first one's load
+  // reads the second one's blocks ahead.
+  const uint32_t first = Store(*a, 1, std::string(3000, 'a'));
+  const uint32_t second = Store(*a, 2, std::string(3000, 'b'));
+  EXPECT_EQ(Load(*b, 1, first), std::string(3000, 'a'));
+  EXPECT_EQ(Store(*a, 2, std::string(3000, 'c'), second), second);
+  EXPECT_EQ(Load(*b, 2, second), std::string(3000, 'c'));
+}
+
 TEST_F(BlobFileTest, AnotherProcessSeesTheChange) {
   Make().reset();
   testing_support::ChildProcess child([&](testing_support::ChildProcess::Channel& ch) {
