@@ -2,15 +2,18 @@
 // per descriptor slot, a bound per list (31 pages), eviction of unpinned
 // pages (leaves before internal pages, dirty ones written first), and a flush
 // that writes the dirty pages in offset order with one write per run of
-// adjacent pages.
+// adjacent pages. A page is found through a map from slot and offset and
+// moved to the front of its list in constant time.
 //
 // A write scope groups the key operations and header changes of one record
 // write. Inside it nothing is flushed to make room (a list may grow past its
 // bound by the pages the scope changed); a page is copied the first time the
-// scope changes it (a change of one subtree count keeps just the old count)
-// and appended pages are remembered. RollBackScope puts the before-images
-// and counts back (marked dirty, so the next flush overwrites whatever
-// reached the disk) and drops appended pages; the end of the outermost scope
+// scope changes it (a change of one subtree count keeps just the old count,
+// an entry inserted just its position) and appended pages are remembered.
+// A page whose undo is kept as such changes stays cached to the scope's end.
+// RollBackScope puts the before-images, counts and entries back (marked
+// dirty, so the next flush overwrites whatever reached the disk) and drops
+// appended pages; the end of the outermost scope
 // brings every list back within its bound, writing the dirty pages that must
 // leave when evicting clean ones is not enough.
 //
@@ -26,6 +29,7 @@
 #include "engine/engine_error_code.h"
 #include "engine/format/index_descriptor.h"
 #include "engine/format/index_page.h"
+#include "engine/index/page_map.h"
 #include "engine/scope_guards.h"
 
 // Where the pages live. Images passed here are plain (any cipher is the
@@ -51,9 +55,11 @@ class PageCache : private PageWatcher {
 
   PageStore& Store() { return store_; }
 
-  // On while this process is the file's only writer (an exclusive open):
-  // a page image once checked, or written from a page, is then known to be
-  // well ordered and is not checked again when read back.
+  // On while this process is the file's only writer (an exclusive open).
+  // Either way a page image once checked, or written from a page, is known
+  // to be well formed and is not checked again when read back, until the
+  // cache is cleared: a change by another writer moves the file's change
+  // counter, and the index file clears the cache when it sees that.
   void SetSoleWriter(bool on) {
     soleWriter_ = on;
     verified_.clear();
@@ -72,7 +78,10 @@ class PageCache : private PageWatcher {
   // A new, empty, clean page at offset (the file's end), at the front of the list.
   TPage* AppendPage(int slot, uint32_t offset, const PageFormat& format);
   // The cached page at offset, or nullptr; touches nothing.
-  TPage* Find(int slot, uint32_t offset) const;
+  TPage* Find(int slot, uint32_t offset) const {
+    const Node* node = map_.Find(Map::KeyOf(slot, offset));
+    return node ? node->page.get() : nullptr;
+  }
 
   // Writes every dirty unpinned page of every slot. On a failed write the
   // pages not written stay dirty.
@@ -89,7 +98,7 @@ class PageCache : private PageWatcher {
   void RestoreBounds();
   // Frees every page without writing it; ends any write scope.
   void ClearPageCache();
-  int CachedPages(int slot) const { return static_cast<int>(lists_[slot].size()); }
+  int CachedPages(int slot) const { return lists_[static_cast<size_t>(slot)].size; }
 
   void BeginScope();
   void CommitScope();
@@ -104,34 +113,67 @@ class PageCache : private PageWatcher {
   bool ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) const;
 
  private:
-  using List = std::vector<std::unique_ptr<TPage>>;  // front = most recently used
-  // A page as the scope found it; no image: appended in the scope.
-  // A page as the scope found it (image), appended in the scope (no image,
-  // not countOnly), or one subtree count before it changed (countOnly).
+  // A cached page in its slot's list.
+  struct Node {
+    std::unique_ptr<TPage> page;
+    Node* newer = nullptr;  // towards the front
+    Node* older = nullptr;  // towards the back
+    int slot = 0;
+    // The scope (serial) whose undo keeps changes of this page, not a copy:
+    // the page stays cached until that scope ends.
+    uint32_t heldBy = 0;
+  };
+  // Most recently used at the front.
+  struct List {
+    Node* front = nullptr;
+    Node* back = nullptr;
+    int size = 0;
+  };
+  using Map = PageMap<Node>;
+  // How to take back one change of the scope, for one page.
+  enum class UndoKind : uint8_t {
+    kImage,     // the page as the scope found it (image)
+    kAppended,  // appended in the scope
+    kCount,     // subtree count of entry was count
+    kInserted,  // an entry was inserted at entry
+    kRemoved,   // entry was removed: its key (at key in removedKeys_), value and count
+  };
   struct Undo {
+    UndoKind kind;
     int slot;
     uint32_t offset;
     std::unique_ptr<TPage> image;
-    bool countOnly = false;
     int entry = 0;
     uint32_t count = 0;
-    bool wasDirty = false;  // the page's state at this entry (countOnly)
+    bool wasDirty = false;  // the page's state at this entry (all but kImage, kAppended)
+    uint32_t value = 0;
+    size_t key = 0;
   };
+
+  // Node bookkeeping: the map and the lists change together.
+  Node* NewNode(int slot, std::unique_ptr<TPage> page);
+  void LinkFront(List& list, Node* node);
+  void LinkBack(List& list, Node* node);
+  void Unlink(List& list, Node* node);
+  void MoveToFront(Node* node);
+  // Unlinks and unmaps node; its page goes to the spares (or is freed).
+  void Drop(Node* node);
+  bool Held(const Node& node) const { return InScope() && node.heldBy == scopeSerial_; }
+  // May leave a list: not the front, not pinned, not held by the scope.
+  bool Movable(const List& list, const Node& node) const {
+    return &node != list.front && !node.page->Pinned() && !Held(node);
+  }
+
   void MakeRoom(int slot);
   bool EvictOne(int slot);
   void TrimList(List& list);
-  // Positions that may leave list, in the order they should: unpinned and
-  // not the front; clean ones first, then (withDirty) dirty ones; leaves
-  // before internal pages, the least recently used first. At most wanted of
-  // them, into order; returns how many lead that are clean. anyClean false:
-  // the caller knows there is no clean one (it skips looking).
-  size_t ChooseVictims(const List& list, bool withDirty, size_t wanted, std::vector<size_t>& order,
+  // Nodes that may leave list, in the order they should: clean ones first,
+  // then (withDirty) dirty ones; leaves before internal pages, the least
+  // recently used first. At most wanted of them, into order; returns how
+  // many lead that are clean. anyClean false: the caller knows there is no
+  // clean one (it skips looking).
+  size_t ChooseVictims(const List& list, bool withDirty, size_t wanted, std::vector<Node*>& order,
                        bool anyClean = true);
-  void EraseAt(List& list, size_t i);
-  // Drops the pages at positions (sorted here, latest first, so the pages
-  // kept as spares are the ones the one-by-one erase kept).
-  void Erase(List& list, size_t* positions, size_t count);
-  void Erase(List& list, std::vector<size_t>& positions) { Erase(list, positions.data(), positions.size()); }
   void Recycle(std::unique_ptr<TPage>& page);  // into spare_, or freed
   // A spare page whose storage best holds bytes, or nullptr.
   std::unique_ptr<TPage> TakeSpare(size_t bytes);
@@ -145,24 +187,33 @@ class PageCache : private PageWatcher {
   // adjacent pages; on a failed write the pages not written stay dirty.
   void WritePages(std::vector<TPage*>& dirty);
   void Watch(int slot, TPage& page);
+  // The node of a page the current scope watches, or nullptr.
+  Node* ScopeNode(TPage& page);
   void BeforePageChange(TPage& page) override;
   void BeforeCountChange(TPage& page, int entry, uint32_t count) override;
+  void BeforeInsert(TPage& page, int entry) override;
+  void BeforeRemove(TPage& page, int entry) override;
+  // Takes back one kCount, kInserted or kRemoved change of page.
+  void Revert(TPage& page, const Undo& undo) const;
   void EndScope();
   void Remove(int slot, uint32_t offset);
 
   PageStore& store_;
   int bound_ = kDefaultBound;
-  std::array<List, kIndexSlotCount> lists_;
+  std::array<List, kIndexSlotCount> lists_{};
+  Map map_;
+  std::vector<std::unique_ptr<Node>> nodes_;  // every node made; owns them
+  std::vector<Node*> freeNodes_;
   int scopeDepth_ = 0;
   uint32_t scopeSerial_ = 0;  // of the outermost scope; pages watched for it carry it
   std::vector<Undo> undo_;    // in the order taken
+  std::vector<uint8_t> removedKeys_;  // the keys of kRemoved entries, one after the other
   std::vector<std::unique_ptr<TPage>> spare_;
   bool Verified(uint32_t offset) const {
     const size_t page = offset / kIndexPageSize;
     return page / 64 < verified_.size() && (verified_[page / 64] >> (page % 64) & 1) != 0;
   }
   void NoteVerified(uint32_t offset) {
-    if (!soleWriter_) return;
     const size_t page = offset / kIndexPageSize;
     if (page / 64 >= verified_.size()) verified_.resize(page / 64 + 1, 0);
     verified_[page / 64] |= uint64_t{1} << (page % 64);
@@ -172,9 +223,9 @@ class PageCache : private PageWatcher {
   std::vector<uint64_t> verified_;  // one bit per page of the file
   // Scratch of the eviction and write paths, kept to spare allocations.
   std::vector<List*> over_;
-  std::vector<std::vector<size_t>> victims_;  // per list of over_, in the order they leave
+  std::vector<std::vector<Node*>> victims_;  // per list of over_, in the order they leave
   std::array<size_t, kIndexSlotCount> clean_{};  // of each: the leading ones that are clean
-  std::vector<size_t> internal_, trim_;
+  std::vector<Node*> internal_, trim_;
   std::vector<TPage*> dirty_;
   PageBytes writeBuffer_;  // image buffers kept for reuse
   // Offsets whose clean page may not be the disk image: appended and not

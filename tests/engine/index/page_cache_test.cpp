@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "engine/format/key_encoding.h"
+#include "engine/index/page_map.h"
 #include "support/index_tree_checker.h"
 
 using namespace index_test;
@@ -103,6 +105,32 @@ TEST(PageCacheScope, RollBackRestoresPagesLeftDirtyByEarlierScopes) {
   }
 }
 
+// A scope keeps only the position of an entry it inserts or the bytes of
+// one it removes, not a copy of the page: such a page must stay cached to the
+// scope's end, even once a flush inside the scope has made it clean and many
+// other pages have passed through the cache since.
+TEST(PageCacheScope, RollBackAfterAFlushAndManyReadsTakesBackInPlaceChanges) {
+  TwoIndexes t;
+  t.cache.SetBound(3);
+  for (int32_t v = 0; v < 3000; v += 2) t.Insert(v);
+  t.cache.FlushPages();
+  std::vector<Key> before = t.Keys(1);
+  IndexDescriptor a0 = t.a;
+  uint32_t end0 = t.endOffset;
+
+  t.cache.BeginScope();
+  t.Tree(1).InsertKey(K9(1001).data(), 1);  // into a leaf, no split
+  t.Tree(1).RemoveKey(K9(2002).data());     // from another leaf
+  t.cache.FlushPages();
+  for (int32_t v = 0; v < 3000; v += 50) EXPECT_TRUE(t.Tree(1).KeyExists(K9(v).data()));
+  t.cache.RollBackScope();
+  t.a = a0, t.endOffset = end0;
+
+  t.cache.FlushPages();
+  t.cache.ClearPageCache();
+  EXPECT_EQ(t.Keys(1), before);
+}
+
 // Bringing lists back within their bound: clean pages leave before dirty
 // ones, leaves before internal pages, the least recently used first, never
 // the front; every list's dirty victims go in one batch of offset-ordered
@@ -142,6 +170,35 @@ TEST(PageCacheBounds, RestoreChoosesCleanFirstAndWritesOneBatch) {
   EXPECT_EQ(cached(2), (std::vector<uint32_t>{14, 15}));
   EXPECT_EQ(store.writeSizes, (std::vector<size_t>{2 * kIndexPageSize}));
   EXPECT_EQ(store.pages.count(5 * kIndexPageSize) + store.pages.count(6 * kIndexPageSize), 2u);
+}
+
+
+// The map the cache finds its pages by: after any mix of inserts and erases
+// (many keys sharing a home, the table growing), every key present is found
+// with its value and every key erased is gone.
+TEST(PageMap, FindsEveryKeyThroughCollidingInsertsAndErases) {
+  PageMap<int> map;
+  std::map<uint32_t, int*> model;
+  std::vector<int> values(4096);
+  std::mt19937 random(7);
+  for (int step = 0; step < 20000; ++step) {
+    const uint32_t key = PageMap<int>::KeyOf(static_cast<int>(random() % 33), (1 + random() % 600) * 4096u);
+    if (model.count(key) != 0 && random() % 2 == 0) {
+      map.Erase(key);
+      model.erase(key);
+    } else if (model.count(key) == 0) {
+      int* value = &values[static_cast<size_t>(step) % values.size()];
+      map.Insert(key, value);
+      model[key] = value;
+    }
+    if (step % 997 == 0 || step == 19999) {
+      ASSERT_EQ(map.Size(), model.size());
+      for (const auto& [k, v] : model) ASSERT_EQ(map.Find(k), v) << k;
+    }
+    ASSERT_EQ(map.Find(key), model.count(key) ? model[key] : nullptr);
+  }
+  map.Clear();
+  for (const auto& [k, v] : model) EXPECT_EQ(map.Find(k), nullptr);
 }
 
 }  // namespace
