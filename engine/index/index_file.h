@@ -289,6 +289,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   // One tree of FileSound; keys receives its key total.
   bool TreeSound(int slot, uint32_t& keys);
   void LoadSelectedDescriptor();
+  // The page cache's budget: 31 pages for each index of the file (the
+  // primary, the secondaries, "Sys Deleted"), shared by them all.
+  void SizePageCache();
   IndexTree Tree();
   void Decipher(uint8_t* buffer, size_t length) const;
   void ResetRangeKeys();

@@ -29,42 +29,44 @@ PageCache::Node* PageCache::NewNode(int slot, std::unique_ptr<TPage> page) {
   return node;
 }
 
-void PageCache::LinkFront(List& list, Node* node) {
+void PageCache::LinkFront(Node* node) {
   node->newer = nullptr;
-  node->older = list.front;
-  if (list.front) list.front->newer = node;
-  else list.back = node;
-  list.front = node;
-  ++list.size;
+  node->older = lru_.front;
+  if (lru_.front) lru_.front->newer = node;
+  else lru_.back = node;
+  lru_.front = node;
+  ++lru_.size;
+  ++counts_[static_cast<size_t>(node->slot)];
 }
 
-void PageCache::LinkBack(List& list, Node* node) {
+void PageCache::LinkBack(Node* node) {
   node->older = nullptr;
-  node->newer = list.back;
-  if (list.back) list.back->older = node;
-  else list.front = node;
-  list.back = node;
-  ++list.size;
+  node->newer = lru_.back;
+  if (lru_.back) lru_.back->older = node;
+  else lru_.front = node;
+  lru_.back = node;
+  ++lru_.size;
+  ++counts_[static_cast<size_t>(node->slot)];
 }
 
-void PageCache::Unlink(List& list, Node* node) {
+void PageCache::Unlink(Node* node) {
   if (node->newer) node->newer->older = node->older;
-  else list.front = node->older;
+  else lru_.front = node->older;
   if (node->older) node->older->newer = node->newer;
-  else list.back = node->newer;
+  else lru_.back = node->newer;
   node->newer = node->older = nullptr;
-  --list.size;
+  --lru_.size;
+  --counts_[static_cast<size_t>(node->slot)];
 }
 
 void PageCache::MoveToFront(Node* node) {
-  List& list = lists_[static_cast<size_t>(node->slot)];
-  if (list.front == node) return;
-  Unlink(list, node);
-  LinkFront(list, node);
+  if (lru_.front == node) return;
+  Unlink(node);
+  LinkFront(node);
 }
 
 void PageCache::Drop(Node* node) {
-  Unlink(lists_[static_cast<size_t>(node->slot)], node);
+  Unlink(node);
   map_.Erase(Map::KeyOf(node->slot, node->page->Offset()));
   Recycle(node->page);
   node->page.reset();
@@ -101,18 +103,18 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   if (checkEncoding && !page->EncodesAsLoaded() &&
       std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end())
     offDisk_.push_back(offset);
-  MakeRoom(slot);
+  MakeRoom();
   Node* node = NewNode(slot, std::move(page));
-  LinkFront(lists_[static_cast<size_t>(slot)], node);
+  LinkFront(node);
   if (InScope()) Watch(slot, *node->page);
   return node->page.get();
 }
 
 TPage* PageCache::AppendPage(int slot, uint32_t offset, const PageFormat& format) {
   if (Find(slot, offset)) Remove(slot, offset);  // a stale page dropped by a roll back
-  MakeRoom(slot);
+  MakeRoom();
   Node* node = NewNode(slot, NewPage(format, offset, 0));
-  LinkFront(lists_[static_cast<size_t>(slot)], node);
+  LinkFront(node);
   if (std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end()) offDisk_.push_back(offset);
   if (InScope()) {
     undo_.push_back({UndoKind::kAppended, slot, offset, nullptr});
@@ -190,8 +192,7 @@ void PageCache::Remove(int slot, uint32_t offset) {
   if (Node* node = map_.Find(Map::KeyOf(slot, offset))) Drop(node);
 }
 
-size_t PageCache::ChooseVictims(const List& list, bool withDirty, size_t wanted, std::vector<Node*>& order,
-                                bool anyClean) {
+size_t PageCache::ChooseVictims(bool withDirty, size_t wanted, std::vector<Node*>& order, bool anyClean) {
   // Leaves first: every descent passes the internal pages, while a random
   // leaf is rarely wanted again soon. The front page is never evicted: a
   // descent stands on it. A page the scope changed is dirty. Clean pages
@@ -199,8 +200,8 @@ size_t PageCache::ChooseVictims(const List& list, bool withDirty, size_t wanted,
   order.clear();
   internal_.clear();
   if (anyClean)
-    for (Node* n = list.back; n && order.size() < wanted; n = n->newer) {
-      if (n->page->Dirty() || !Movable(list, *n)) continue;
+    for (Node* n = lru_.back; n && order.size() < wanted; n = n->newer) {
+      if (n->page->Dirty() || !Movable(*n)) continue;
       (n->page->IsLeaf() ? order : internal_).push_back(n);
     }
   for (size_t i = 0; i < internal_.size() && order.size() < wanted; ++i) order.push_back(internal_[i]);
@@ -208,8 +209,8 @@ size_t PageCache::ChooseVictims(const List& list, bool withDirty, size_t wanted,
   if (!withDirty || clean == wanted) return clean;
   // Every clean candidate is taken: the rest are dirty.
   internal_.clear();
-  for (Node* n = list.back; n && order.size() < wanted; n = n->newer) {
-    if (!Movable(list, *n) || !n->page->Dirty()) continue;
+  for (Node* n = lru_.back; n && order.size() < wanted; n = n->newer) {
+    if (!n->page->Dirty() || !Movable(*n)) continue;
     (n->page->IsLeaf() ? order : internal_).push_back(n);
   }
   for (size_t i = 0; i < internal_.size() && order.size() < wanted; ++i) order.push_back(internal_[i]);
@@ -257,12 +258,11 @@ std::unique_ptr<TPage> PageCache::NewPage(const PageFormat& format, uint32_t off
   return page;
 }
 
-bool PageCache::EvictOne(int slot) {
+bool PageCache::EvictOne() {
   // ChooseVictims for one clean page, without building lists.
-  const List& list = lists_[static_cast<size_t>(slot)];
   Node* internal = nullptr;
-  for (Node* n = list.back; n; n = n->newer) {
-    if (n->page->Dirty() || !Movable(list, *n)) continue;
+  for (Node* n = lru_.back; n; n = n->newer) {
+    if (n->page->Dirty() || !Movable(*n)) continue;
     if (n->page->IsLeaf()) {
       Drop(n);
       return true;
@@ -274,52 +274,43 @@ bool PageCache::EvictOne(int slot) {
   return true;
 }
 
-void PageCache::MakeRoom(int slot) {
-  if (lists_[static_cast<size_t>(slot)].size < bound_) return;
-  if (EvictOne(slot)) return;
+void PageCache::MakeRoom() {
+  if (lru_.size < bound_) return;
+  if (EvictOne()) return;
   if (InScope()) return;  // grows; brought back when the scope ends
-  over_.assign(1, &lists_[static_cast<size_t>(slot)]);
   // No clean page can leave (EvictOne): a dirty one is written. When every
-  // page is pinned the list grows past its bound.
+  // page is pinned the cache grows past its budget.
   EvictWritten(1, false);
 }
 
 void PageCache::EvictWritten(size_t room, bool anyClean) {
-  // Each list's victims (over_), clean ones first; the dirty ones are
-  // written first (together, in offset order). A failed write leaves them
-  // dirty and cached; the clean ones leave all the same.
-  if (victims_.size() < over_.size()) victims_.resize(over_.size());
+  // The victims, clean ones first; the dirty ones are written first
+  // (together, in offset order). A failed write leaves them dirty and
+  // cached; the clean ones leave all the same.
+  const size_t wanted = static_cast<size_t>(lru_.size) + room;
+  const size_t over = wanted > static_cast<size_t>(bound_) ? wanted - static_cast<size_t>(bound_) : 0;
+  const size_t clean = ChooseVictims(true, over, victims_, anyClean);
   dirty_.clear();
-  for (size_t n = 0; n < over_.size(); ++n) {
-    const List& list = *over_[n];
-    const size_t wanted = static_cast<size_t>(list.size) + room;
-    const size_t over = wanted > static_cast<size_t>(bound_) ? wanted - static_cast<size_t>(bound_) : 0;
-    std::vector<Node*>& victims = victims_[n];
-    clean_[n] = ChooseVictims(list, true, over, victims, anyClean);
-    for (size_t k = clean_[n]; k < victims.size(); ++k) dirty_.push_back(victims[k]->page.get());
-  }
+  for (size_t k = clean; k < victims_.size(); ++k) dirty_.push_back(victims_[k]->page.get());
   try {
     WritePages(dirty_);
   } catch (...) {
-    for (size_t n = 0; n < over_.size(); ++n)
-      for (size_t k = 0; k < clean_[n]; ++k) Drop(victims_[n][k]);
+    for (size_t k = 0; k < clean; ++k) Drop(victims_[k]);
     throw;
   }
-  for (size_t n = 0; n < over_.size(); ++n)
-    for (Node* victim : victims_[n]) Drop(victim);
+  for (Node* victim : victims_) Drop(victim);
 }
 
 std::vector<uint32_t> PageCache::DirtyOffsets() const {
   std::vector<uint32_t> offsets;
-  for (const List& list : lists_)
-    for (const Node* n = list.front; n; n = n->older)
-      if (n->page->Dirty() && !n->page->Pinned()) offsets.push_back(n->page->Offset());
+  for (const Node* n = lru_.front; n; n = n->older)
+    if (n->page->Dirty() && !n->page->Pinned()) offsets.push_back(n->page->Offset());
   return offsets;
 }
 
 bool PageCache::PendingImage(uint32_t offset, uint8_t* image) const {
   for (int slot = 0; slot < kIndexSlotCount; ++slot) {
-    if (lists_[static_cast<size_t>(slot)].size == 0) continue;
+    if (counts_[static_cast<size_t>(slot)] == 0) continue;
     if (const TPage* p = Find(slot, offset)) return p->Dirty() && !p->Pinned() && p->EncodeImage(image);
   }
   return false;
@@ -327,9 +318,8 @@ bool PageCache::PendingImage(uint32_t offset, uint8_t* image) const {
 
 void PageCache::FlushPages() {
   dirty_.clear();
-  for (const List& list : lists_)
-    for (const Node* n = list.front; n; n = n->older)
-      if (n->page->Dirty() && !n->page->Pinned()) dirty_.push_back(n->page.get());
+  for (const Node* n = lru_.front; n; n = n->older)
+    if (n->page->Dirty() && !n->page->Pinned()) dirty_.push_back(n->page.get());
   WritePages(dirty_);
 }
 
@@ -377,37 +367,28 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
   }
 }
 
-void PageCache::TrimList(List& list) {
-  if (list.size <= bound_) return;
-  ChooseVictims(list, false, static_cast<size_t>(list.size - bound_), trim_);  // never lose a change
-  for (Node* n : trim_) Drop(n);
-}
-
 void PageCache::TrimPageCache() {
-  for (List& list : lists_) TrimList(list);
+  if (lru_.size <= bound_) return;
+  ChooseVictims(false, static_cast<size_t>(lru_.size - bound_), victims_);  // never lose a change
+  for (Node* n : victims_) Drop(n);
 }
 
 void PageCache::RestoreBounds() {
   // Only the pages that must leave are written, clean ones leaving first:
-  // the rest, internal pages above all, stay cached even when dirty. One
-  // write batch serves every list.
-  over_.clear();
-  for (List& list : lists_)
-    if (list.size > bound_) over_.push_back(&list);
-  if (!over_.empty()) EvictWritten(0);
+  // the rest, internal pages above all, stay cached even when dirty.
+  if (lru_.size > bound_) EvictWritten(0);
 }
 
 void PageCache::ClearPageCache() {
-  for (List& list : lists_) {
-    for (Node* n = list.front; n;) {
-      Node* older = n->older;
-      n->page.reset();
-      n->newer = n->older = nullptr;
-      freeNodes_.push_back(n);
-      n = older;
-    }
-    list = List{};
+  for (Node* n = lru_.front; n;) {
+    Node* older = n->older;
+    n->page.reset();
+    n->newer = n->older = nullptr;
+    freeNodes_.push_back(n);
+    n = older;
   }
+  lru_ = List{};
+  counts_.fill(0);
   map_.Clear();
   verified_.clear();
   offDisk_.clear();
@@ -466,7 +447,7 @@ void PageCache::RollBackScope() {
         if (Node* node = map_.Find(Map::KeyOf(it->slot, it->offset))) {
           node->page = std::move(image);
         } else {
-          LinkBack(lists_[static_cast<size_t>(it->slot)], NewNode(it->slot, std::move(image)));
+          LinkBack(NewNode(it->slot, std::move(image)));
         }
         break;
       }

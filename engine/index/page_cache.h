@@ -1,20 +1,22 @@
-// The index file's page cache: one most-recently-used list of TPage objects
-// per descriptor slot, a bound per list (31 pages), eviction of unpinned
-// pages (leaves before internal pages, dirty ones written first), and a flush
-// that writes the dirty pages in offset order with one write per run of
-// adjacent pages. A page is found through a map from slot and offset and
-// moved to the front of its list in constant time.
+// The index file's page cache: one most-recently-used list of the TPage
+// objects of every index of the file, within one budget of pages (the index
+// file gives each of its indexes 31 pages; they share them, so an index in
+// use takes the room the others leave), eviction of unpinned pages (leaves
+// before internal pages, dirty ones written first), and a flush that writes
+// the dirty pages in offset order with one write per run of adjacent pages.
+// A page is found through a map from slot and offset and moved to the front
+// of the list in constant time.
 //
 // A write scope groups the key operations and header changes of one record
-// write. Inside it nothing is flushed to make room (a list may grow past its
-// bound by the pages the scope changed); a page is copied the first time the
+// write. Inside it nothing is flushed to make room (the cache may grow past
+// its budget by the pages the scope changed); a page is copied the first time the
 // scope changes it (a change of one subtree count keeps just the old count,
 // an entry inserted just its position) and appended pages are remembered.
 // A page whose undo is kept as such changes stays cached to the scope's end.
 // RollBackScope puts the before-images, counts and entries back (marked
 // dirty, so the next flush overwrites whatever reached the disk) and drops
 // appended pages; the end of the outermost scope
-// brings every list back within its bound, writing the dirty pages that must
+// brings the cache back within its budget, writing the dirty pages that must
 // leave when evicting clean ones is not enough.
 //
 // Ownership: the cache owns its pages; a TPage* stays valid while the page is
@@ -65,7 +67,7 @@ class PageCache : private PageWatcher {
     verified_.clear();
   }
 
-  // Pages kept per list before eviction (tests lower it).
+  // Pages kept, of all slots together, before eviction.
   void SetBound(int pages) { bound_ = pages < 1 ? 1 : pages; }
   int Bound() const { return bound_; }
 
@@ -75,7 +77,7 @@ class PageCache : private PageWatcher {
   // not that many (its parent's subtree count).
   TPage* GetPage(int slot, uint32_t offset, const PageFormat& format, uint32_t endOffset,
                  uint32_t expectedKeys = 0);
-  // A new, empty, clean page at offset (the file's end), at the front of the list.
+  // A new, empty, clean page at offset (the file's end), at the front.
   TPage* AppendPage(int slot, uint32_t offset, const PageFormat& format);
   // The cached page at offset, or nullptr; touches nothing.
   TPage* Find(int slot, uint32_t offset) const {
@@ -91,14 +93,15 @@ class PageCache : private PageWatcher {
   // The plain image FlushPages would write at offset (a dirty unpinned
   // page); false when there is none or it does not encode.
   bool PendingImage(uint32_t offset, uint8_t* image) const;
-  // Frees clean unpinned pages from the back until each list is within its bound.
+  // Frees clean unpinned pages from the back until the cache is within its budget.
   void TrimPageCache();
-  // Trims; when a list is still over its bound, writes the dirty pages that
-  // must leave it and drops them. A failed write leaves them dirty and cached.
+  // Trims; when the cache is still over its budget, writes the dirty pages
+  // that must leave and drops them. A failed write leaves them dirty and cached.
   void RestoreBounds();
   // Frees every page without writing it; ends any write scope.
   void ClearPageCache();
-  int CachedPages(int slot) const { return lists_[static_cast<size_t>(slot)].size; }
+  int CachedPages(int slot) const { return counts_[static_cast<size_t>(slot)]; }
+  int CachedPages() const { return lru_.size; }
 
   void BeginScope();
   void CommitScope();
@@ -113,7 +116,7 @@ class PageCache : private PageWatcher {
   bool ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) const;
 
  private:
-  // A cached page in its slot's list.
+  // A cached page in the list.
   struct Node {
     std::unique_ptr<TPage> page;
     Node* newer = nullptr;  // towards the front
@@ -150,38 +153,34 @@ class PageCache : private PageWatcher {
     size_t key = 0;
   };
 
-  // Node bookkeeping: the map and the lists change together.
+  // Node bookkeeping: the map, the list and the counts change together.
   Node* NewNode(int slot, std::unique_ptr<TPage> page);
-  void LinkFront(List& list, Node* node);
-  void LinkBack(List& list, Node* node);
-  void Unlink(List& list, Node* node);
+  void LinkFront(Node* node);
+  void LinkBack(Node* node);
+  void Unlink(Node* node);
   void MoveToFront(Node* node);
   // Unlinks and unmaps node; its page goes to the spares (or is freed).
   void Drop(Node* node);
   bool Held(const Node& node) const { return InScope() && node.heldBy == scopeSerial_; }
-  // May leave a list: not the front, not pinned, not held by the scope.
-  bool Movable(const List& list, const Node& node) const {
-    return &node != list.front && !node.page->Pinned() && !Held(node);
-  }
+  // May leave: not the front, not pinned, not held by the scope.
+  bool Movable(const Node& node) const { return &node != lru_.front && !node.page->Pinned() && !Held(node); }
 
-  void MakeRoom(int slot);
-  bool EvictOne(int slot);
-  void TrimList(List& list);
-  // Nodes that may leave list, in the order they should: clean ones first,
+  void MakeRoom();
+  bool EvictOne();
+  // Nodes that may leave, in the order they should: clean ones first,
   // then (withDirty) dirty ones; leaves before internal pages, the least
   // recently used first. At most wanted of them, into order; returns how
   // many lead that are clean. anyClean false: the caller knows there is no
   // clean one (it skips looking).
-  size_t ChooseVictims(const List& list, bool withDirty, size_t wanted, std::vector<Node*>& order,
-                       bool anyClean = true);
+  size_t ChooseVictims(bool withDirty, size_t wanted, std::vector<Node*>& order, bool anyClean = true);
   void Recycle(std::unique_ptr<TPage>& page);  // into spare_, or freed
   // A spare page whose storage best holds bytes, or nullptr.
   std::unique_ptr<TPage> TakeSpare(size_t bytes);
   // A new page, on a spare page's storage when there is one (bytes: the
   // entry storage it is likely to need).
   std::unique_ptr<TPage> NewPage(const PageFormat& format, uint32_t offset, size_t bytes);
-  // Brings each list of over_ to room pages below its bound, writing dirty
-  // victims (anyClean as for ChooseVictims).
+  // Brings the cache to room pages below its budget, writing dirty victims
+  // (anyClean as for ChooseVictims).
   void EvictWritten(size_t room, bool anyClean = true);
   // Writes the pages in offset order (sorting dirty), one write per run of
   // adjacent pages; on a failed write the pages not written stay dirty.
@@ -200,7 +199,8 @@ class PageCache : private PageWatcher {
 
   PageStore& store_;
   int bound_ = kDefaultBound;
-  std::array<List, kIndexSlotCount> lists_{};
+  List lru_;
+  std::array<int, kIndexSlotCount> counts_{};  // pages cached per slot
   Map map_;
   std::vector<std::unique_ptr<Node>> nodes_;  // every node made; owns them
   std::vector<Node*> freeNodes_;
@@ -222,10 +222,7 @@ class PageCache : private PageWatcher {
   bool soleWriter_ = false;
   std::vector<uint64_t> verified_;  // one bit per page of the file
   // Scratch of the eviction and write paths, kept to spare allocations.
-  std::vector<List*> over_;
-  std::vector<std::vector<Node*>> victims_;  // per list of over_, in the order they leave
-  std::array<size_t, kIndexSlotCount> clean_{};  // of each: the leading ones that are clean
-  std::vector<Node*> internal_, trim_;
+  std::vector<Node*> victims_, internal_;
   std::vector<TPage*> dirty_;
   PageBytes writeBuffer_;  // image buffers kept for reuse
   // Offsets whose clean page may not be the disk image: appended and not

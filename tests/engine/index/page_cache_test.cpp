@@ -48,13 +48,13 @@ struct TwoIndexes {
   uint32_t endOffset = 4096;
 };
 
-TEST(PageCacheScope, CommitKeepsEveryListWithinItsBound) {
+TEST(PageCacheScope, CommitKeepsTheCacheWithinItsBudget) {
   TwoIndexes t;
+  t.cache.SetBound(10);
   int over = 0;
   for (int32_t v = 0; v < 6000; ++v) {
     t.Insert(v * 7919 % 6007);  // scattered: many pages changed between flushes
-    for (int slot : {1, 2})
-      if (t.cache.CachedPages(slot) > t.cache.Bound()) ++over;
+    if (t.cache.CachedPages(1) + t.cache.CachedPages(2) > t.cache.Bound()) ++over;
   }
   EXPECT_EQ(over, 0);
   EXPECT_GT(t.store.writes, 0);
@@ -131,20 +131,21 @@ TEST(PageCacheScope, RollBackAfterAFlushAndManyReadsTakesBackInPlaceChanges) {
   EXPECT_EQ(t.Keys(1), before);
 }
 
-// Bringing lists back within their bound: clean pages leave before dirty
+// Bringing the cache back within its budget: clean pages leave before dirty
 // ones, leaves before internal pages, the least recently used first, never
-// the front; every list's dirty victims go in one batch of offset-ordered
-// runs. A failed write keeps the dirty victims cached; the clean ones leave.
+// the front, whatever index they belong to; the dirty victims go in one batch
+// of offset-ordered runs. A failed write keeps the dirty victims cached; the
+// clean ones leave.
 TEST(PageCacheBounds, RestoreChoosesCleanFirstAndWritesOneBatch) {
   MemoryPageStore store;
   PageCache cache(store);
   cache.SetBound(10);
   const PageFormat format{9, false, false};
   struct Made { int slot; uint32_t page; bool leaf, dirty; };
-  // Appended back to front: the last one of a slot is its front page.
-  const Made made[] = {{1, 1, true, true},    {1, 10, false, false}, {1, 11, false, true},
-                       {1, 12, true, false},  {1, 5, true, true},    {1, 13, true, false},
-                       {2, 6, true, true},    {2, 14, false, true},  {2, 15, true, false}};
+  // Appended from the least recently used to the front.
+  const Made made[] = {{1, 1, true, true},   {1, 10, false, false}, {2, 11, false, true},
+                       {1, 12, true, false}, {2, 5, true, true},    {1, 13, true, false},
+                       {2, 6, true, true},   {2, 14, false, true},  {1, 15, true, false}};
   for (const Made& m : made) {
     TPage* p = cache.AppendPage(m.slot, m.page * kIndexPageSize, format);
     p->SetPageType(m.leaf ? kLeafPage : kInternalPage);
@@ -156,22 +157,21 @@ TEST(PageCacheBounds, RestoreChoosesCleanFirstAndWritesOneBatch) {
       if (cache.Find(slot, page * kIndexPageSize)) pages.push_back(page);
     return pages;
   };
-  cache.SetBound(2);
+  cache.SetBound(3);  // six must go: 12, 13 and 10 clean, then 1, 5 and 6
   store.failWrite = 2;  // page 1 is written, the run of pages 5 and 6 fails
   EXPECT_THROW(cache.RestoreBounds(), IndexError);
-  EXPECT_EQ(cached(1), (std::vector<uint32_t>{1, 5, 11, 13}));
-  EXPECT_EQ(cached(2), (std::vector<uint32_t>{6, 14, 15}));
+  EXPECT_EQ(cached(1), (std::vector<uint32_t>{1, 15}));
+  EXPECT_EQ(cached(2), (std::vector<uint32_t>{5, 6, 11, 14}));
   EXPECT_FALSE(cache.Find(1, 1 * kIndexPageSize)->Dirty());
-  EXPECT_TRUE(cache.Find(1, 5 * kIndexPageSize)->Dirty());
+  EXPECT_TRUE(cache.Find(2, 5 * kIndexPageSize)->Dirty());
 
   store.writeSizes.clear();
   cache.RestoreBounds();  // page 1 now leaves clean; 5 and 6 in one write
-  EXPECT_EQ(cached(1), (std::vector<uint32_t>{11, 13}));
-  EXPECT_EQ(cached(2), (std::vector<uint32_t>{14, 15}));
+  EXPECT_EQ(cached(1), (std::vector<uint32_t>{15}));
+  EXPECT_EQ(cached(2), (std::vector<uint32_t>{11, 14}));
   EXPECT_EQ(store.writeSizes, (std::vector<size_t>{2 * kIndexPageSize}));
   EXPECT_EQ(store.pages.count(5 * kIndexPageSize) + store.pages.count(6 * kIndexPageSize), 2u);
 }
-
 
 // The map the cache finds its pages by: after any mix of inserts and erases
 // (many keys sharing a home, the table growing), every key present is found
