@@ -40,6 +40,7 @@ void PageCache::LinkFront(Node* node) {
 }
 
 void PageCache::LinkBack(Node* node) {
+  dirtyUpTo_ = nullptr;  // an unknown page at the back
   node->older = nullptr;
   node->newer = lru_.back;
   if (lru_.back) lru_.back->older = node;
@@ -50,6 +51,7 @@ void PageCache::LinkBack(Node* node) {
 }
 
 void PageCache::Unlink(Node* node) {
+  if (node == dirtyUpTo_) dirtyUpTo_ = node->older;
   if (node->newer) node->newer->older = node->older;
   else lru_.front = node->older;
   if (node->older) node->older->newer = node->newer;
@@ -61,8 +63,15 @@ void PageCache::Unlink(Node* node) {
 
 void PageCache::MoveToFront(Node* node) {
   if (lru_.front == node) return;
-  Unlink(node);
-  LinkFront(node);
+  // Not the front: it has a newer node; counts stay as they are.
+  if (node == dirtyUpTo_) dirtyUpTo_ = node->older;
+  node->newer->older = node->older;
+  if (node->older) node->older->newer = node->newer;
+  else lru_.back = node->newer;
+  node->newer = nullptr;
+  node->older = lru_.front;
+  lru_.front->newer = node;
+  lru_.front = node;
 }
 
 void PageCache::Drop(Node* node) {
@@ -199,11 +208,18 @@ size_t PageCache::ChooseVictims(bool withDirty, size_t wanted, std::vector<Node*
   // first: they leave without a write. Each scan stops once it has enough.
   order.clear();
   internal_.clear();
-  if (anyClean)
-    for (Node* n = lru_.back; n && order.size() < wanted; n = n->newer) {
-      if (n->page->Dirty() || !Movable(*n)) continue;
+  if (anyClean) {
+    bool allDirty = true;
+    for (Node* n = CleanSearchStart(); n && order.size() < wanted; n = n->newer) {
+      if (n->page->Dirty()) {
+        if (allDirty) dirtyUpTo_ = n;
+        continue;
+      }
+      allDirty = false;
+      if (!Movable(*n)) continue;
       (n->page->IsLeaf() ? order : internal_).push_back(n);
     }
+  }
   for (size_t i = 0; i < internal_.size() && order.size() < wanted; ++i) order.push_back(internal_[i]);
   const size_t clean = order.size();
   if (!withDirty || clean == wanted) return clean;
@@ -261,8 +277,14 @@ std::unique_ptr<TPage> PageCache::NewPage(const PageFormat& format, uint32_t off
 bool PageCache::EvictOne() {
   // ChooseVictims for one clean page, without building lists.
   Node* internal = nullptr;
-  for (Node* n = lru_.back; n; n = n->newer) {
-    if (n->page->Dirty() || !Movable(*n)) continue;
+  bool allDirty = true;
+  for (Node* n = CleanSearchStart(); n; n = n->newer) {
+    if (n->page->Dirty()) {
+      if (allDirty) dirtyUpTo_ = n;
+      continue;
+    }
+    allDirty = false;
+    if (!Movable(*n)) continue;
     if (n->page->IsLeaf()) {
       Drop(n);
       return true;
@@ -295,6 +317,7 @@ void PageCache::EvictWritten(size_t room, bool anyClean) {
   try {
     WritePages(dirty_);
   } catch (...) {
+    dirtyUpTo_ = nullptr;  // pages written before the failure stay, clean
     for (size_t k = 0; k < clean; ++k) Drop(victims_[k]);
     throw;
   }
@@ -320,6 +343,7 @@ void PageCache::FlushPages() {
   dirty_.clear();
   for (const Node* n = lru_.front; n; n = n->older)
     if (n->page->Dirty() && !n->page->Pinned()) dirty_.push_back(n->page.get());
+  dirtyUpTo_ = nullptr;  // the pages written stay, clean
   WritePages(dirty_);
 }
 
@@ -388,6 +412,7 @@ void PageCache::ClearPageCache() {
     n = older;
   }
   lru_ = List{};
+  dirtyUpTo_ = nullptr;
   counts_.fill(0);
   map_.Clear();
   verified_.clear();
@@ -478,7 +503,10 @@ bool PageCache::ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) 
   while (full < undo_.size() && !(ofPage(undo_[full]) && undo_[full].kind == UndoKind::kImage)) ++full;
   const TPage* base = full < undo_.size() ? undo_[full].image.get() : Find(u.slot, offset);
   if (!base) return false;
-  TPage page(*base);
+  // Rebuilt in a page kept for it (its storage reused).
+  if (!scratch_) scratch_ = std::make_unique<TPage>(*base);
+  else *scratch_ = *base;
+  TPage& page = *scratch_;
   page.Unwatch();
   for (size_t i = full; i-- > first;)
     if (ofPage(undo_[i])) Revert(page, undo_[i]);

@@ -162,6 +162,10 @@ class PageCache : private PageWatcher {
   // Unlinks and unmaps node; its page goes to the spares (or is freed).
   void Drop(Node* node);
   bool Held(const Node& node) const { return InScope() && node.heldBy == scopeSerial_; }
+  // Where a search for a clean page starts: dirtyUpTo_ and every page behind
+  // it were dirty when earlier searches passed them, and only a write makes
+  // a page clean (a write of pages that stay cached forgets dirtyUpTo_).
+  Node* CleanSearchStart() const { return dirtyUpTo_ ? dirtyUpTo_->newer : lru_.back; }
   // May leave: not the front, not pinned, not held by the scope.
   bool Movable(const Node& node) const { return &node != lru_.front && !node.page->Pinned() && !Held(node); }
 
@@ -200,6 +204,7 @@ class PageCache : private PageWatcher {
   PageStore& store_;
   int bound_ = kDefaultBound;
   List lru_;
+  Node* dirtyUpTo_ = nullptr;  // see CleanSearchStart
   std::array<int, kIndexSlotCount> counts_{};  // pages cached per slot
   Map map_;
   std::vector<std::unique_ptr<Node>> nodes_;  // every node made; owns them
@@ -225,6 +230,7 @@ class PageCache : private PageWatcher {
   std::vector<Node*> victims_, internal_;
   std::vector<TPage*> dirty_;
   PageBytes writeBuffer_;  // image buffers kept for reuse
+  mutable std::unique_ptr<TPage> scratch_;  // ScopeDiskImage's page
   // Offsets whose clean page may not be the disk image: appended and not
   // written yet, or read from an image that does not encode back the same.
   std::vector<uint32_t> offDisk_;
