@@ -17,8 +17,10 @@ struct EngineState {
   std::unique_ptr<platform::CriticalSection> memoryFileSection;
 };
 
+// Never destroyed: a shutdown run by an exit handler, or none at all, finds
+// it whole, whatever the order in which the process's statics go.
 EngineState& State() {
-  static EngineState state;
+  static EngineState& state = *new EngineState;
   return state;
 }
 

@@ -66,7 +66,9 @@ class TFileSession {
 };
 
 void InitializeEngine();  // a second call does nothing
-void ShutdownEngine();    // frees the engine's own session; a second call does nothing
+// Frees the engine's own session; a second call does nothing, and a call
+// from an exit handler is as safe as any other.
+void ShutdownEngine();
 bool EngineInitialized();
 
 TFileSession* GetEngineSession();  // raises 10758 when the engine is not running

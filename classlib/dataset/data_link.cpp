@@ -26,11 +26,15 @@ void TDataLink::SetReadOnly(bool Value) {
 }
 
 void TDataLink::UpdateState() {
+  TDataSet* dataSet = DataSet();
   const TDataSetState state = dataSource_ != nullptr ? dataSource_->State() : dsInactive;
-  const bool active = state != dsInactive && DataSet() != nullptr;
+  const bool active = state != dsInactive && dataSet != nullptr;
   const bool editing = active && !readOnly_ && (state == dsEdit || state == dsInsert || state == dsSetKey);
-  if (active != active_) {
+  // Another open dataset in place of the one followed is a change as well:
+  // whatever the link took from the old one (fields, rows) is gone.
+  if (active != active_ || (active && dataSet != followed_)) {
     active_ = active;
+    followed_ = active ? dataSet : nullptr;
     firstRecord_ = 0;
     if (active_) UpdateRange(0);
     ActiveChanged();
@@ -54,7 +58,8 @@ int TDataLink::UpdateRange(int Shift) {
 }
 
 void TDataLink::DataEvent(TDataEvent Event, TDataEventInfo Info) {
-  if (!active_) return;
+  // Nothing from a dataset the link has not yet been told it follows.
+  if (!active_ || DataSet() != followed_) return;
   switch (Event) {
     case deFieldChange:
     case deRecordChange:

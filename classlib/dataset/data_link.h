@@ -9,7 +9,8 @@
 // Ownership: DataSource is not owned; the link leaves it when freed, and is
 // told (ActiveChanged) when the source goes first.
 // Invariants:
-//   1. Active() implies DataSource() and its open DataSet().
+//   1. Active() implies DataSource() and its open DataSet(), the dataset it
+//      was last told about (ActiveChanged).
 //   2. While active, the link's first row lies in the dataset's window and
 //      the active row is among the link's rows: 0 <= ActiveRecord() < BufferCount().
 #pragma once
@@ -27,7 +28,7 @@ class TDataLink {
 
   TDataSource* DataSource() const { return dataSource_; }
   // Joins Value's links; the link hears ActiveChanged when that changes
-  // whether it is active.
+  // whether it is active or which open dataset it follows.
   void SetDataSource(TDataSource* Value);
   TDataSet* DataSet() const;
 
@@ -79,6 +80,9 @@ class TDataLink {
   int UpdateRange(int Shift);
 
   TDataSource* dataSource_ = nullptr;  // not owned
+  // The open dataset the link was last told about, only compared: never
+  // read, and cleared when the link goes inactive (as a freed one makes it).
+  const TDataSet* followed_ = nullptr;
   int bufferCount_ = 1;
   int firstRecord_ = 0;  // the link's first row in the dataset's window
   bool active_ = false;

@@ -35,7 +35,9 @@ void TDataSource::SetDataSet(TDataSet* Value) {
     FreeNotification(dataSet_);
     dataSet_->AddDataSource(this);
   }
-  UpdateState();
+  // Told even when the state stays: a link may now follow another dataset.
+  state_ = dataSet_ != nullptr ? dataSet_->State() : dsInactive;
+  UpdateLinks();
 }
 
 void TDataSource::Edit() {
@@ -62,7 +64,7 @@ void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
     // the pointer is dropped (the dataset may be half destroyed).
     dataSet_ = nullptr;
     state_ = dsInactive;
-    for (TDataLink* link : std::vector<TDataLink*>(links_)) link->UpdateState();
+    UpdateLinks();
   }
 }
 
@@ -80,6 +82,11 @@ void TDataSource::UpdateState() {
   const TDataSetState now = dataSet_ != nullptr ? dataSet_->State() : dsInactive;
   if (now == state_) return;
   state_ = now;
+  UpdateLinks();
+}
+
+void TDataSource::UpdateLinks() {
+  // A link told may leave the source, or make another one leave.
   for (TDataLink* link : std::vector<TDataLink*>(links_)) {
     if (std::find(links_.begin(), links_.end(), link) != links_.end()) link->UpdateState();
   }

@@ -50,6 +50,8 @@ class TDataSource : public TComponent {
   // From the dataset.
   void DataEvent(TDataEvent Event, TDataEventInfo Info);
   void UpdateState();
+  // Each link looks at the source's state and dataset again.
+  void UpdateLinks();
 
   TDataSet* dataSet_ = nullptr;     // not owned
   TDataSetState state_ = dsInactive;

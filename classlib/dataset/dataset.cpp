@@ -28,7 +28,15 @@ TDataSet::~TDataSet() {
     }
   }
   ReleaseBuffers();
-  while (!dataSources_.empty()) dataSources_.back()->SetDataSet(nullptr);
+  while (!dataSources_.empty()) {
+    TDataSource* source = dataSources_.back();
+    if (source->DataSet() == this) {
+      source->SetDataSet(nullptr);
+    } else {
+      // Told already by the owner that the dataset goes: it let go itself.
+      dataSources_.pop_back();
+    }
+  }
   while (fields_.Count() > 0) {
     TField* last = fields_.list_.back();
     last->dataSet_ = nullptr;

@@ -60,7 +60,8 @@
 //      descendant's cursor is open (from a completed open to a close).
 //   2. Every field of Fields() has DataSet() == this; FieldNo() != 0 only
 //      while bound, from the descendant's BindFields(true) to the close.
-//   3. dataSources_ holds exactly the data sources whose DataSet() is this.
+//   3. dataSources_ holds exactly the data sources whose DataSet() is this,
+//      and, once the owner has said the dataset goes, those that let go.
 //   4. CalcBuffer() is nullptr or one of the allocated record buffers.
 //   5. While open, the window has room for BufferCount() rows: as many as
 //      the largest link wants, at least 1.

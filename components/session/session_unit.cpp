@@ -9,11 +9,20 @@
 
 namespace {
 
-std::unique_ptr<TVarnelSessionList>& TheList() {
-  static std::unique_ptr<TVarnelSessionList> list;
-  return list;
-}
+// The list, and the end of a program that never called
+// EndDataAccessComponents: run among the exit handlers, once.
+struct Unit {
+  std::unique_ptr<TVarnelSessionList> list;
+  Unit() = default;
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+  ~Unit() { EndDataAccessComponents(); }
+};
 
+std::unique_ptr<TVarnelSessionList>& TheList() {
+  static Unit unit;
+  return unit.list;
+}
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 // engine lock), then the default session "Default", inactive, and installs
 // the SQL layer's process-wide services (calculated fields compute before any
 // query). EndDataAccessComponents: frees the session list; its CloseAll frees
-// every session, last first, which stops the engine.
+// every session, last first, which stops the engine. A program that never
+// calls it has it run among its exit handlers.
 //
 // Invariants:
 //   1. Between start and end, Sessions() holds Session() as its first entry.

@@ -262,6 +262,8 @@ Result DateTimes(const FieldDescriptor& from, const Slot& in, const FieldDescrip
 // A pair that HasValueConversion accepts, different types unless decimal.
 Result Convert(const FieldDescriptor& from, const Slot& in, const FieldDescriptor& to, Slot& out) {
   const FieldTypeCode f = from.type, t = to.type;
+  // Not even its own type takes a NaN or an infinity; bytes take anything.
+  if (IsNonFiniteValue(from, in.data()) && !IsRawType(t)) return Result::ValueNotConvertible;
   if (f == fcBCD && t == fcBCD) return Rescale(in, to, out);
   if (f == t || t == fcBytes || IsRawType(f)) return RawCopy(from, in, to, out);
   if (f == fcString) return FromText(TextOf(from, in), to, out);

@@ -5,11 +5,11 @@
 // trims strings and normalises booleans).
 //
 // A conversion either gives a faithful value or none at all: text that does
-// not parse, a number out of the target's range, a NaN or an infinity, a
-// date outside 0001-01-01..9999-12-31, or the text of a number, date or
-// boolean longer than a string field holds is reported, and the result is
-// all zeros. Nothing is wrapped, clamped or made up. What counts as a
-// faithful value:
+// not parse, a number out of the target's range, a NaN or an infinity (into
+// any type but bytes, its own included), a date outside
+// 0001-01-01..9999-12-31, or the text of a number, date or boolean longer
+// than a string field holds is reported, and the result is all zeros.
+// Nothing is wrapped, clamped or made up. What counts as a faithful value:
 //   - numbers going to an integer are truncated towards zero (3.99 -> 3);
 //     a decimal target rounds half away from zero to its own decimals;
 //   - a text going to a shorter string field, and any raw byte copy, is cut

@@ -1,5 +1,6 @@
 #include "engine/format/field_descriptor.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/format/field_type_traits.h"
@@ -51,6 +52,10 @@ int StorageSizeOf(FieldTypeCode type, int declaredSize) {
   const int size = TraitsOf(type).storageSize;
   if (size != kDeclared) return size;
   return type == fcString ? declaredSize + 1 : declaredSize;
+}
+
+bool IsNonFiniteValue(const FieldDescriptor& field, const uint8_t* value) {
+  return (field.type == fcFloat || field.type == fcTimestamp) && !std::isfinite(le::GetF64(value));
 }
 
 [[nodiscard]] EngineErrorCode CheckFieldLayout(const std::vector<FieldDescriptor>& fields, int recordSize,

@@ -52,6 +52,11 @@ void EncodeFieldDescriptor(const FieldDescriptor& field, uint8_t* image);  // 76
 // Storage bytes of a field of this type and declared size (-1: unknown type).
 int StorageSizeOf(FieldTypeCode type, int declaredSize);
 
+// Whether value (the field's storage bytes) is a NaN or an infinity of a
+// float, money or timestamp field: a value no index order can place, which
+// no write stores.
+bool IsNonFiniteValue(const FieldDescriptor& field, const uint8_t* value);
+
 // Checks that the descriptors of a table lie inside its records: a known type,
 // a storage size by the rule, each stored slot inside the record, the AutoInc
 // field at the record ID, each calculated slot inside the calculated area.

@@ -82,6 +82,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   // Sets a descriptor's key field count and key length (its trees are to be
   // rebuilt). Requires: the file is exclusive.
   void MendKeyDefinition(int slot, uint8_t fieldCount, uint16_t keyLength);
+  // Removes secondary index slot; the later ones move down a place (every
+  // tree is to be rebuilt). Requires: the file is exclusive.
+  void DropIndexDefinition(int slot);
 
   // --- selection ---
   void SelectIndex(uint8_t slot);
@@ -286,6 +289,8 @@ class TIndexFile : public TFileHandler, private PageStore {
   [[noreturn]] void RaiseIndexError(EngineErrorCode code) override;
 
   void CheckSlot(int slot) const;
+  // 10023 for a key field that the table does not have.
+  void CheckKeyFields() const;
   // One tree of FileSound; keys receives its key total.
   bool TreeSound(int slot, uint32_t& keys);
   void LoadSelectedDescriptor();

@@ -1,6 +1,7 @@
 // TIndexFile: construction, open, close, creation, header, selection.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/engine_error.h"
 #include "engine/format/field_descriptor.h"
@@ -62,6 +63,7 @@ void TIndexFile::Open() {
   selected_ = 0;
   LoadSelectedDescriptor();
   if (owner_->IsRepairing()) return;
+  CheckKeyFields();
   // The record count is the primary index's key total: one root page read,
   // which First needs anyway.
   const uint32_t keys = header_.slots[0].keyLength == 0 ? 0 : Tree().KeyCount();
@@ -226,6 +228,29 @@ void TIndexFile::SetIndexDescriptor(int slot, const IndexDescriptor& descriptor)
   d.name = descriptor.name.substr(0, kIndexNameMax);
   d.fieldNumbers = descriptor.fieldNumbers;
   if (slot == selected_) LoadSelectedDescriptor();
+}
+
+void TIndexFile::CheckKeyFields() const {
+  for (int s = 0; s <= header_.indexCount; ++s) {
+    const IndexDescriptor& d = header_.slots[s];
+    for (int i = 0; i < d.fieldCount && i < kMaxIndexKeyFields; ++i) {
+      if (!owner_->HasIndexField(d.fieldNumbers[i]))
+        RaiseEngineError(ec::InvalidIndexField, fileName_, std::to_string(d.fieldNumbers[i]),
+                         s == 0 ? "Primary" : d.name);
+    }
+  }
+}
+
+void TIndexFile::DropIndexDefinition(int slot) {
+  if (slot < 1 || slot > header_.indexCount) RaiseEngineError(ec::InvalidIndexName, fileName_);
+  if (!exclusive_) Raise(ec::NeedsExclusive);
+  for (int s = slot; s < header_.indexCount; ++s) header_.slots[s] = header_.slots[s + 1];
+  header_.slots[header_.indexCount] = IndexDescriptor{};
+  --header_.indexCount;
+  if (selected_ != kPhysicalOrder && selected_ >= slot && selected_ != kDeletedSlot) {
+    selected_ = 0;
+    LoadSelectedDescriptor();
+  }
 }
 
 void TIndexFile::MendKeyDefinition(int slot, uint8_t fieldCount, uint16_t keyLength) {

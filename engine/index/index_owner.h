@@ -23,6 +23,8 @@ class TIndexFileOwner {
 
   // The physical descriptor of field fieldNumber (raises 9985 when unknown).
   virtual const FieldDescriptor& GetIndexFieldDesc(uint16_t fieldNumber) const = 0;
+  // Whether GetIndexFieldDesc knows field fieldNumber.
+  virtual bool HasIndexField(uint16_t fieldNumber) const = 0;
 
   // Physical records of the data file (the size of the record bitmaps).
   virtual uint32_t GetPhysicalRecordCount() const = 0;

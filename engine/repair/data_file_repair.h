@@ -6,14 +6,16 @@
 //          count, BLOB field count. It refuses, with nothing changed, a table
 //          whose descriptors cannot be laid out, whose index definitions do not
 //          match its fields (a key field count or key length that disagrees
-//          with intact field numbers is mended instead), whose data area fits
+//          with intact field numbers is mended instead, and a secondary index
+//          on a field the table lacks is dropped), whose data area fits
 //          neither record size, or whose BLOB block size is unusable. It also
 //          finds out whether the index file is damaged (its rebuild is then
 //          logged). Nothing is written in this phase.
 //   Apply  makes those fixes, empties the indexes, resets the BLOB header and
 //          walks every physical record once: record IDs made unique, deleted
-//          records chained and keyed, live records keyed (a duplicate in a
-//          unique index drops the record) and their BLOB chains verified;
+//          records chained and keyed, live records cleared of NaNs and
+//          infinities and keyed (a duplicate in a unique index drops the
+//          record) and their BLOB chains verified;
 //          then the BLOB free list and the descriptors. Closing the table
 //          writes the rest.
 //
@@ -52,6 +54,8 @@ class TableRepair {
   void PlanIndexDefinitions();
   void ApplyIndexDefinitions();
   int KeyLengthOf(const IndexDescriptor& d, int slot, int count) const;
+  // A key field number beyond the table's fields.
+  bool NamesMissingField(const IndexDescriptor& d) const;
   // False, nothing inserted, when a unique index already holds one of the keys.
   bool InsertLiveKeys(TRecord& record);
   void InsertDeletedKey(TRecord& record);
@@ -61,6 +65,8 @@ class TableRepair {
   void RepairRecord(TRecord& record);
   void AssignRecordId(TRecord& record);
   void DropRecord(TRecord& record);
+  // A NaN or an infinity in a live record becomes NULL, logged.
+  void ClearNonFiniteValues(TRecord& record);
   // BLOB chains (data_file_repair_blobs.cpp)
   void VerifyBlobs(TRecord& record);
   void ClearBlobs(TRecord& record);
@@ -75,6 +81,7 @@ class TableRepair {
 
   TDataFile& table_;
   std::vector<KeyMend> keyMends_;
+  std::vector<int> drops_;  // secondary slots given up, ascending
   std::vector<FieldDescriptor> fields_;  // the recomputed descriptors
   std::vector<std::string> messages_;    // fixes of the plan, logged when applied
   uint16_t recordSize_ = 0;

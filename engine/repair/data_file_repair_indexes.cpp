@@ -42,6 +42,12 @@ void TableRepair::PlanIndexDefinitions() {
   // leading ones set, the rest zero) follows from those numbers.
   for (int s = 0; s <= h.indexCount; ++s) {
     const IndexDescriptor& d = h.slots[s];
+    // A secondary index on a field the table lacks is given up, not its rows.
+    if (s > 0 && NamesMissingField(d)) {
+      drops_.push_back(s);
+      messages_.push_back(repair_log::IndexDropped(d.name));
+      continue;
+    }
     int named = 0;
     while (named < kMaxIndexKeyFields && d.fieldNumbers[named] != 0) ++named;
     bool intact = named > 0;
@@ -61,9 +67,18 @@ void TableRepair::PlanIndexDefinitions() {
   if (rebuilt) messages_.push_back(repair_log::IndexFileRebuilt(platform::ExtractFileName(index.FileName())));
 }
 
+bool TableRepair::NamesMissingField(const IndexDescriptor& d) const {
+  for (const uint16_t number : d.fieldNumbers) {
+    if (number > fields_.size()) return true;
+  }
+  return false;
+}
+
 void TableRepair::ApplyIndexDefinitions() {
   TIndexFile& index = *table_.indexFile_;
   for (const KeyMend& m : keyMends_) index.MendKeyDefinition(m.slot, m.fieldCount, m.keyLength);
+  // Last first: a drop moves only the slots behind it.
+  for (auto s = drops_.rbegin(); s != drops_.rend(); ++s) index.DropIndexDefinition(*s);
 }
 
 bool TableRepair::InsertLiveKeys(TRecord& record) {

@@ -38,9 +38,16 @@ inline std::string RebuildFailure(uint32_t record) {
   return "Error rebuilding index keys for physical record # " + std::to_string(record) +
          ", error fixed but physical record deleted";
 }
+inline std::string NonFiniteValue(const std::string& field, uint32_t record) {
+  return "Invalid floating point value for field " + field + " in physical record # " + std::to_string(record) +
+         ", error fixed but value set to NULL";
+}
 inline std::string IndexDefinition(const std::string& index) {
   return "Invalid key definition for " + (index.empty() ? std::string("primary index") : "index " + index) +
          " in index file header, error fixed";
+}
+inline std::string IndexDropped(const std::string& index) {
+  return "Invalid key definition for index " + index + " in index file header, error fixed but index deleted";
 }
 inline std::string IndexFileRebuilt(const std::string& file) {
   return "Damaged index file " + file + " rebuilt, error fixed";

@@ -86,11 +86,22 @@ void TableRepair::RepairRecord(TRecord& record) {
     ClearBlobs(record);
     return;
   }
+  ClearNonFiniteValues(record);
   if (!InsertLiveKeys(record)) {
     DropRecord(record);
     return;
   }
   if (table_.HasBlobFields()) VerifyBlobs(record);
+}
+
+void TableRepair::ClearNonFiniteValues(TRecord& record) {
+  // No write stores them; a file from before that rule keeps its row.
+  for (const FieldDescriptor& f : fields_) {
+    if (!f.IsStored() || f.NullIn(record.GetBuffer()) || !IsNonFiniteValue(f, f.ValueIn(record.GetBuffer())))
+      continue;
+    table_.SetFieldValue(false, f.fieldNumber, record.GetBuffer(), nullptr, false);
+    table_.DoRepairLog(repair_log::NonFiniteValue(f.name, record.RecordNumber()));
+  }
 }
 
 void TableRepair::DropRecord(TRecord& record) {

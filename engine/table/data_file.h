@@ -205,6 +205,10 @@ class TDataFile : protected TFileHandler,
   // force. Then the calculated fields (data_file_values.cpp).
   void SetFieldValue(bool logical, uint16_t fieldNumber, uint8_t* record, const uint8_t* value,
                      bool force);
+  // Refuses, with SetFieldValue's conversion error, a NaN or an infinity in a
+  // stored field of record, unless stored (the table's record it replaces;
+  // nullptr for a new one) holds the very same bytes there.
+  void CheckFiniteValues(const uint8_t* record, const uint8_t* stored) const;
   const FieldDescriptor& GetFieldDesc(bool logical, uint16_t fieldNumber) const;  // 9985
 
   // --- tables: creation, rename, emptying (data_file_create.cpp) ---
@@ -447,6 +451,7 @@ class TDataFile : protected TFileHandler,
   const FieldDescriptor& GetIndexFieldDesc(uint16_t fieldNumber) const override {
     return GetFieldDesc(false, fieldNumber);
   }
+  bool HasIndexField(uint16_t fieldNumber) const override;
   uint32_t GetPhysicalRecordCount() const override { return header_.RecordCount(); }
   void CopyRecordForFilter(uint32_t recordNumber, std::vector<uint8_t>& record) override;
   // Cursor reset (the range applied again) and resync (back on the current

@@ -1,4 +1,5 @@
 // Field descriptors of a cursor, record IDs and the storage of field values.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ void TDataFile::StoreBlobPointer(bool logical, uint16_t fieldNumber, uint8_t* re
   uint8_t value[4];
   le::PutU32(value, firstBlock);
   SetFieldValue(logical, fieldNumber, record, value, false);
+}
+
+bool TDataFile::HasIndexField(uint16_t fieldNumber) const {
+  if (!Restructuring) return fieldNumber >= 1 && fieldNumber <= physicalFields_.size();
+  return std::any_of(physicalFields_.begin(), physicalFields_.end(),
+                     [fieldNumber](const FieldDescriptor& f) { return f.fieldNumber == fieldNumber; });
 }
 
 uint16_t TDataFile::GetBlobBlockSize() const {

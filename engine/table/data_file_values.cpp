@@ -22,7 +22,23 @@ bool OpenBlobSize(TBlobFile* blobs, int32_t reference, int32_t& size) {
   return blobs->GetBlobSize(-reference, size) == ec::None;
 }
 
+// As the text conversions: no index order holds a NaN or an infinity.
+[[noreturn]] void RefuseNonFinite(const uint8_t* value) {
+  const double v = le::GetF64(value);
+  throw EConvertError(std::string("'") + (std::isnan(v) ? "NAN" : v > 0 ? "INF" : "-INF") +
+                      "' is not a valid floating point value");
+}
+
 }  // namespace
+
+void TDataFile::CheckFiniteValues(const uint8_t* record, const uint8_t* stored) const {
+  for (const FieldDescriptor& f : physicalFields_) {
+    if (!f.IsStored() || f.NullIn(record) || !IsNonFiniteValue(f, f.ValueIn(record))) continue;
+    // What the table already holds there, byte for byte, may stay.
+    if (stored && std::memcmp(record + f.offset, stored + f.offset, size_t{f.storageSize} + 1) == 0) continue;
+    RefuseNonFinite(f.ValueIn(record));
+  }
+}
 
 void TDataFile::GetFieldValue(bool logical, uint16_t fieldNumber, const uint8_t* record,
                               uint8_t* value, bool& isNull) {
@@ -77,11 +93,8 @@ void TDataFile::SetFieldValue(bool logical, uint16_t fieldNumber, uint8_t* recor
     } else if (f.type == fcBoolean) {
       le::PutU16(slot + 1, le::GetU16(scratch) > 1 ? 1 : le::GetU16(scratch));
       slot[0] = 1;
-    } else if (f.type == fcFloat && !std::isfinite(le::GetF64(scratch))) {
-      // As the text conversions: no index order holds a NaN or an infinity.
-      const double v = le::GetF64(scratch);
-      throw EConvertError(std::string("'") + (std::isnan(v) ? "NAN" : v > 0 ? "INF" : "-INF") +
-                          "' is not a valid floating point value");
+    } else if (IsNonFiniteValue(f, scratch)) {
+      RefuseNonFinite(scratch);
     } else {
       slot[0] = 1;
       std::memcpy(slot + 1, scratch, size);

@@ -396,6 +396,7 @@ void TDataFile::InsertRecord(uint8_t* record) {
   write.LockRecord(recordNumber);
   // Every key is built in full (its index's key length) before it is used.
   std::array<uint8_t, kKeyBufferSize> newKey, oldKey;
+  CheckFiniteValues(record, nullptr);
   ValidateRecord(record);
   if (!Restructuring) SetRecordIDOf(header_.lastRecordId + 1, record);
   const BufferBlobs blobs = write.BlobsOf(true, record);
@@ -463,6 +464,7 @@ void TDataFile::ModifyRecord(uint8_t* record, bool unlockAfter) {
   TRecord* current = write.CurrentStillThere();
   // Every key is built in full (its index's key length) before it is used.
   std::array<uint8_t, kKeyBufferSize> newKey, oldKey;
+  CheckFiniteValues(record, current->GetBuffer());
   ValidateRecord(record);
   SetRecordIDOf(current->GetRecordID(), record);
   const BufferBlobs blobs = write.BlobsOf(true, record);

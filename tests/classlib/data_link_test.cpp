@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,49 @@ TEST_F(GridLink, TheLinkIsToldWhenItsDataSourceGoes) {
   EXPECT_FALSE(grid.Active());
   EXPECT_EQ(grid.DataSource(), nullptr);
   EXPECT_EQ(grid.Log(), std::vector<std::string>{"link.ActiveChanged(off)"});
+}
+
+TEST_F(GridLink, ALinkIsToldWhenItFollowsAnotherOpenDatasetAndHoldsNoneThatIsFreed) {
+  auto* other = new TArrayDataSet(fx.root.get(), JournalColumns());
+  other->AddRow({Variant(1), Variant("Other1"), Variant(5), Variant::Null()});
+  other->Open();
+  auto* otherSource = new TDataSource(fx.root.get());
+  otherSource->SetDataSet(other);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* firstRow;
+  } changes[] = {
+      {"the source's dataset", [&] { source->SetDataSet(other); }, "Other1"},
+      {"back again", [&] { source->SetDataSet(fx.data); }, "Row1"},
+      {"the link's source", [&] { grid.SetDataSource(otherSource); }, "Other1"},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    grid.Log().clear();
+    c.change();
+    EXPECT_EQ(See().heard, std::vector<std::string>{"link.ActiveChanged(on)"});
+    EXPECT_EQ(grid.Rows("Name").front(), c.firstRow);
+  }
+  delete other;
+  EXPECT_FALSE(grid.Active());
+  EXPECT_EQ(grid.DataSet(), nullptr);
+  EXPECT_EQ(See().heard, std::vector<std::string>{"link.ActiveChanged(off)"});
+}
+
+// The owner frees its components last first: the dataset before the source
+// made earlier, which hears of it before the dataset's destructor runs.
+TEST(DataSource, AnOwnerFreesADatasetBeforeItsSourceAndEnds) {
+  auto root = std::make_unique<TComponent>(nullptr);
+  auto* source = new TDataSource(root.get());
+  auto* data = new TArrayDataSet(root.get(), JournalColumns());
+  source->SetDataSet(data);
+  data->Open();
+  TRecordingLink link;
+  link.SetDataSource(source);
+  root.reset();
+  EXPECT_EQ(link.DataSource(), nullptr);
+  EXPECT_FALSE(link.Active());
 }
 
 TEST_F(GridLink, ACircularDataLinkIsRefused) {

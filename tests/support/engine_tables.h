@@ -84,10 +84,11 @@ inline TableSchema LinesTableSpec() {
 }
 
 // Writes rows through a shared cursor of its own. Values: an integer for
-// integer, date (day number) and word fields, a text for strings and memos.
+// integer, date (day number) and word fields, a double for float and
+// timestamp fields, a text for strings and memos.
 class EngineRows {
  public:
-  using Value = std::variant<int32_t, std::string>;
+  using Value = std::variant<int32_t, std::string, double>;
 
   explicit EngineRows(const std::string& path) {
     table_.SetFileName(path);
@@ -115,6 +116,8 @@ class EngineRows {
       std::vector<uint8_t> bytes(512, 0);
       if (const auto* text = std::get_if<std::string>(&value)) {
         std::memcpy(bytes.data(), text->data(), text->size());
+      } else if (const auto* number = std::get_if<double>(&value)) {
+        le::PutF64(bytes.data(), *number);
       } else if (f.storageSize == 2) {
         le::PutU16(bytes.data(), static_cast<uint16_t>(std::get<int32_t>(value)));
       } else {

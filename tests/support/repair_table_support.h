@@ -130,6 +130,12 @@ inline void PatchU16(const std::string& path, int64_t offset, uint16_t value) {
   PatchFile(path, offset, bytes, 2);
 }
 
+inline void PatchF64(const std::string& path, int64_t offset, double value) {
+  uint8_t bytes[8];
+  le::PutF64(bytes, value);
+  PatchFile(path, offset, bytes, 8);
+}
+
 inline uint32_t ReadU32(const std::string& path, int64_t offset) {
   const std::string bytes = ReadFile(path);
   if (offset < 0 || static_cast<size_t>(offset) + 4 > bytes.size()) return 0;

@@ -80,6 +80,22 @@ TEST_F(QueryMasterTest, AnUnboundParameterWithoutAMasterFieldIsRefused) {
   EXPECT_EQ(detail_->Database(), nullptr);
 }
 
+TEST_F(QueryMasterTest, FollowsANewSourceOrANewMasterAtOnce) {
+  auto* other = new TVarnelTable(root_.get());
+  other->SetDatabaseName("Brevant");
+  other->SetTableName("type1.dat");
+  other->Open();
+  other->Next();  // Plants
+  auto* otherSource = new TDataSource(root_.get());
+  otherSource->SetDataSet(other);
+  master_->Open();  // Water
+  detail_->Open();
+  detail_->SetDataSource(otherSource);
+  EXPECT_EQ(Column(*detail_, "ActivityName"), "Trim plants");
+  otherSource->SetDataSet(master_);
+  EXPECT_EQ(Column(*detail_, "ActivityName"), "Clean glass|Test water");
+}
+
 TEST_F(QueryMasterTest, ClosingAndOpeningTheMasterRunsTheDetailAgain) {
   master_->Open();
   detail_->Open();

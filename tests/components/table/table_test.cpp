@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,6 +9,7 @@
 #include "classlib/dataset/field.h"
 #include "components/session/session_list.h"
 #include "support/array_dataset.h"
+#include "support/child_process.h"
 #include "table_fixture.h"
 
 namespace {
@@ -193,6 +195,40 @@ TEST_F(DetailTableTest, AClosedMasterLiftsTheRange) {
   EXPECT_EQ(Column(*detail_, "Grp"), (std::vector<int>{2, 2, 2}));
 }
 
+TEST_F(DetailTableTest, FollowsANewMasterAtOnceAndKeepsNothingOfAFreedOne) {
+  auto* other = new TArrayDataSet(root_.get(), {{"Grp", ftInteger}});
+  other->AddRow({Variant(1)});
+  other->AddRow({Variant(3)});
+  other->Open();
+  other->Last();
+  auto* otherSource = new TDataSource(root_.get());
+  otherSource->SetDataSet(other);
+  // master_ stands on group 2 throughout the first three steps.
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int group;
+  } steps[] = {
+      {"another master source", [&] { detail_->SetMasterSource(otherSource); }, 3},
+      {"the new master moves", [&] { other->Prior(); }, 1},
+      {"the source's dataset changes", [&] { otherSource->SetDataSet(master_); }, 2},
+      {"back to the other master", [&] {
+         source_->SetDataSet(other);
+         detail_->SetMasterSource(source_);
+       }, 1},
+      {"the old master freed, the new one moves", [&] {
+         delete master_;
+         master_ = nullptr;
+         other->Next();
+       }, 3},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    EXPECT_EQ(Column(*detail_, "Grp"), std::vector<int>(3, s.group));
+  }
+}
+
 TEST_F(DetailTableTest, AnInsertedRowGetsTheMastersKeyValues) {
   master_->Next();
   detail_->Insert();
@@ -284,6 +320,22 @@ TEST_F(TableComponentTest, AnInMemoryTableOpensFromTheSessionsMemoryFiles) {
   t->Post();
   EXPECT_EQ(t->RecordCount(), 1);
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("mem.DAT")));
+}
+
+// The end of the components runs among the exit handlers: the session
+// closes the table, then stops the engine that holds its memory files.
+TEST_F(TableComponentTest, AProgramThatNeverEndsTheComponentsStillClosesItsTablesCleanly) {
+  testing_support::LinesTableSpec().Create(dir_.Path("mem.DAT"), testing_support::TableStore::InMemory);
+  TVarnelTable* t = NewTable("mem");
+  t->SetInMemory(true);
+  testing_support::ChildProcess child([t](testing_support::ChildProcess::Channel&) -> int {
+    t->Open();
+    t->Insert();
+    t->FieldByName("Grp")->SetAsInteger(1);
+    t->Post();
+    std::exit(0);  // no EndDataAccessComponents
+  });
+  EXPECT_EQ(child.Wait(), 0);
 }
 
 TEST_F(TableComponentTest, AFieldTheEngineCalculatesIgnoresWritesAndFollowsItsExpression) {

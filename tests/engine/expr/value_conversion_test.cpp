@@ -234,7 +234,14 @@ TEST(ValueConversion, Numbers) {
        VC::ValueNotConvertible, {}},
       {"decimal to 10 places", Bcd(2), I64(12342), Bcd(10), VC::ValueNotConvertible, {}},
       {"decimal beyond 32 bits", Bcd(0), I64(99999999990), kInt, VC::ValueNotConvertible, {}},
-      {"float to float", kFloat, F64(nan), kFloat, VC::Converted, F64(nan)},
+      // No number is made up for a NaN or an infinity, not even of its own type;
+      // its bytes go along only where bytes mean nothing.
+      {"nan to float", kFloat, F64(nan), kFloat, VC::ValueNotConvertible, {}},
+      {"-inf to float", kFloat, F64(-inf), kFloat, VC::ValueNotConvertible, {}},
+      {"nan to timestamp", kStamp, F64(nan), kStamp, VC::ValueNotConvertible, {}},
+      {"inf to timestamp", kStamp, F64(inf), kStamp, VC::ValueNotConvertible, {}},
+      {"nan to bytes", kFloat, F64(nan), Raw(8), VC::Converted, F64(nan)},
+      {"float to float", kFloat, F64(-2.5), kFloat, VC::Converted, F64(-2.5)},
   };
   for (const Case& c : cases) Check(c);
 }

@@ -32,6 +32,7 @@ class FakeTable : public TIndexFileOwner {
     if (n < 1 || n > 3) RaiseEngineError(ec::InvalidField);
     return fields_[n - 1];
   }
+  bool HasIndexField(uint16_t n) const override { return n >= 1 && n <= 3; }
   uint32_t GetPhysicalRecordCount() const override { return physicalCount; }
   void CopyRecordForFilter(uint32_t n, std::vector<uint8_t>& record) override {
     record.assign(4, 0);

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/repair/data_file_repair_log.h"
 #include "platform/fault_injection.h"
 #include "repair_fixture.h"
+#include "support/engine_tables.h"
 
 namespace {
 
@@ -85,8 +88,8 @@ TEST_F(RepairTest, UntrustworthyTablesAreRefusedWithTheFilesUntouched) {
       {"BLOB file version", [&] { PatchFile(File("BLB"), 8, "\x02", 1); }, ec::WrongVersion},
       {"index file missing", [&] { std::filesystem::remove(File("IDX")); }, ec::InvalidPath},
       {"BLOB file missing", [&] { std::filesystem::remove(File("BLB")); }, ec::InvalidPath},
-      // secondary index (slot 1) naming field 9 of 4
-      {"index names a missing field", [&] { PatchU16(File("IDX"), 14 + 120 + 54, 9); }, ec::InvalidIndexField},
+      // the primary index (slot 0) naming field 9 of 4
+      {"primary index names a missing field", [&] { PatchU16(File("IDX"), 14 + 54, 9); }, ec::InvalidIndexField},
       {"key length and field numbers both off",
        [&] {
          PatchU16(File("IDX"), 14 + 31, 6);
@@ -163,6 +166,9 @@ TEST_F(RepairTest, HeaderDescriptorAndIndexFileFaultsAreFixedAndReported) {
        {repair_log::IndexDefinition("ByName")}},
       {"key length", [&] { PatchU16(File("IDX"), slot0 + 31, 6); },
        {repair_log::IndexDefinition(""), rebuilt}},
+      // A secondary index on a field the table lacks goes; its rows stay.
+      {"secondary key field 2 read as 4098", [&] { PatchFile(File("IDX"), slot1 + 55, "\x10", 1); },
+       {repair_log::IndexDropped("ByName")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,6 +181,28 @@ TEST_F(RepairTest, HeaderDescriptorAndIndexFileFaultsAreFixedAndReported) {
     EXPECT_EQ(live, Live(rows));
     EXPECT_EQ(Repair(), std::vector<std::string>{});
   }
+}
+
+TEST_F(RepairTest, AKeyOnAFieldTheTableLacksIsRefusedAtOpenUntilRepairDropsIt) {
+  const auto rows = MakeRows(5);
+  Build(rows);
+  PatchFile(File("IDX"), 14 + 120 + 55, "\x10", 1);  // "ByName" on field 4098
+  for (const bool exclusive : {false, true}) {
+    TDataFile table;
+    table.SetExclusive(exclusive);
+    table.SetFileName(path_);
+    const EVarnelEngineError e = CatchEngineError([&] { table.Open(); });
+    EXPECT_EQ(e.ErrorCode(), ec::InvalidIndexField);
+    EXPECT_NE(std::string(e.what()).find("Invalid field number 4098 specified in index ByName"), std::string::npos)
+        << e.what();
+    EXPECT_FALSE(table.IsOpen());
+  }
+  EXPECT_EQ(Repair(), std::vector<std::string>{repair_log::IndexDropped("ByName")});
+  TDataFile table;
+  table.SetFileName(path_);
+  table.Open();
+  EXPECT_EQ(table.GetIndexCount(), 0);
+  EXPECT_EQ(table.GetRecordCount(), 5);
 }
 
 TEST_F(RepairTest, BlobFieldsFoundWithoutAHeaderCountGetTheirFile) {
@@ -214,6 +242,49 @@ TEST_F(RepairTest, RecordIdsBecomeUniqueAndNewOnesFollowTheHighest) {
   EXPECT_EQ(id(2), 51u);
   EXPECT_EQ(id(4), 52u);
   EXPECT_EQ(ReadU32(File("DAT"), 17), 52u);
+}
+
+TEST_F(RepairTest, ANumberThatIsNoNumberBecomesNullAndItsRowStays) {
+  const std::string path = dir_.Path("n.DAT");
+  testing_support::TableSchema()
+      .Field("Id", fcInteger)
+      .Field("F", fcFloat)
+      .Field("T", fcTimestamp)
+      .Primary({1})
+      .Index("ByF", {2}, kDuplicates)
+      .Create(path);
+  {
+    testing_support::EngineRows rows(path);
+    for (int32_t id = 1; id <= 3; ++id) rows.Insert({{1, id}, {2, id * 1.5}, {3, id * 86400000.0}});
+  }
+  // Records of 9 + 5 + 9 + 9 bytes from 127 + 3 x 768: F at 15, T at 24.
+  const auto at = [](uint32_t r, int field) { return 127 + 3 * 768 + int64_t{r - 1} * 32 + field + 1; };
+  PatchF64(path, at(2, 14), std::nan(""));
+  PatchF64(path, at(3, 23), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(repair_test::Repair(path), (std::vector<std::string>{repair_log::NonFiniteValue("F", 2),
+                                                     repair_log::NonFiniteValue("T", 3)}));
+  EXPECT_EQ(repair_test::Repair(path), std::vector<std::string>{});
+  TDataFile t;
+  t.SetFileName(path);
+  t.Open();
+  std::vector<uint8_t> record(static_cast<size_t>(t.GetRecordSize()));
+  std::vector<std::string> shown;
+  for (const char* index : {"", "ByF"}) {
+    t.SelectIndexByName(index);
+    t.First();
+    while (t.GetNextRecord(record.data()) == ec::None) {
+      std::string row;
+      for (uint16_t n = 2; n <= 3; ++n) {
+        uint8_t value[8] = {};
+        bool isNull = true;
+        t.GetFieldValue(true, n, record.data(), value, isNull);
+        row += isNull ? "-" : std::to_string(le::GetF64(value) / (n == 2 ? 1.5 : 86400000.0)).substr(0, 1);
+      }
+      shown.push_back(row);
+    }
+  }
+  // Every row under the primary index and under the index on F (NULL first).
+  EXPECT_EQ(shown, (std::vector<std::string>{"11", "-2", "3-", "-2", "11", "3-"}));
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Restructure by rebuild: every live row copied with its record ID and
 // converted values, progress per physical record, and the data-loss events
 // with the handler's answers.
+#include <cmath>
+#include <limits>
+
 #include "platform/fault_injection.h"
+#include "support/engine_tables.h"
+#include "support/repair_table_support.h"
 #include "restructure_fixture.h"
 
 namespace restructure_test {
@@ -138,6 +143,23 @@ TEST_F(RestructureTest, ValueThatDoesNotConvertKeepsTheNewDefault) {
   EXPECT_EQ(Column("Name"), (Strings{"17", "-1", "-1"}));
   EXPECT_EQ(Column("Score"), (Strings{"3", "5", "0"}));
   EXPECT_EQ(Column("Memo"), (Strings{"memo one", "-", "pic"}));
+}
+
+TEST_F(RestructureTest, ANumberThatIsNoNumberBecomesNullAndIsReported) {
+  TableSchema spec = TableSchema().Field("Id", fcInteger).Field("F", fcFloat).Field("T", fcTimestamp).Primary({1});
+  Create(spec);
+  {
+    testing_support::EngineRows rows(DataPath());
+    for (int32_t id = 1; id <= 2; ++id) rows.Insert({{1, id}, {2, id * 1.5}, {3, id * 1000.0}});
+  }
+  // Records of 9 + 5 + 9 + 9 bytes from 127 + 3 x 768: F's value at 15, T's at 24.
+  repair_test::PatchF64(DataPath(), 127 + 3 * 768 + 15, std::nan(""));
+  repair_test::PatchF64(DataPath(), 127 + 3 * 768 + 32 + 24, std::numeric_limits<double>::infinity());
+  spec.Field("Mood", fcSmallInt);
+  Restructure(spec);
+  EXPECT_EQ(events_.losses, (std::map<TDataLossCause, int>{{dlcNotConvertible, 2}}));
+  EXPECT_EQ(Column("F"), (Strings{"-", "3"}));
+  EXPECT_EQ(Column("T"), (Strings{"1000", "-"}));
 }
 
 TEST_F(RestructureTest, NewFieldsTakeTheirDefaultAndOldFieldsFollowTheirNumbers) {

@@ -13,6 +13,7 @@
 #include "engine/table/data_file.h"
 #include "engine/file_session.h"
 #include "engine/repair/table_swap.h"
+#include "platform/conversions.h"
 #include "platform/file_system.h"
 #include "engine/table/write_fixture.h"
 
@@ -151,6 +152,9 @@ class RestructureTest : public TableTest {
         return std::to_string(le::GetI32(value));
       case fcSmallInt:
         return std::to_string(static_cast<int16_t>(le::GetU16(value)));
+      case fcFloat:
+      case fcTimestamp:
+        return FloatToStr(le::GetF64(value));
       default:
         return "type " + std::to_string(static_cast<int>(f.type));
     }

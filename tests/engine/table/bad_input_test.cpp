@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/exceptions.h"
+#include "support/repair_table_support.h"
 #include "write_fixture.h"
 
 namespace {
@@ -123,24 +124,107 @@ TEST_F(BadInputTest, EachGetsItsStatusAndChangesNothing) {
   EXPECT_EQ(CheckOnDisk(), "");
 }
 
-TEST_F(BadInputTest, FloatsThatAreNoNumbersAreRefusedWhenWritten) {
-  Create(IntTable().Field("F", fcFloat).Index("ByF", {2}, kDuplicates), "f.DAT");
-  TDataFile t;
-  Open(t, false, "f.DAT");
-  std::vector<uint8_t> buffer(static_cast<size_t>(t.LogicalRecordSize()));
-  for (double v : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
-    t.InitRecord(buffer.data());
+// Id, then a float F, a money M and a timestamp T; F and T indexed. Row 1
+// holds 1.5, 2.5 and day 1 at noon.
+class NonFiniteTest : public WriteTest {
+ protected:
+  static constexpr uint16_t kF = 2, kM = 3, kT = 4;
+  void SetUp() override {
+    Create(IntTable()
+               .Field("F", fcFloat)
+               .Field("M", fcFloat, 0, fsMoney)
+               .Field("T", fcTimestamp)
+               .Index("ByF", {kF}, kDuplicates)
+               .Index("ByT", {kT}, kDuplicates));
+    TDataFile t;
+    Open(t);
+    std::vector<uint8_t> row = Blank(t);
+    PutInt(t, row.data(), 1, 1);
+    for (const auto& [field, v] : {std::pair{kF, 1.5}, {kM, 2.5}, {kT, 86400000.0 * 1.5}}) Put(t, row, field, v);
+    t.InsertRecord(row.data());
+  }
+  static std::vector<uint8_t> Blank(TDataFile& t) {
+    std::vector<uint8_t> row(static_cast<size_t>(t.LogicalRecordSize()));
+    t.InitRecord(row.data());
+    return row;
+  }
+  static void Put(TDataFile& t, std::vector<uint8_t>& row, uint16_t field, double v) {
     uint8_t bytes[8];
     le::PutF64(bytes, v);
-    const std::vector<uint8_t> blank = buffer;
-    EXPECT_EQ(StatusOf([&] {
-                t.SetFieldValue(true, 2, buffer.data(), bytes, false);
-                return 0;
-              }),
-              kConvertError)
-        << v;
-    EXPECT_EQ(buffer, blank);
+    t.SetFieldValue(true, field, row.data(), bytes, false);
   }
+  // The value written straight into the record's bytes, present.
+  static void Poke(TDataFile& t, uint8_t* record, uint16_t field, double v) {
+    const FieldDescriptor& f = t.GetFieldDesc(true, field);
+    record[f.offset] = 1;
+    le::PutF64(record + f.offset + 1, v);
+  }
+  std::string Files() const { return dir_.Read("t.DAT") + "|" + dir_.Read("t.IDX"); }
+};
+
+TEST_F(NonFiniteTest, IsRefusedOnEveryWayIntoARecordAndChangesNothing) {
+  for (const uint16_t field : {kF, kM, kT}) {
+    for (const double v : {std::nan(""), -std::nan(""), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+      SCOPED_TRACE(testing::Message() << "field " << field << ", " << v);
+      const std::string before = Files();
+      TDataFile t;
+      Open(t);
+      std::vector<uint8_t> row = Blank(t);
+      const std::vector<uint8_t> blank = row;
+      EXPECT_EQ(StatusOf([&] {
+                  Put(t, row, field, v);
+                  return 0;
+                }),
+                kConvertError);
+      EXPECT_EQ(row, blank);
+      PutInt(t, row.data(), 1, 2);
+      Poke(t, row.data(), field, v);
+      EXPECT_EQ(StatusOf([&] {
+                  t.InsertRecord(row.data());
+                  return 0;
+                }),
+                kConvertError);
+      ASSERT_TRUE(GotoId(t, 1));
+      ASSERT_EQ(t.GetCurrentRecord(row.data(), true), ec::None);
+      Poke(t, row.data(), field, v);
+      EXPECT_EQ(StatusOf([&] {
+                  t.ModifyRecord(row.data(), true);
+                  return 0;
+                }),
+                kConvertError);
+      t.UnlockRecord(0);
+      t.Close();
+      EXPECT_EQ(Files(), before);
+    }
+  }
+  EXPECT_EQ(CheckOnDisk(), "");
+}
+
+TEST_F(NonFiniteTest, AValueAnOldFileHoldsIsReadAndDoesNotBlockAModifyOfAnotherField) {
+  int64_t at = 0;
+  {
+    TDataFile t;
+    Open(t);
+    at = t.RecordPosition(1) + t.GetFieldDesc(false, kM).offset + 1;  // row 1, the money's value
+  }
+  repair_test::PatchF64(dir_.Path("t.DAT"), at, std::nan(""));
+  TDataFile t;
+  Open(t);
+  ASSERT_TRUE(GotoId(t, 1));
+  std::vector<uint8_t> row = Blank(t);
+  ASSERT_EQ(t.GetCurrentRecord(row.data(), true), ec::None);
+  Put(t, row, kF, 7.0);
+  t.ModifyRecord(row.data(), true);
+  ASSERT_TRUE(GotoId(t, 1));
+  ASSERT_EQ(t.GetCurrentRecord(row.data(), false), ec::None);
+  uint8_t value[8] = {};
+  bool isNull = true;
+  t.GetFieldValue(true, kM, row.data(), value, isNull);
+  EXPECT_FALSE(isNull);
+  EXPECT_TRUE(std::isnan(le::GetF64(value)));
+  t.GetFieldValue(true, kF, row.data(), value, isNull);
+  EXPECT_EQ(le::GetF64(value), 7.0);
 }
 
 TEST_F(BadInputTest, TableDefinitionsThatCannotHoldDataAreRefused) {

@@ -44,6 +44,7 @@ class MemoryTable : public TIndexFileOwner {
       if (AnsiCompareText(f.name, name) == 0) return f;
     RaiseEngineError(ec::InvalidField, {}, name);
   }
+  bool HasIndexField(uint16_t n) const override { return n >= 1 && n <= fields_.size(); }
   uint32_t GetPhysicalRecordCount() const override { return static_cast<uint32_t>(records.size()); }
   void CopyRecordForFilter(uint32_t n, std::vector<uint8_t>& record) override {
     ++reads;
