@@ -9,18 +9,26 @@
 //
 // A write scope groups the key operations and header changes of one record
 // write. Inside it nothing is flushed to make room (the cache may grow past
-// its budget by the pages the scope changed); a page is copied the first time the
-// scope changes it (a change of one subtree count keeps just the old count,
-// an entry inserted just its position) and appended pages are remembered.
-// A page whose undo is kept as such changes stays cached to the scope's end.
-// RollBackScope puts the before-images, counts and entries back (marked
-// dirty, so the next flush overwrites whatever reached the disk) and drops
-// appended pages; the end of the outermost scope
-// brings the cache back within its budget, writing the dirty pages that must
-// leave when evicting clean ones is not enough.
+// its budget by the pages the scope changed). For its undo the scope copies
+// a page the first time it changes it, except where one change says enough:
+// a changed subtree count keeps the old count, an inserted entry its
+// position, a removed entry its bytes; appended pages are remembered.
+// RollBackScope puts pages, counts and entries back (marked dirty, so the
+// next flush overwrites whatever reached the disk) and drops appended pages;
+// the end of the outermost scope brings the cache back within its budget,
+// writing the dirty pages that must leave when evicting clean ones is not
+// enough.
 //
-// Ownership: the cache owns its pages; a TPage* stays valid while the page is
-// pinned, or until the next cache call otherwise. The store is not owned.
+// Invariants:
+// 1. Every cached page is in the list once and in the map under its slot and
+//    offset; counts_ holds the number of pages of each slot.
+// 2. dirtyUpTo_, when set, and every node behind it hold dirty pages.
+// 3. A page whose undo in the current scope names its entries rather than a
+//    copy of it is held (heldBy): it stays cached until the scope ends.
+//
+// Ownership: the cache owns its pages and their list nodes; a TPage* stays
+// valid while the page is pinned, or until the next cache call otherwise.
+// The store is not owned.
 #pragma once
 
 #include <array>
