@@ -24,6 +24,7 @@ constexpr int kSingleInserts = 2000;
 constexpr int kLookups = 100000;
 constexpr int kDeletes = 10000;
 constexpr int kOpens = 1000;
+constexpr int kDurableWrites = 200;  // each waits for the disk several times
 constexpr int kWalkRowsAtLeast = 100000;  // small tables are walked again until this many rows
 constexpr int kIndexLists = 4;            // the three indexes and the deleted-records index
 constexpr int kBitmaps = 6;               // cursor, range, not-deleted, filter and two scratch
@@ -61,6 +62,7 @@ struct Step {
   int repeats = 1;
   std::function<Work(BenchSide&)> body;
   std::function<void(BenchSide&)> prepare = nullptr;  // untimed, before each run
+  bool durable = false;  // durability full against synchronous=FULL
 };
 
 struct Measured {
@@ -70,6 +72,7 @@ struct Measured {
 };
 
 Measured Measure(BenchSide& side, const Step& step) {
+  side.SetDurable(step.durable);
   if (step.restore) side.RestoreTable();
   if (step.prepare) step.prepare(side);
   Measured m;
@@ -110,6 +113,7 @@ WorkloadFigures RunPair(BenchSide& engine, BenchSide& sqlite, const Step& step, 
   WorkloadFigures w;
   w.name = step.name;
   w.paired = step.paired;
+  w.durable = step.durable;
   w.engine = e.figures;
   w.sqlite = s.figures;
   w.engineCallsPerRow = e.work.rows > 0 ? static_cast<double>(e.calls) / static_cast<double>(e.work.rows) : 0;
@@ -178,8 +182,26 @@ SizeFigures RunWorkloads(const std::string& directory, int rows, uint64_t seed, 
          [&](BenchSide& s) { return s.Deletes(deleteIds); }});
   run({"open_first_close", true, true, false, false, true, 1, [&](BenchSide& s) { return s.OpenFirstClose(kOpens); }});
 
+  // The same writes forced to the disk on both sides: what the promise of
+  // old-or-new across a power cut costs.
+  const std::vector<BenchRow> durableExtra(extra.begin(), extra.begin() + kDurableWrites);
+  const std::vector<int32_t> durableDeletes(deleteIds.begin(), deleteIds.begin() + std::min<size_t>(kDurableWrites, deleteIds.size()));
+  Step single{"single_insert_full", true, true, false, true, false, 1,
+              [&](BenchSide& s) { return s.SingleInserts(durableExtra); }};
+  single.durable = true;
+  run(single);
+  Step deletes{"delete_shared_full", true, true, false, true, false, 1,
+               [&](BenchSide& s) { return s.Deletes(durableDeletes); }};
+  deletes.durable = true;
+  run(deletes);
+  Step bulkFull = bulk;
+  bulkFull.name = "bulk_insert_full";
+  bulkFull.durable = true;
+  run(bulkFull);
+
   engine.Close();
   sqlite.Close();
+  engine.SetDurable(false);  // what runs after the workloads measures its own
   std::filesystem::remove_all(directory);
   return figures;
 }

@@ -1,4 +1,5 @@
-// Runs every workload on both sides for one table size and keeps the
+// Runs every workload on both sides for one table size (the writing ones
+// also durable: "_full", forced to the disk on both sides) and keeps the
 // figures: time per row of each side, the engine's file-layer calls per
 // row, both sides' read and write system calls per row and both sides'
 // heap high-water. A workload whose two sides read
@@ -23,6 +24,7 @@ struct SideFigures {
 struct WorkloadFigures {
   std::string name;
   bool paired = true;  // false: reported as info only (shared walks)
+  bool durable = false;  // writes forced to the disk on both sides
   SideFigures engine;
   SideFigures sqlite;
   double engineCallsPerRow = 0;  // reads, writes, locks, unlocks, truncates, syncs

@@ -43,6 +43,10 @@ class BenchSide {
   virtual void SaveTable() = 0;
   virtual void RestoreTable() = 0;
 
+  // durable: the writes that follow are forced to the disk (the engine's
+  // durability full, SQLite's synchronous=FULL); otherwise neither forces
+  // anything (off, synchronous=OFF).
+  virtual void SetDurable(bool durable) = 0;
   virtual void Open(bool exclusive) = 0;
   virtual void Close() = 0;
 

@@ -1,6 +1,8 @@
 // The engine against SQLite on the same work. Prints a table per table
 // size, then one "ratio NAME VALUE" line per paired workload (engine time /
-// SQLite time at 100,000 rows) and "info NAME VALUE" lines that explain them.
+// SQLite time at 100,000 rows, writes forced to nothing on either side), one
+// "durable_ratio NAME VALUE" line per workload whose writes are forced to
+// the disk on both sides, and "info NAME VALUE" lines that explain them.
 //
 //   engine_bench [--large] [--rows=N,N,...] [--trials=N] [--seed=N] [--dir=PATH]
 //                [--only=NAME,...]
@@ -95,7 +97,10 @@ void PrintClosingLines(const std::vector<SizeFigures>& all) {
   const SizeFigures& at = RatioSize(all);
   std::printf("\n");
   for (const WorkloadFigures& w : at.workloads)
-    if (w.paired) std::printf("ratio %s %.3f\n", w.name.c_str(), w.Ratio());
+    if (w.paired && !w.durable) std::printf("ratio %s %.3f\n", w.name.c_str(), w.Ratio());
+  // Durable writes (full against synchronous=FULL) have an aim of their own.
+  for (const WorkloadFigures& w : at.workloads)
+    if (w.durable) std::printf("durable_ratio %s %.3f\n", w.name.c_str(), w.Ratio());
   std::printf("info rows %d\n", at.rows);
   for (const WorkloadFigures& w : at.workloads) {
     if (w.paired) continue;
@@ -155,6 +160,7 @@ int main(int argc, char** argv) {
   std::string directory;
   try {
     EngineRunning engine;
+    SetDurability(drOff);  // the workloads ask for durability where they measure it
     directory = options.directory.empty() ? TemporaryDirectory() : options.directory;
     std::vector<SizeFigures> all;
     for (int rows : options.sizes) {

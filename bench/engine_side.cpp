@@ -6,6 +6,7 @@
 
 #include "engine/table/data_file.h"
 #include "engine/engine_error_code.h"
+#include "engine/file_session.h"
 #include "engine/expr/expression_node.h"
 #include "engine/format/le_codec.h"
 #include "support/expression_nodes.h"
@@ -75,6 +76,8 @@ void EngineSide::RestoreTable() {
     std::filesystem::copy_file(directory_ + "/saved" + extension, directory_ + "/bench" + extension,
                                std::filesystem::copy_options::overwrite_existing);
 }
+
+void EngineSide::SetDurable(bool durable) { SetDurability(durable ? drFull : drOff); }
 
 void EngineSide::Open(bool exclusive) {
   Close();

@@ -30,6 +30,7 @@ class EngineSide : public BenchSide {
   void CreateTable() override;
   void SaveTable() override;
   void RestoreTable() override;
+  void SetDurable(bool durable) override;
   void Open(bool exclusive) override;
   void Close() override;
   Work BulkInsert(const std::vector<BenchRow>& rows) override;

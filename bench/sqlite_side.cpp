@@ -67,7 +67,7 @@ void SqliteSide::Exec(const char* sql) {
 
 void SqliteSide::Pin(bool exclusive) {
   Exec("PRAGMA journal_mode=DELETE");
-  Exec("PRAGMA synchronous=OFF");
+  Exec(durable_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
   Exec("PRAGMA mmap_size=0");
   Exec("PRAGMA cache_size=-1024");
   Exec(exclusive ? "PRAGMA locking_mode=EXCLUSIVE" : "PRAGMA locking_mode=NORMAL");
@@ -92,6 +92,8 @@ void SqliteSide::SaveTable() {
 void SqliteSide::RestoreTable() {
   std::filesystem::copy_file(savedPath_, path_, std::filesystem::copy_options::overwrite_existing);
 }
+
+void SqliteSide::SetDurable(bool durable) { durable_ = durable; }
 
 void SqliteSide::Open(bool exclusive) {
   Close();

@@ -1,6 +1,7 @@
 // The SQLite side: the table t(id INTEGER PRIMARY KEY, name TEXT, d INTEGER,
 // memo BLOB) with indexes on (name COLLATE NOCASE) and (d), in one database
-// file. Every connection is pinned: journal_mode=DELETE, synchronous=OFF,
+// file. Every connection is pinned: journal_mode=DELETE, synchronous=OFF
+// (FULL when durable),
 // mmap_size=0, cache_size=-1024; exclusive use adds locking_mode=EXCLUSIVE
 // and runs the writes of a workload in one transaction, shared use runs in
 // autocommit. Statements are prepared once per connection.
@@ -27,6 +28,7 @@ class SqliteSide : public BenchSide {
   void CreateTable() override;
   void SaveTable() override;
   void RestoreTable() override;
+  void SetDurable(bool durable) override;
   void Open(bool exclusive) override;
   void Close() override;
   Work BulkInsert(const std::vector<BenchRow>& rows) override;
@@ -50,6 +52,7 @@ class SqliteSide : public BenchSide {
   std::string savedPath_;
   sqlite3* db_ = nullptr;
   bool exclusive_ = false;
+  bool durable_ = false;
 };
 
 }  // namespace bench

@@ -271,7 +271,7 @@ void TFileHandler::RecoveryTruncate(int64_t size) {
 
 void TFileHandler::Flush() {
   if (inMemory_ || !file_.IsOpen()) return;
-  if (file_.Sync() != 0) Raise(ec::WriteError);
+  if (file_.DataSync() != 0) Raise(ec::WriteError);
 }
 
 int64_t TFileHandler::Seek(int64_t offset, int origin) {

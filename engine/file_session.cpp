@@ -1,6 +1,7 @@
 #include "engine/file_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "engine/engine_error.h"
@@ -93,6 +94,14 @@ void SetEngineSession(TFileSession* session) { State().current = session; }
 void SetPrivateDirectory(const std::string& dir) { GetEngineSession()->PrivateDirectory = dir; }
 
 std::string GetPrivateDirectory() { return GetEngineSession()->PrivateDirectory; }
+
+namespace {
+std::atomic<TDurability> durability{drFull};
+}  // namespace
+
+void SetDurability(TDurability value) { durability.store(value, std::memory_order_relaxed); }
+
+TDurability GetDurability() { return durability.load(std::memory_order_relaxed); }
 
 TFileSession* CreateFileSession(TFileSession*& session) {
   session = new TFileSession();

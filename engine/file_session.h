@@ -78,6 +78,17 @@ void SetEngineSession(TFileSession* session);  // not owned
 void SetPrivateDirectory(const std::string& dir);  // 10758 when not running
 std::string GetPrivateDirectory();                 // 10758 when not running
 
+// How this process's writes reach the disk, for every table it writes (each
+// process decides for its own). drFull, the default: a write's journal is
+// forced to the disk before the table changes and the table before the
+// journal is cut, so a power cut leaves each table as before or after the
+// write under way. drOff: nothing is forced (for bulk work and benchmarks);
+// a killed process still tears nothing, a power cut may. Needs no running
+// engine; kept across its start and stop.
+enum TDurability : int { drFull = 0, drOff = 1 };
+void SetDurability(TDurability value);
+TDurability GetDurability();
+
 // A session for a caller that owns it; free it with FreeFileSession.
 TFileSession* CreateFileSession(TFileSession*& session);
 void FreeFileSession(TFileSession* session);  // nullptr allowed

@@ -12,6 +12,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
+#include "platform/power_cut.h"
 
 namespace platform {
 
@@ -109,9 +110,13 @@ int File::OpenImpl(const std::string& path, bool writable, bool exclusive, Mode 
   if (fd < 0) {
     name = ResolvePath(path);
     if (create) {
+      if (fault::power::Watching())
+        if (int rc = fault::power::detail::BeforeNames(name)) return rc;
       // Never O_TRUNC: the file may be open elsewhere; truncate under the lock.
       fd = OpenFd(name, O_RDWR | O_CREAT);
-      if (fd < 0) return errno;
+      const int err = errno;
+      if (fault::power::Watching()) fault::power::detail::AfterNames(name);
+      if (fd < 0) return err;
     } else {
       if (::stat(name.c_str(), &st) != 0) {
         found->noFile = true;
@@ -139,6 +144,7 @@ int File::OpenImpl(const std::string& path, bool writable, bool exclusive, Mode 
   if (rc == 0 && !S_ISREG(st.st_mode)) rc = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   if (rc == 0 && create && (st.st_mode & 0222) == 0) rc = EACCES;  // read-only on disk
   if (rc == 0) rc = TakeShareLock(fd, exclusive);
+  if (rc == 0 && create && fault::power::Watching()) rc = fault::power::detail::Truncate(fd, name, 0);
   if (rc == 0 && create) {
     while ((rc = ::ftruncate(fd, 0) == 0 ? 0 : errno) == EINTR) {
     }
@@ -245,6 +251,8 @@ int File::WriteAt(int64_t pos, const void* buf, size_t n, size_t* done) {
   if (buf == nullptr) return EFAULT;
   if (n > static_cast<uint64_t>(kMaxOffset - pos)) return EFBIG;
   if (int rc = fault::Check(fault::Op::kWrite)) return rc;
+  if (fault::power::Watching())
+    if (int rc = fault::power::detail::Write(fd_, path_, pos, buf, n)) return rc;
   const char* p = static_cast<const char*>(buf);
   size_t total = 0;
   int rc = TransferLoop(n, total, [&](size_t at, size_t chunk) {
@@ -267,6 +275,8 @@ int File::Truncate(int64_t size) {
   if (!writable_ || !fd_writable_) return EBADF;
   if (size < 0) return EINVAL;
   if (int rc = fault::Check(fault::Op::kTruncate)) return rc;
+  if (fault::power::Watching())
+    if (int rc = fault::power::detail::Truncate(fd_, path_, size)) return rc;
   for (;;) {
     int r;
     if (fault::InterruptSyscall()) {
@@ -300,12 +310,20 @@ int File::Size(int64_t* size) {
   return 0;
 }
 
-int File::Sync() {
+int File::Sync() { return SyncAs(false); }
+
+int File::DataSync() { return SyncAs(true); }
+
+int File::SyncAs(bool dataOnly) {
   if (fd_ < 0) return EBADF;
   if (int rc = fault::Check(fault::Op::kSync)) return rc;
+  if (fault::power::Watching()) {
+    const int rc = fault::power::detail::Sync(fd_, path_);
+    if (rc >= 0) return rc;
+  }
   int r;
   do {
-    r = ::fsync(fd_);
+    r = dataOnly ? ::fdatasync(fd_) : ::fsync(fd_);
   } while (r != 0 && errno == EINTR);
   return r == 0 ? 0 : errno;
 }

@@ -74,7 +74,8 @@ class File {
   // The file's size; an exclusive handle, the only writer, keeps it known
   // after the first call instead of asking the system each time.
   int Size(int64_t* size);
-  int Sync();  // fsync
+  int Sync();      // fsync
+  int DataSync();  // fdatasync: the bytes and the size, not the times
 
   // Byte-range lock (exclusive) on [off, off+len). Never waits. off >= 0,
   // len > 0. On failure errno tells why (EAGAIN/EACCES: held by another
@@ -107,6 +108,7 @@ class File {
   // writable on disk. Its read-write descriptor (st: its fstat), or -1 with
   // nothing left open when it is not that case.
   int OpenAsGiven(const std::string& path, struct stat* st);
+  int SyncAs(bool dataOnly);
 
   int fd_ = -1;
   bool fd_writable_ = false;  // descriptor is O_RDWR

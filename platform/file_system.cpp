@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/power_cut.h"
 
 namespace platform {
 
@@ -78,11 +79,47 @@ int ProbeExclusive(const std::string& path) {
   return fd;
 }
 
+// A change of names in path's folder (create, remove, rename, link), told
+// to the power-cut watch of the tests: Begin before it, the end after it.
+const std::string kNoPath;
+
+// path and other (a rename's target) must outlive it.
+class NameChange {
+ public:
+  explicit NameChange(const std::string& path, const std::string& other = kNoPath)
+      : path_(path), other_(other), watched_(fault::power::Watching()) {}
+  ~NameChange() {
+    if (watched_) fault::power::detail::AfterNames(path_, other_);
+  }
+  NameChange(const NameChange&) = delete;
+  NameChange& operator=(const NameChange&) = delete;
+  // 0, or the errno that refuses the change.
+  int Begin() const { return watched_ ? fault::power::detail::BeforeNames(path_, other_) : 0; }
+
+ private:
+  const std::string& path_;
+  const std::string& other_;
+  bool watched_;
+};
+
+// fsync of an open file, or what the power-cut watch makes of it.
+int SyncFd(int fd, const std::string& path) {
+  if (fault::power::Watching()) {
+    const int rc = fault::power::detail::Sync(fd, path);
+    if (rc >= 0) return rc;
+  }
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
 int FsyncPath(const std::string& path, bool directory) {
+  if (directory && fault::power::Watching()) {
+    const int rc = fault::power::detail::SyncFolder(path);
+    if (rc >= 0) return rc;
+  }
   int fd = ::open(path.empty() ? "." : path.c_str(),
                   (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) return errno;
-  int rc = ::fsync(fd) == 0 ? 0 : errno;
+  int rc = directory ? (::fsync(fd) == 0 ? 0 : errno) : SyncFd(fd, path);
   ::close(fd);
   // Some file systems refuse fsync on directories; the rename still stands.
   if (directory && (rc == EINVAL || rc == EBADF)) rc = 0;
@@ -270,7 +307,11 @@ int64_t SizeExactly(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
-int RemoveExactly(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int RemoveExactly(const std::string& path) {
+  NameChange change(path);
+  if (int rc = change.Begin()) return rc;
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
 
 bool DirectoryExists(const std::string& path) {
   if (CheckPath(path) != 0) return false;
@@ -281,6 +322,8 @@ bool DirectoryExists(const std::string& path) {
 int CreateNewFile(const std::string& path) {
   if (int rc = CheckPath(path)) return rc;
   const std::string name = ResolvePath(path);
+  NameChange change(name);
+  if (int rc = change.Begin()) return rc;
   int fd;
   do {
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -310,7 +353,9 @@ int DeleteFile(const std::string& path) {
     fd = ProbeExclusive(name);
     if (fd < 0) return -fd;
   }
-  int rc = ::unlink(name.c_str()) == 0 ? 0 : errno;
+  NameChange change(name);
+  int rc = change.Begin();
+  if (rc == 0) rc = ::unlink(name.c_str()) == 0 ? 0 : errno;
   if (fd >= 0) ::close(fd);
   return rc;
 }
@@ -338,6 +383,11 @@ int RenameFile(const std::string& from, const std::string& to) {
   if (S_ISREG(st.st_mode)) {
     fd = ProbeExclusive(src);
     if (fd < 0) return -fd;
+  }
+  NameChange change(src, dst);
+  if (int rc = change.Begin()) {
+    if (fd >= 0) ::close(fd);
+    return rc;
   }
   int rc = ::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0
                ? 0
@@ -378,8 +428,12 @@ int ReplaceFile(const std::string& from, const std::string& to) {
       return -dst_fd;
     }
   }
-  int rc = ::fsync(src_fd) == 0 ? 0 : errno;
-  if (rc == 0 && ::rename(src.c_str(), dst.c_str()) != 0) rc = errno;
+  int rc = SyncFd(src_fd, src);
+  {
+    NameChange change(src, dst);
+    if (rc == 0) rc = change.Begin();
+    if (rc == 0 && ::rename(src.c_str(), dst.c_str()) != 0) rc = errno;
+  }
   if (dst_fd >= 0) ::close(dst_fd);
   ::close(src_fd);
   if (rc != 0) return rc;
@@ -396,6 +450,8 @@ int LinkFile(const std::string& from, const std::string& to) {
   std::string src = ResolvePath(from);
   std::string dst = ResolvePath(to);
   if (Exists(dst)) return EEXIST;
+  NameChange change(src, dst);
+  if (int rc = change.Begin()) return rc;
   return ::link(src.c_str(), dst.c_str()) == 0 ? 0 : errno;
 }
 

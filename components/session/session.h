@@ -26,6 +26,7 @@
 
 #include "classlib/component.h"
 #include "classlib/events.h"
+#include "engine/file_session.h"
 #include "engine/table/data_file.h"
 
 class TFileSession;
@@ -58,6 +59,10 @@ class TVarnelSession : public TComponent {
   std::string PrivateDir();
   // Active: handed to the engine session at once, whole.
   void SetPrivateDir(const std::string& Value);
+  // How the engine's writes reach the disk: the process-wide engine setting
+  // (GetDurability), the same in every session; drFull by default.
+  TDurability Durability() const { return GetDurability(); }
+  void SetDurability(TDurability Value) { ::SetDurability(Value); }
   const std::string& SessionName() const { return sessionName_; }
   void SetSessionName(const std::string& Value);
   bool SessionNameStored() const { return !autoSessionName_; }

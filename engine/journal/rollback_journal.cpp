@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "engine/engine_error.h"
+#include "engine/file_session.h"
 #include "engine/format/le_codec.h"
 #include "platform/file_system.h"
 
@@ -35,7 +36,9 @@ constexpr size_t kHeaderSize = 40;
 constexpr size_t kPartHead = 8;
 constexpr size_t kPartTail = 8;
 constexpr size_t kImageHead = 13;
-constexpr size_t kPartBytes = size_t{1} << 20;
+// A part is closed once it holds this many bytes, and the next one begins:
+// the buffer stays small however much one write journals.
+constexpr size_t kPartBytes = size_t{1} << 16;
 constexpr size_t kKeptBuffer = size_t{1} << 18;
 
 // Four lanes of eight bytes mixed by a multiply each: a torn or stale part
@@ -76,41 +79,6 @@ int64_t GetI64(const uint8_t* at) {
   return static_cast<int64_t>(uint64_t{le::GetU32(at)} | (uint64_t{le::GetU32(at + 4)} << 32));
 }
 
-using Range = std::pair<int64_t, int64_t>;  // start, end
-using Ranges = std::vector<Range>;           // in order, apart from each other
-
-// Appends to out the pieces of [from, to) that no range covers.
-void Uncovered(const Ranges& ranges, int64_t from, int64_t to, std::vector<Range>& out) {
-  auto it = std::upper_bound(ranges.begin(), ranges.end(), from,
-                             [](int64_t at, const Range& r) { return at < r.first; });
-  if (it != ranges.begin()) --it;
-  int64_t at = from;
-  for (; it != ranges.end() && it->first < to; ++it) {
-    if (it->second <= at) continue;
-    if (it->first > at) out.push_back({at, it->first});
-    at = std::max(at, it->second);
-  }
-  if (at < to) out.push_back({at, to});
-}
-
-// Adds [from, to), joined with the ranges it overlaps or touches (apart
-// from each other, the ranges end in order too).
-void AddRange(Ranges& ranges, int64_t from, int64_t to) {
-  auto first = std::lower_bound(ranges.begin(), ranges.end(), from,
-                                [](const Range& r, int64_t at) { return r.second < at; });
-  auto last = first;
-  for (; last != ranges.end() && last->first <= to; ++last) {
-    from = std::min(from, last->first);
-    to = std::max(to, last->second);
-  }
-  if (first == last) {
-    ranges.insert(first, {from, to});
-    return;
-  }
-  *first = {from, to};
-  ranges.erase(first + 1, last);
-}
-
 }  // namespace
 
 TRollbackJournal::~TRollbackJournal() { out_.Close(); }
@@ -139,7 +107,7 @@ void TRollbackJournal::Start() {
   if (started_) return;
   for (int s = 0; s < kSlotCount; ++s) {
     sizes_[s] = files_[s] && files_[s]->IsOpen() && !files_[s]->InMemory() ? files_[s]->KnownDiskSize() : -1;
-    covered_[s].clear();
+    covered_[s].Clear();
   }
   // The file stays, open and cut to nothing between writes: no file is made
   // or removed per write (several writers share it, one at a time).
@@ -148,6 +116,7 @@ void TRollbackJournal::Start() {
     if (err == ENOENT) {
       platform::CreateNewFile(path_);
       err = out_.Open(path_, true, false);
+      folderPending_ = true;  // its name reaches the disk with its first part
     }
     if (err != 0) RaiseWrite();
     // Anything there is no hot journal (the lock this write holds showed
@@ -158,6 +127,8 @@ void TRollbackJournal::Start() {
       RaiseWrite();
     }
   }
+  durable_ = GetDurability() == drFull;
+  changed_.fill(false);
   std::memcpy(header_.data(), kMagic, sizeof kMagic);
   le::PutU32(&header_[8], kHeaderSize);
   for (int s = 0; s < kSlotCount; ++s) PutI64(&header_[12 + 8 * static_cast<size_t>(s)], sizes_[s]);
@@ -169,6 +140,7 @@ void TRollbackJournal::Start() {
 
 void TRollbackJournal::OpenBuffer() {
   used_ = 0;
+  taken_.clear();  // a buffer that failed to go is not on disk
   if (headerPending_) std::memcpy(Grow(kHeaderSize), header_.data(), kHeaderSize);
 }
 
@@ -185,7 +157,7 @@ uint8_t* TRollbackJournal::Grow(size_t length) {
   return at;
 }
 
-void TRollbackJournal::WriteBuffer() {
+void TRollbackJournal::WriteBuffer(bool sync) {
   if (broken_) RaiseWrite();
   if (used_ == 0) return;
   size_t done = 0;
@@ -198,11 +170,18 @@ void TRollbackJournal::WriteBuffer() {
   end_ += static_cast<int64_t>(used_);
   headerPending_ = false;
   used_ = 0;
+  for (const Taken& t : taken_) covered_[t.slot].Add(t.from, t.to);
+  taken_.clear();
+  // What was written is on the disk before the change it allows.
+  if (sync && durable_) SyncOut();
 }
 
-void TRollbackJournal::WriteHeader() {
-  OpenBuffer();
-  WriteBuffer();
+void TRollbackJournal::SyncOut() {
+  if (out_.DataSync() != 0) RaiseWrite();
+  if (folderPending_) {
+    if (platform::SyncDirectory(platform::ExtractFileDir(out_.path())) != 0) RaiseWrite();
+    folderPending_ = false;
+  }
 }
 
 void TRollbackJournal::TakeGaps(int slot, int64_t offset, int64_t end,
@@ -210,16 +189,20 @@ void TRollbackJournal::TakeGaps(int slot, int64_t offset, int64_t end,
   gaps.clear();
   end = std::min(end, sizes_[slot]);
   if (offset >= end) return;
-  // Not covered by an earlier part, nor taken by the part under way.
+  // Not covered by an earlier part, nor taken by the parts under way.
   scratch_.clear();
-  Uncovered(covered_[slot], offset, end, scratch_);
-  if (!unchanged_[slot].empty()) {
+  covered_[slot].Uncovered(offset, end, scratch_);
+  if (!unchanged_[slot].Empty()) {
     scratch2_.clear();
-    for (const auto& [from, to] : scratch_) Uncovered(unchanged_[slot], from, to, scratch2_);
+    for (const auto& [from, to] : scratch_) unchanged_[slot].Uncovered(from, to, scratch2_);
     scratch_.swap(scratch2_);
   }
-  for (const auto& [from, to] : scratch_) Uncovered(pending_[slot], from, to, gaps);
-  for (const auto& [from, to] : gaps) AddRange(pending_[slot], from, to);
+  if (!pending_[slot].Empty()) {
+    for (const auto& [from, to] : scratch_) pending_[slot].Uncovered(from, to, gaps);
+  } else {
+    gaps.swap(scratch_);
+  }
+  for (const auto& [from, to] : gaps) pending_[slot].Add(from, to);
 }
 
 void TRollbackJournal::ClearState() {
@@ -231,8 +214,12 @@ void TRollbackJournal::ClearState() {
     buffer_.reset();
     capacity_ = 0;
   }
-  for (auto& c : covered_) c.clear();
-  for (auto& p : pending_) p.clear();
+  for (auto& c : covered_) c.Clear();
+  for (auto& p : pending_) p.Clear();
+  taken_.clear();
+  kept_.clear();
+  for (auto& k : keptRanges_) k.Clear();
+  if (kept_.capacity() > kKeptBuffer) kept_.shrink_to_fit();
   DropUnchanged();
   started_ = false;
   broken_ = false;
@@ -240,11 +227,53 @@ void TRollbackJournal::ClearState() {
 
 void TRollbackJournal::BeginPart() {
   Start();
-  for (auto& p : pending_) p.clear();
+  for (auto& p : pending_) p.Clear();
   OpenBuffer();
   partAt_ = used_;
   Grow(kPartHead);
   inPart_ = true;
+  PutKept();
+}
+
+void TRollbackJournal::KeepClean(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) {
+  if (!Armed() || file.InMemory()) return;
+  const int slot = SlotOf(file);
+  if (slot < 0) return;
+  Start();
+  const int64_t end = std::min(offset + static_cast<int64_t>(length), sizes_[slot]);
+  if (offset >= end) return;
+  gaps_.clear();
+  scratch_.clear();
+  covered_[slot].Uncovered(offset, end, scratch_);
+  for (const auto& [from, to] : scratch_) keptRanges_[slot].Uncovered(from, to, gaps_);
+  for (const auto& [from, to] : gaps_) {
+    const size_t n = static_cast<size_t>(to - from);
+    const size_t at = kept_.size();
+    kept_.resize(at + kImageHead + n);
+    kept_[at] = static_cast<uint8_t>(slot);
+    PutI64(&kept_[at + 1], from);
+    le::PutU32(&kept_[at + 9], static_cast<uint32_t>(n));
+    std::memcpy(&kept_[at + kImageHead], bytes + (from - offset), n);
+    keptRanges_[slot].Add(from, to);
+  }
+  // A part's worth goes to the file now, to keep the memory small.
+  if (kept_.size() >= kPartBytes) {
+    BeginPart();
+    EndPart();
+  }
+}
+
+void TRollbackJournal::PutKept() {
+  for (size_t at = 0; at < kept_.size();) {
+    const int slot = kept_[at];
+    const int64_t offset = GetI64(&kept_[at + 1]);
+    const size_t n = le::GetU32(&kept_[at + 9]);
+    std::memcpy(PutImage(slot, offset, n), &kept_[at + kImageHead], n);
+    pending_[slot].Add(offset, offset + static_cast<int64_t>(n));
+    at += kImageHead + n;
+  }
+  kept_.clear();
+  for (auto& k : keptRanges_) k.Clear();
 }
 
 void TRollbackJournal::AddImage(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) {
@@ -259,14 +288,36 @@ void TRollbackJournal::AddImage(TFileHandler& file, int64_t offset, const uint8_
 
 void TRollbackJournal::AddUnchanged(TFileHandler& file, int64_t offset, int64_t length) {
   const int slot = SlotOf(file);
-  if (slot >= 0 && started_ && length > 0) AddRange(unchanged_[slot], offset, offset + length);
+  if (slot >= 0 && started_ && length > 0) unchanged_[slot].Add(offset, offset + length);
 }
 
 void TRollbackJournal::DropUnchanged() {
-  for (auto& u : unchanged_) u.clear();
+  for (auto& u : unchanged_) u.Clear();
+}
+
+void TRollbackJournal::SealPart() {
+  const size_t body = used_ - partAt_;
+  if (body == kPartHead) {
+    used_ = partAt_;  // no image: no part
+    return;
+  }
+  uint8_t* tail = Grow(kPartTail);
+  uint8_t* part = buffer_.get() + partAt_;
+  std::memcpy(part, "PART", 4);
+  le::PutU32(part + 4, static_cast<uint32_t>(body - kPartHead));
+  std::memcpy(tail, "DONE", 4);
+  le::PutU32(tail + 4, Checksum(part, body));
 }
 
 uint8_t* TRollbackJournal::PutImage(int slot, int64_t offset, size_t length) {
+  if (used_ - partAt_ > kPartHead && used_ - partAt_ + kImageHead + length > kPartBytes) {
+    // A full part goes to the file now; the sync waits for the last one.
+    SealPart();
+    WriteBuffer(false);
+    partAt_ = used_;
+    Grow(kPartHead);
+  }
+  taken_.push_back({slot, offset, offset + static_cast<int64_t>(length)});
   uint8_t* at = Grow(kImageHead + length);
   at[0] = static_cast<uint8_t>(slot);
   PutI64(at + 1, offset);
@@ -277,23 +328,9 @@ uint8_t* TRollbackJournal::PutImage(int slot, int64_t offset, size_t length) {
 void TRollbackJournal::EndPart() {
   if (!inPart_) return;
   inPart_ = false;
-  if (used_ == partAt_ + kPartHead) {
-    used_ = partAt_;  // the header at least, before any change
-    WriteBuffer();
-    return;
-  }
-  const size_t body = used_ - partAt_;
-  uint8_t* tail = Grow(kPartTail);
-  uint8_t* part = buffer_.get() + partAt_;
-  std::memcpy(part, "PART", 4);
-  le::PutU32(part + 4, static_cast<uint32_t>(body - kPartHead));
-  std::memcpy(tail, "DONE", 4);
-  le::PutU32(tail + 4, Checksum(part, body));
-  WriteBuffer();
-  for (int s = 0; s < kSlotCount; ++s) {
-    for (const auto& [from, to] : pending_[s]) AddRange(covered_[s], from, to);
-    pending_[s].clear();
-  }
+  SealPart();
+  WriteBuffer();  // the header at least, before any change
+  for (auto& p : pending_) p.Clear();
 }
 
 void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t length) {
@@ -301,42 +338,36 @@ void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t 
   const int slot = SlotOf(file);
   if (slot < 0) return;
   Start();
+  changed_[slot] = true;
   const int64_t end = length < 0 ? sizes_[slot] : offset + length;
-  for (auto& p : pending_) p.clear();
-  std::vector<std::pair<int64_t, int64_t>>& gaps = gaps_;
-  TakeGaps(slot, offset, end, gaps);
-  if (gaps.empty()) {
-    if (headerPending_) WriteHeader();  // the header at least, before any change
-    return;
-  }
-  // Parts of at most kPartBytes of images each (a cut can take a whole file).
-  for (size_t g = 0; g < gaps.size();) {
-    BeginPart();
-    size_t bytes = 0;
-    for (; g < gaps.size() && bytes < kPartBytes; ++g) {
-      int64_t from = gaps[g].first;
-      const int64_t to = std::min(gaps[g].second, from + static_cast<int64_t>(kPartBytes - bytes));
-      const size_t n = static_cast<size_t>(to - from);
-      uint8_t* image = PutImage(slot, from, n);
+  BeginPart();
+  TakeGaps(slot, offset, end, gaps_);
+  // Read in pieces no larger than a part (a cut can take a whole file).
+  for (const auto& [from, to] : gaps_)
+    for (int64_t at = from; at < to;) {
+      constexpr int64_t kMost = static_cast<int64_t>(kPartBytes - kPartHead - kImageHead);
+      const size_t n = static_cast<size_t>(std::min(to - at, kMost));
+      uint8_t* image = PutImage(slot, at, n);
       // Bytes the file no longer has (cut off and covered before) stay zero.
       std::memset(image, 0, n);
-      file.ReadAt(from, image, static_cast<int32_t>(n));
-      AddRange(pending_[slot], from, to);
-      bytes += n;
-      if (to < gaps[g].second) {
-        gaps[g].first = to;
-        break;
-      }
+      file.ReadAt(at, image, static_cast<int32_t>(n));
+      at += static_cast<int64_t>(n);
     }
-    EndPart();
-  }
+  EndPart();
 }
 
 void TRollbackJournal::Finish() {
   if (!started_) return;
+  // The files as the write left them are on the disk before the journal
+  // that could take them back goes.
+  if (durable_)
+    for (int s = 0; s < kSlotCount; ++s)
+      if (changed_[s] && files_[s] && files_[s]->IsOpen()) files_[s]->Flush();
+  const bool durable = durable_;
   ClearState();
-  // Cut to nothing, which no playback acts on.
-  if (out_.Truncate(0) != 0) {
+  // Cut to nothing, which no playback acts on; forced, so that no later
+  // write's header meets this write's parts.
+  if (out_.Truncate(0) != 0 || (durable && out_.DataSync() != 0)) {
     out_.Close();
     RaiseWrite();
   }

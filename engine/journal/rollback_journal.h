@@ -13,6 +13,12 @@
 // taken the first time it changes; bytes beyond a file's size at the start
 // need none (playback cuts the file back).
 //
+// With durability on (GetDurability() == drFull at the write's start) every
+// part reaches the disk before the change it allows (fdatasync, and the
+// folder's entry once the file is made), and the changed files do before
+// the journal is cut: a power cut leaves the old files with a whole journal
+// or the new files with none.
+//
 // Ownership: the journal refers to the three file handlers (not owned; the
 // table that owns both detaches them before they go) and owns its own file.
 #pragma once
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "engine/file_handler.h"
+#include "engine/journal/range_set.h"
 #include "platform/file.h"
 
 inline constexpr const char* kJournalExtension = ".JNL";
@@ -44,8 +51,8 @@ class TRollbackJournal : public TWriteJournal {
   // The handler of a slot (nullptr: none); the files report their changes.
   void Attach(Slot slot, TFileHandler* file);
   void DetachAll();
-  // Unarmed, changes go unjournalled (repair and restructure write alone
-  // and play a journal back before they start).
+  // Unarmed, changes go unjournalled (a table being made, or being put back
+  // from its journal).
   void SetArmed(bool armed) { armed_ = armed; }
   bool Armed() const { return armed_ && !path_.empty(); }
   bool Started() const { return started_; }
@@ -64,12 +71,20 @@ class TRollbackJournal : public TWriteJournal {
   void AddUnchanged(TFileHandler& file, int64_t offset, int64_t length);
   void DropUnchanged();
 
-  // TWriteJournal: the before-image of what is about to change, read from
-  // the file, as a part of its own.
+  // What [offset, offset + length) of file holds now, as a clean cached
+  // copy shows it, about to change in memory: kept until a write needs it
+  // (or it is given with the images kept before it once they fill a part),
+  // so that it is never read back. Nothing when the journal has it already.
+  void KeepClean(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length);
+
+  // TWriteJournal: the before-image of what is about to change: the images
+  // kept so far and what else the change needs, read from the file, as one
+  // part.
   void BeforeChange(TFileHandler& file, int64_t offset, int64_t length) override;
 
-  // The write is whole (or undone): the journal is cut to zero bytes; 9218
-  // naming the journal when it cannot be.
+  // The write is whole (or undone): with durability on, the files written
+  // are forced to the disk first; then the journal is cut to zero bytes
+  // (forced too); 9218 naming the file that fails.
   void Finish();
   // Closes the journal file and forgets it, leaving it on disk for the next
   // open (an exclusive table whose flush failed).
@@ -83,10 +98,12 @@ class TRollbackJournal : public TWriteJournal {
   static bool PlayBack(const std::string& path, const Files& files);
 
  private:
-  // (start, end) pairs in order, apart from each other; their room is kept
-  // from write to write.
-  using Ranges = std::vector<std::pair<int64_t, int64_t>>;
-  using Gaps = std::vector<std::pair<int64_t, int64_t>>;
+  using Gaps = std::vector<RangeSet::Range>;
+  // What an image in the buffer covers, once the buffer is on disk.
+  struct Taken {
+    int slot;
+    int64_t from, to;
+  };
 
   int SlotOf(const TFileHandler& file) const;
   void Start();
@@ -95,13 +112,20 @@ class TRollbackJournal : public TWriteJournal {
   void OpenBuffer();
   // Room for length more bytes at the end of the buffer, not cleared.
   uint8_t* Grow(size_t length);
-  void WriteBuffer();
-  void WriteHeader();
+  // Appends the buffer to the journal file (what its images cover is then
+  // covered); with sync and durability on, forces it (and a new file's
+  // folder entry) to the disk.
+  void WriteBuffer(bool sync = true);
+  // Closes the part under way with its head and tail (none when it is empty).
+  void SealPart();
+  void SyncOut();
   // The pieces of [offset, end) of slot that no earlier part covers and the
   // part under way has not taken yet; they count as covered once the part
   // that holds them is on disk.
   void TakeGaps(int slot, int64_t offset, int64_t end, Gaps& gaps);
-  // Room for an image of length bytes at offset of slot in the part.
+  // Room for an image of length bytes at offset of slot in the part (a
+  // full part is written first and a new one begun); valid until the next
+  // room is asked for.
   uint8_t* PutImage(int slot, int64_t offset, size_t length);
   void ClearState();
   [[noreturn]] void RaiseWrite() const;
@@ -115,9 +139,15 @@ class TRollbackJournal : public TWriteJournal {
   std::array<uint8_t, 40> header_{};
   bool headerPending_ = false;               // header_ still to be written
   std::array<int64_t, kSlotCount> sizes_{};  // at the start; -1: no such file
-  std::array<Ranges, kSlotCount> covered_;   // by parts on disk
-  std::array<Ranges, kSlotCount> pending_;   // by the part under way
-  std::array<Ranges, kSlotCount> unchanged_;  // left as they are (AddUnchanged)
+  std::array<RangeSet, kSlotCount> covered_;    // by parts on disk
+  std::array<RangeSet, kSlotCount> pending_;    // by the parts under way
+  std::array<RangeSet, kSlotCount> unchanged_;  // left as they are (AddUnchanged)
+  std::vector<Taken> taken_;                    // by the images in the buffer
+  // KeepClean's images, laid out as in a part, and what they cover.
+  std::vector<uint8_t> kept_;
+  std::array<RangeSet, kSlotCount> keptRanges_;
+  // Moves the kept images into the part under way.
+  void PutKept();
   // What is written next: the first used_ bytes of buffer_, whose room is
   // kept between writes (up to a bound).
   std::unique_ptr<uint8_t[]> buffer_;
@@ -126,4 +156,9 @@ class TRollbackJournal : public TWriteJournal {
   Gaps gaps_, scratch_, scratch2_;
   bool inPart_ = false;
   bool broken_ = false;  // a failed write could not be taken back
+  // Durability on for the write under way (the process's setting at its
+  // start): the journal and the files it covers are forced to the disk.
+  bool durable_ = false;
+  bool folderPending_ = false;  // the file was made; its folder is not forced yet
+  std::array<bool, kSlotCount> changed_{};  // files written since the start
 };

@@ -7,10 +7,12 @@
 
 #include "engine/blob/blob_file.h"
 #include "engine/engine_error.h"
+#include "engine/file_session.h"
 #include "engine/format/le_codec.h"
 #include "engine/format/table_cipher.h"
 #include "engine/index/index_file.h"
 #include "engine/region_locks.h"
+#include "engine/varnel_engine_error.h"
 #include "engine/table/data_file.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -48,6 +50,7 @@ void TDataFile::PlayBackJournal(const TRollbackJournal::Files& files) {
   const bool encryptedBefore = files[0] && Encrypted(*files[0]);
   for (size_t s = 0; s < files.size(); ++s)
     if (files[s]) torn[s] = ReadCounter(*files[s], s > 0 && encryptedBefore);
+  const bool durable = GetDurability() == drFull;
   if (TRollbackJournal::PlayBack(path, files)) {
     const bool encrypted = files[0] && Encrypted(*files[0]);
     for (size_t s = 0; s < files.size(); ++s) {
@@ -55,10 +58,15 @@ void TDataFile::PlayBackJournal(const TRollbackJournal::Files& files) {
       const uint32_t journalled = ReadCounter(*files[s], s > 0 && encrypted);
       WriteCounter(*files[s], s > 0 && encrypted, std::max(journalled, torn[s]) + 1);
     }
+    // Put back for good before the journal goes.
+    if (durable)
+      for (TFileHandler* file : files)
+        if (file) file->Flush();
   }
   // Cut to nothing, not removed: other writers keep it open.
   platform::File journal;
-  if (journal.Open(path, true, false) == 0 && journal.Truncate(0) != 0) RaiseEngineError(ec::WriteError, path);
+  if (journal.Open(path, true, false) == 0 && (journal.Truncate(0) != 0 || (durable && journal.DataSync() != 0)))
+    RaiseEngineError(ec::WriteError, path);
 }
 
 TRollbackJournal::Files TDataFile::JournalFiles() {
@@ -95,14 +103,16 @@ void TDataFile::AttachJournal() {
   journal_.Attach(TRollbackJournal::kDataSlot, this);
   journal_.Attach(TRollbackJournal::kIndexSlot, indexFile_.get());
   journal_.Attach(TRollbackJournal::kBlobSlot, blobFile_.get());
-  journal_.SetArmed(!inMemory_ && !readOnly_ && !Repairing);
+  journal_.SetArmed(!inMemory_ && !readOnly_);
 }
 
-// The index file's read lock over an open's header reads, on a handle of its
-// own (the index file proper opens after the data header is read). A
-// journal found under it belongs to a dead writer: it is played back under
-// the index and BLOB write locks, and the read lock taken again. An exclusive open is alone and takes no lock; a table
-// read-only on disk cannot be put back and is refused.
+// The index file's read lock over an open's header reads, on the table's
+// own index handle, opened here ahead of its header (whose read comes later
+// under the same lock), and one look at the journal. A journal found under
+// it belongs to a dead writer: it is played back under the index and BLOB
+// write locks, and the read lock taken again. An exclusive open is alone
+// and takes no lock; a table read-only on disk cannot be put back and is
+// refused.
 class TDataFile::OpenLook {
  public:
   explicit OpenLook(TDataFile& table) : t_(table) {
@@ -115,31 +125,36 @@ class TDataFile::OpenLook {
       if (!t_.journal_.Present()) return;
       OpenPeer(index_, t_.indexFile_->GetFullFileName(t_.fileName_));
       OpenPeer(blob_, t_.blobFile_->GetFullFileName(t_.fileName_));
-      t_.PlayBackJournal(Files());
+      t_.PlayBackJournal(Files(index_.IsOpen() ? &index_ : nullptr));
       index_.Close();
       blob_.Close();
       return;
     }
-    OpenPeer(index_, t_.indexFile_->GetFullFileName(t_.fileName_));
-    if (!index_.IsOpen()) return;  // the index file's own open reports it
-    indexLocks_.ReadLock();
+    TIndexFile& index = *t_.indexFile_;
+    index.Follow(t_);
+    try {
+      index.TFileHandler::Open();
+    } catch (const EVarnelEngineError&) {
+      return;  // the index file's own open reports it
+    }
+    index.ReadLock();
     while (t_.journal_.Present()) {
-      indexLocks_.ReadUnlock();
-      indexLocks_.WriteLock();
+      index.ReadUnlock();
+      index.WriteLock();
       OpenPeer(blob_, t_.blobFile_->GetFullFileName(t_.fileName_));
       if (blob_.IsOpen()) blobLocks_.WriteLock();
-      if (t_.journal_.Present()) t_.PlayBackJournal(Files());
+      if (t_.journal_.Present()) t_.PlayBackJournal(Files(&index));
       if (blob_.IsOpen()) blobLocks_.WriteUnlock();
       blob_.Close();
-      indexLocks_.WriteUnlock();
-      indexLocks_.ReadLock();
+      index.WriteUnlock();
+      index.ReadLock();
     }
+    // The read lock stays for the header reads; the index file's open lets
+    // it go once its own header is read.
   }
   ~OpenLook() {
     try {
       if (blobLocks_.WriteLockHeld()) blobLocks_.WriteUnlock();
-      if (indexLocks_.WriteLockHeld()) indexLocks_.WriteUnlock();
-      if (indexLocks_.ReadLockHeld()) indexLocks_.ReadUnlock();
     } catch (...) {
     }
     blob_.Close();
@@ -155,13 +170,12 @@ class TDataFile::OpenLook {
     peer.SetFileName(name);
     if (peer.FileExists()) peer.Open();
   }
-  TRollbackJournal::Files Files() {
-    return {&t_, index_.IsOpen() ? &index_ : nullptr, blob_.IsOpen() ? &blob_ : nullptr};
+  TRollbackJournal::Files Files(TFileHandler* index) {
+    return {&t_, index, blob_.IsOpen() ? &blob_ : nullptr};
   }
 
   TDataFile& t_;
-  TFileHandler index_, blob_;
-  TRegionLocks indexLocks_{index_};
+  TFileHandler index_, blob_;  // an exclusive open's, for a playback
   TRegionLocks blobLocks_{blob_};
 };
 

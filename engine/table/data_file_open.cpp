@@ -108,7 +108,7 @@ void TDataFile::OpenContents() {
   CheckRecordLayout();
   ResetLogicalFields();
   TrimCache();
-  indexFile_->Follow(*this);
+  if (!indexFile_->IsOpen()) indexFile_->Follow(*this);  // a shared open's look opened it
   indexFile_->Open();
   if (HasBlobFields()) {
     blobFile_->Follow(*this);

@@ -180,7 +180,20 @@ class TDataFile::RecordWrite {
     const size_t at = images_->size();
     images_->insert(images_->end(), record->GetBuffer(), record->GetBuffer() + record->BufferSize());
     touched_.push_back({record->RecordNumber(), appended, record->Modified(), at, record->BufferSize()});
-    if (appended || record->Modified() || t_.NeedsNoLocks()) return;
+    if (appended || record->Modified()) return;
+    if (t_.NeedsNoLocks()) {
+      // An exclusive table's journal keeps the clean record now rather than
+      // read it back when the record is written.
+      if (t_.journal_.Armed()) {
+        // Its disk image goes for a moment behind the images of this write.
+        const size_t mark = images_->size();
+        images_->resize(mark + t_.RecordSize());
+        record->SaveToDiskImage(images_->data() + mark);
+        t_.journal_.KeepClean(t_, t_.RecordPosition(record->RecordNumber()), images_->data() + mark, t_.RecordSize());
+        images_->resize(mark);
+      }
+      return;
+    }
     for (const KnownRecordImage& k : onDisk_)
       if (k.recordNumber == record->RecordNumber()) return;  // the first image counts
     KnownRecordImage known{record->RecordNumber(), std::vector<uint8_t>(t_.RecordSize())};

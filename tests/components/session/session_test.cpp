@@ -120,6 +120,19 @@ TEST_F(SessionTest, PrivateDirIsKeptWholeAndInItsLetterCase) {
   EXPECT_EQ(GetEngineSession()->PrivateDirectory, "/tmp/Other");
 }
 
+// The engine's durability is one setting of the process: every session
+// shows and sets the same, active or not.
+TEST_F(SessionTest, DurabilityIsTheEnginesOneSetting) {
+  const TDurability was = GetDurability();
+  TVarnelSession other(nullptr);
+  for (TDurability value : {drOff, drFull}) {
+    other.SetDurability(value);
+    EXPECT_EQ(GetDurability(), value);
+    EXPECT_EQ(Session()->Durability(), value);
+  }
+  SetDurability(was);
+}
+
 TEST_F(SessionTest, NamesAreUniqueAndFixedWhileActive) {
   TVarnelSession s(nullptr);
   EXPECT_EQ(DatabaseErrorOf([&] { s.SetSessionName("default"); }), "Session name default already exists.");

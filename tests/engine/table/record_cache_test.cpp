@@ -110,7 +110,9 @@ TEST_F(BigRecordCacheTest, AllDirtyCacheFlushesOnceThenEvictsTheOldest) {
   for (uint32_t n = 1; n <= 6; ++n) table.GetRecord(n, 1, rdForward)->SetModified();
   ScopedFaults faults;
   table.GetRecord(7, 1, rdForward);
-  EXPECT_EQ(Calls(Op::kWrite), 2);  // records 1..6 form one run, after their journal part
+  // Records 1..6 form one run, after their journal's 241 KB in parts of
+  // at most 64 KiB.
+  EXPECT_EQ(Calls(Op::kWrite), 4 + 1);
   EXPECT_EQ(Cached(table), (std::set<uint32_t>{2, 3, 4, 5, 6, 7}));
   for (uint32_t n = 2; n <= 6; ++n) EXPECT_FALSE(table.GetRecord(n, 1, rdForward)->Modified());
 }

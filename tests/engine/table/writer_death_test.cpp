@@ -23,7 +23,7 @@
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "support/child_process.h"
-#include "write_fixture.h"
+#include "old_or_new_fixture.h"
 
 namespace {
 
@@ -33,67 +33,8 @@ namespace fault = platform::fault;
 
 constexpr int kDied = 77;
 
-// The row a writer stores for id at version: name and memo both carry the
-// version, so a row with new fields and an old memo shows.
-Row VersionOf(int32_t id, int version) {
-  Row row;
-  row.id = id;
-  row.name = "n" + std::to_string(id) + "v" + std::to_string(version);
-  row.score = version;
-  const size_t length = static_cast<size_t>((id * 37 + version * 101) % 1400);
-  for (size_t i = 0; i < length; ++i) row.memo += static_cast<char>('a' + (id + version + i) % 26);
-  return row;
-}
-
-void ModifyRow(TDataFile& t, const Row& row) {
-  if (!GotoId(t, row.id)) throw std::runtime_error("no such row");
-  std::vector<uint8_t> buffer(static_cast<size_t>(t.LogicalRecordSize()));
-  if (t.GetCurrentRecord(buffer.data(), true) != ec::None) throw std::runtime_error("not read");
-  FillBuffer(t, buffer.data(), row);
-  try {
-    t.ModifyRecord(buffer.data(), true);
-  } catch (...) {
-    CloseBlobs(t, buffer.data());
-    throw;
-  }
-  CloseBlobs(t, buffer.data());
-}
-
-void DeleteRow(TDataFile& t, int32_t id) {
-  if (!GotoId(t, id)) throw std::runtime_error("no such row");
-  t.DeleteRecord();
-}
-
-std::map<int32_t, Row> ById(const std::vector<Row>& rows) {
-  std::map<int32_t, Row> byId;
-  for (const Row& row : rows) byId[row.id] = row;
-  return byId;
-}
-
-class WriterDeath : public WriteTest {
+class WriterDeath : public OldOrNewTest {
  protected:
-  void SetUp() override {
-    CreateJournal();
-    TDataFile t;
-    Open(t);
-    for (int32_t id = 1; id <= 40; ++id) {
-      InsertRow(t, VersionOf(id, 0));
-      before_[id] = VersionOf(id, 0);
-    }
-    t.Close();
-    for (const char* ext : {"DAT", "IDX", "BLB"}) Save(ext);
-  }
-  void Save(const std::string& ext) {
-    std::filesystem::copy_file(dir_.Path("t." + ext), dir_.Path("keep." + ext),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  void Reset() {
-    for (const char* ext : {"DAT", "IDX", "BLB"})
-      std::filesystem::copy_file(dir_.Path(std::string("keep.") + ext), dir_.Path(std::string("t.") + ext),
-                                 std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove(dir_.Path("t.JNL"));
-  }
-
   // Runs op in a child that dies at its nth file write; true when it died.
   bool DiesAt(int n, bool exclusive, const std::function<void(TDataFile&)>& op) {
     ChildProcess child([&](ChildProcess::Channel&) {
@@ -110,20 +51,6 @@ class WriterDeath : public WriteTest {
     return code == kDied;
   }
 
-  // The table as another process finds it: one of the two states, whole.
-  void ExpectOneOf(const std::map<int32_t, Row>& after, const std::string& where) {
-    {
-      TDataFile t;
-      Open(t);
-      const std::map<int32_t, Row> found = ById(AllRows(t));
-      EXPECT_TRUE(found == before_ || found == after) << where << ": neither the old nor the new state";
-      EXPECT_EQ(CheckTable(t), "") << where;
-      EXPECT_EQ(t.GetRecordCount(), static_cast<int32_t>(found.size())) << where;
-    }
-    EXPECT_LE(platform::SizeExactly(dir_.Path("t.JNL")), 0) << where << ": the journal stays";
-    EXPECT_EQ(repair_test::Repair(DataPath()), std::vector<std::string>{}) << where;
-  }
-
   // Kills the operation at every write point, then lets it complete.
   void DieAtEveryWritePoint(const std::map<int32_t, Row>& after, const std::function<void(TDataFile&)>& op) {
     int points = 0;
@@ -136,8 +63,6 @@ class WriterDeath : public WriteTest {
     }
     EXPECT_GT(points, 3);
   }
-
-  std::map<int32_t, Row> before_;
 };
 
 TEST_F(WriterDeath, AnInsertKilledAtAnyWriteLeavesTheTableBeforeOrAfterIt) {
