@@ -18,6 +18,7 @@ PageCache::Node* PageCache::NewNode(int slot, std::unique_ptr<TPage> page) {
   node->page = std::move(page);
   node->slot = slot;
   node->heldBy = 0;
+  node->used = 0;
   node->newer = node->older = nullptr;
   try {
     map_.Insert(Map::KeyOf(slot, node->page->Offset()), node);
@@ -87,6 +88,7 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   if (!IsPageOffsetOrZero(offset, endOffset) || offset == 0)
     store_.RaiseIndexError(ec::IndexPagesCorrupt);
   if (Node* node = map_.Find(Map::KeyOf(slot, offset))) {
+    node->used = ++clock_;
     MoveToFront(node);
     if (InScope()) Watch(slot, *node->page);
     return node->page.get();
@@ -114,6 +116,7 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
     offDisk_.push_back(offset);
   MakeRoom();
   Node* node = NewNode(slot, std::move(page));
+  node->used = ++clock_;
   LinkFront(node);
   if (InScope()) Watch(slot, *node->page);
   return node->page.get();
@@ -123,6 +126,7 @@ TPage* PageCache::AppendPage(int slot, uint32_t offset, const PageFormat& format
   if (Find(slot, offset)) Remove(slot, offset);  // a stale page dropped by a roll back
   MakeRoom();
   Node* node = NewNode(slot, NewPage(format, offset, 0));
+  node->used = ++clock_;
   LinkFront(node);
   if (std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end()) offDisk_.push_back(offset);
   if (InScope()) {
@@ -201,36 +205,51 @@ void PageCache::Remove(int slot, uint32_t offset) {
   if (Node* node = map_.Find(Map::KeyOf(slot, offset))) Drop(node);
 }
 
-size_t PageCache::ChooseVictims(bool withDirty, size_t wanted, std::vector<Node*>& order, bool anyClean) {
+void PageCache::ChooseVictims(bool withDirty, size_t wanted, bool anyClean) {
   // Leaves first: every descent passes the internal pages, while a random
   // leaf is rarely wanted again soon. The front page is never evicted: a
   // descent stands on it. A page the scope changed is dirty. Clean pages
-  // first: they leave without a write. Each scan stops once it has enough.
-  order.clear();
+  // that have not been used for a while first: they leave without a write;
+  // then dirty ones, written; clean ones used lately last (a key check
+  // reads the pages the write right after it changes). Each scan stops
+  // once it has enough.
+  cleanVictims_.clear();
+  dirtyVictims_.clear();
+  auto take = [&](std::vector<Node*>& to) {  // the internal pages found, after the leaves
+    for (size_t i = 0; i < internal_.size() && cleanVictims_.size() + dirtyVictims_.size() < wanted; ++i)
+      to.push_back(internal_[i]);
+  };
+  auto enough = [&] { return cleanVictims_.size() + dirtyVictims_.size() >= wanted; };
   internal_.clear();
   if (anyClean) {
     bool allDirty = true;
-    for (Node* n = CleanSearchStart(); n && order.size() < wanted; n = n->newer) {
+    for (Node* n = CleanSearchStart(); n && !Hot(*n) && !enough(); n = n->newer) {
       if (n->page->Dirty()) {
         if (allDirty) dirtyUpTo_ = n;
         continue;
       }
       allDirty = false;
       if (!Movable(*n)) continue;
-      (n->page->IsLeaf() ? order : internal_).push_back(n);
+      (n->page->IsLeaf() ? cleanVictims_ : internal_).push_back(n);
     }
+    take(cleanVictims_);
   }
-  for (size_t i = 0; i < internal_.size() && order.size() < wanted; ++i) order.push_back(internal_[i]);
-  const size_t clean = order.size();
-  if (!withDirty || clean == wanted) return clean;
-  // Every clean candidate is taken: the rest are dirty.
+  if (withDirty && !enough()) {
+    internal_.clear();
+    for (Node* n = lru_.back; n && !enough(); n = n->newer) {
+      if (!n->page->Dirty() || !Movable(*n)) continue;
+      (n->page->IsLeaf() ? dirtyVictims_ : internal_).push_back(n);
+    }
+    take(dirtyVictims_);
+  }
+  if (enough()) return;
+  // Clean pages used lately; the cold ones are taken already.
   internal_.clear();
-  for (Node* n = lru_.back; n && order.size() < wanted; n = n->newer) {
-    if (!n->page->Dirty() || !Movable(*n)) continue;
-    (n->page->IsLeaf() ? order : internal_).push_back(n);
+  for (Node* n = lru_.back; n && !enough(); n = n->newer) {
+    if (n->page->Dirty() || !Movable(*n) || !Hot(*n)) continue;
+    (n->page->IsLeaf() ? cleanVictims_ : internal_).push_back(n);
   }
-  for (size_t i = 0; i < internal_.size() && order.size() < wanted; ++i) order.push_back(internal_[i]);
-  return clean;
+  take(cleanVictims_);
 }
 
 void PageCache::Recycle(std::unique_ptr<TPage>& page) {
@@ -275,10 +294,10 @@ std::unique_ptr<TPage> PageCache::NewPage(const PageFormat& format, uint32_t off
 }
 
 bool PageCache::EvictOne() {
-  // ChooseVictims for one clean page, without building lists.
+  // ChooseVictims for one clean page not used lately, without building lists.
   Node* internal = nullptr;
   bool allDirty = true;
-  for (Node* n = CleanSearchStart(); n; n = n->newer) {
+  for (Node* n = CleanSearchStart(); n && !Hot(*n); n = n->newer) {
     if (n->page->Dirty()) {
       if (allDirty) dirtyUpTo_ = n;
       continue;
@@ -306,22 +325,23 @@ void PageCache::MakeRoom() {
 }
 
 void PageCache::EvictWritten(size_t room, bool anyClean) {
-  // The victims, clean ones first; the dirty ones are written first
-  // (together, in offset order). A failed write leaves them dirty and
-  // cached; the clean ones leave all the same.
+  // The dirty victims are written first (together, in offset order). A
+  // failed write leaves them dirty and cached; the clean ones leave all the
+  // same.
   const size_t wanted = static_cast<size_t>(lru_.size) + room;
   const size_t over = wanted > static_cast<size_t>(bound_) ? wanted - static_cast<size_t>(bound_) : 0;
-  const size_t clean = ChooseVictims(true, over, victims_, anyClean);
+  ChooseVictims(true, over, anyClean);
   dirty_.clear();
-  for (size_t k = clean; k < victims_.size(); ++k) dirty_.push_back(victims_[k]->page.get());
+  for (Node* victim : dirtyVictims_) dirty_.push_back(victim->page.get());
   try {
     WritePages(dirty_);
   } catch (...) {
     dirtyUpTo_ = nullptr;  // pages written before the failure stay, clean
-    for (size_t k = 0; k < clean; ++k) Drop(victims_[k]);
+    for (Node* victim : cleanVictims_) Drop(victim);
     throw;
   }
-  for (Node* victim : victims_) Drop(victim);
+  for (Node* victim : cleanVictims_) Drop(victim);
+  for (Node* victim : dirtyVictims_) Drop(victim);
 }
 
 std::vector<uint32_t> PageCache::DirtyOffsets() const {
@@ -393,8 +413,8 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
 
 void PageCache::TrimPageCache() {
   if (lru_.size <= bound_) return;
-  ChooseVictims(false, static_cast<size_t>(lru_.size - bound_), victims_);  // never lose a change
-  for (Node* n : victims_) Drop(n);
+  ChooseVictims(false, static_cast<size_t>(lru_.size - bound_));  // never lose a change
+  for (Node* n : cleanVictims_) Drop(n);
 }
 
 void PageCache::RestoreBounds() {

@@ -1,15 +1,17 @@
 // The index file's page cache: one most-recently-used list of the TPage
 // objects of every index of the file, within one budget of pages (the index
 // file gives each of its indexes 31 pages; they share them, so an index in
-// use takes the room the others leave), eviction of unpinned pages (leaves
-// before internal pages, dirty ones written first), and a flush that writes
-// the dirty pages in offset order with one write per run of adjacent pages.
+// use takes the room the others leave), eviction of unpinned pages (clean
+// pages not used lately, then dirty ones, written first, then clean ones
+// used lately; leaves before internal pages), and a flush that writes the
+// dirty pages in offset order with one write per run of adjacent pages.
 // A page is found through a map from slot and offset and moved to the front
 // of the list in constant time.
 //
 // A write scope groups the key operations and header changes of one record
 // write. Inside it nothing is flushed to make room (the cache may grow past
-// its budget by the pages the scope changed). For its undo the scope copies
+// its budget by the pages the scope changed and, at most half the budget,
+// the clean pages used lately). For its undo the scope copies
 // a page the first time it changes it, except where one change says enough:
 // a changed subtree count keeps the old count, an inserted entry its
 // position, a removed entry its bytes; appended pages are remembered.
@@ -133,6 +135,7 @@ class PageCache : private PageWatcher {
     // The scope (serial) whose undo keeps changes of this page, not a copy:
     // the page stays cached until that scope ends.
     uint32_t heldBy = 0;
+    uint32_t used = 0;  // clock_ when last fetched
   };
   // Most recently used at the front.
   struct List {
@@ -174,17 +177,20 @@ class PageCache : private PageWatcher {
   // it were dirty when earlier searches passed them, and only a write makes
   // a page clean (a write of pages that stay cached forgets dirtyUpTo_).
   Node* CleanSearchStart() const { return dirtyUpTo_ ? dirtyUpTo_->newer : lru_.back; }
+  // Fetched among the last half budget's fetches. The list is in the order
+  // of the fetches, so every page in front of a hot one is hot.
+  bool Hot(const Node& node) const { return clock_ - node.used < static_cast<uint32_t>(bound_ / 2); }
   // May leave: not the front, not pinned, not held by the scope.
   bool Movable(const Node& node) const { return &node != lru_.front && !node.page->Pinned() && !Held(node); }
 
   void MakeRoom();
   bool EvictOne();
-  // Nodes that may leave, in the order they should: clean ones first,
-  // then (withDirty) dirty ones; leaves before internal pages, the least
-  // recently used first. At most wanted of them, into order; returns how
-  // many lead that are clean. anyClean false: the caller knows there is no
-  // clean one (it skips looking).
-  size_t ChooseVictims(bool withDirty, size_t wanted, std::vector<Node*>& order, bool anyClean = true);
+  // Up to wanted nodes that may leave, into cleanVictims_ and dirtyVictims_,
+  // in the order they should: clean ones not hot, then (withDirty) dirty
+  // ones, then hot clean ones; each kind leaves before internal pages, the
+  // least recently used first. anyClean false: the caller knows no clean
+  // page that is not hot may leave (it skips looking).
+  void ChooseVictims(bool withDirty, size_t wanted, bool anyClean = true);
   void Recycle(std::unique_ptr<TPage>& page);  // into spare_, or freed
   // A spare page whose storage best holds bytes, or nullptr.
   std::unique_ptr<TPage> TakeSpare(size_t bytes);
@@ -217,6 +223,7 @@ class PageCache : private PageWatcher {
   Map map_;
   std::vector<std::unique_ptr<Node>> nodes_;  // every node made; owns them
   std::vector<Node*> freeNodes_;
+  uint32_t clock_ = 0;  // counts fetches
   int scopeDepth_ = 0;
   uint32_t scopeSerial_ = 0;  // of the outermost scope; pages watched for it carry it
   std::vector<Undo> undo_;    // in the order taken
@@ -235,7 +242,7 @@ class PageCache : private PageWatcher {
   bool soleWriter_ = false;
   std::vector<uint64_t> verified_;  // one bit per page of the file
   // Scratch of the eviction and write paths, kept to spare allocations.
-  std::vector<Node*> victims_, internal_;
+  std::vector<Node*> cleanVictims_, dirtyVictims_, internal_;
   std::vector<TPage*> dirty_;
   PageBytes writeBuffer_;  // image buffers kept for reuse
   mutable std::unique_ptr<TPage> scratch_;  // ScopeDiskImage's page

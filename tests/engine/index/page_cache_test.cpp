@@ -173,6 +173,30 @@ TEST(PageCacheBounds, RestoreChoosesCleanFirstAndWritesOneBatch) {
   EXPECT_EQ(store.pages.count(5 * kIndexPageSize) + store.pages.count(6 * kIndexPageSize), 2u);
 }
 
+// Pages read lately stay, clean as they are, while the least recently used
+// dirty pages are written to make room: a key check reads the leaves of
+// every index that the change right after it needs again.
+TEST(PageCacheBounds, RecentlyReadCleanPagesOutstayOlderDirtyOnes) {
+  MemoryPageStore store;
+  PageCache cache(store);
+  const PageFormat format{9, false, false};
+  auto slotOf = [](uint32_t page) { return 1 + static_cast<int>(page % 2); };
+  for (uint32_t page = 1; page <= 12; ++page)
+    cache.AppendPage(slotOf(page), page * kIndexPageSize, format)->SetPageType(kLeafPage);
+  cache.FlushPages();
+  cache.ClearPageCache();
+  cache.SetBound(8);
+  const uint32_t end = 13 * kIndexPageSize;
+  for (uint32_t page = 1; page <= 8; ++page)
+    cache.GetPage(slotOf(page), page * kIndexPageSize, format, end)->MarkDirty();
+  const int writes = store.writes;
+  for (uint32_t page = 9; page <= 11; ++page) cache.GetPage(slotOf(page), page * kIndexPageSize, format, end);
+  for (uint32_t page = 9; page <= 11; ++page) EXPECT_NE(cache.Find(slotOf(page), page * kIndexPageSize), nullptr) << page;
+  for (uint32_t page = 1; page <= 3; ++page) EXPECT_EQ(cache.Find(slotOf(page), page * kIndexPageSize), nullptr) << page;
+  EXPECT_EQ(store.writes - writes, 3);
+  EXPECT_EQ(cache.CachedPages(), 8);
+}
+
 // The map the cache finds its pages by: after any mix of inserts and erases
 // (many keys sharing a home, the table growing), every key present is found
 // with its value and every key erased is gone.
