@@ -23,14 +23,17 @@ LAYERS = {
     "app": ["ui", "components", "classlib", "sql", "engine", "platform"],
     "tools": ["app", "ui", "components", "classlib", "sql", "engine", "platform"],
     "bench": ["sql", "engine", "platform"],
-    "bench/startup": ["app", "ui", "components", "classlib", "sql", "engine", "platform"],
+    "bench/startup": ["tools/journal_filler", "app", "ui", "components", "classlib", "sql", "engine",
+                      "platform"],
+    "bench/journal": ["tools/journal_filler", "app", "ui", "components", "classlib", "sql", "engine",
+                      "platform"],
     "tests/support": ["ui", "components", "classlib", "sql", "engine", "platform"],
     "tests/fuzz": ["sql", "engine", "platform"],
 }
 TEST_SHARED = ["tests/support", "tests/fuzz"]
 
 # Folders whose files may include Qt headers.
-QT_FOLDERS = ["ui", "app", "tools", "tests/ui", "tests/app", "tests/tools", "tests/support/qt"]
+QT_FOLDERS = ["ui", "app", "tools", "bench/journal", "tests/ui", "tests/app", "tests/tools", "tests/support/qt"]
 
 # The pure codecs of the on-disk images: nothing of the engine beyond
 # themselves and the status codes.

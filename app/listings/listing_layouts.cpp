@@ -16,9 +16,10 @@ const ReportFont kCaptionFont{QStringLiteral("Times New Roman"), 13, true};
 const ReportFont kProgramFont{QStringLiteral("Times New Roman"), 16, true};
 const ReportFont kHeadingFont{QStringLiteral("Times New Roman"), 19, true};
 const ReportFont kFooterFont{QStringLiteral("Times New Roman"), 11, false};
-// A four-digit year reaches the next caption in the report font: the
-// activities' dates, 53 pixels wide, print a pixel smaller.
-const ReportFont kActivityDateFont{QStringLiteral("Times New Roman"), 12, false};
+// A date with a four-digit year is 59 pixels wide in the report font, 55 a
+// pixel smaller: the activities' dates, cut off at their 53 pixels, print
+// two pixels smaller so that the longest of them prints whole.
+const ReportFont kActivityDateFont{QStringLiteral("Times New Roman"), 11, false};
 
 struct ListingDesign {
   const char* title;    // the print job's and the preview's name
@@ -32,9 +33,12 @@ void Caption(ReportBand& band, const char* text, int x, int y) {
   band.AddLabel(QString::fromLatin1(text), x, y, kCaptionFont);
 }
 
+// The journal's date has no width of its own: it ends where "Title:" begins.
+constexpr int kJournalDateWidth = 184 - 68;
+
 void JournalDetail(ReportBand& band) {
   Caption(band, "Date:", 8, 17);
-  band.AddDataText(QStringLiteral("JournalDate"), 68, 18, 109);
+  band.AddDataText(QStringLiteral("JournalDate"), 68, 18, kJournalDateWidth);
   Caption(band, "Category:", 8, 37);
   band.AddDataText(QStringLiteral("Category"), 68, 37, 109);
   Caption(band, "Title:", 184, 19);

@@ -22,10 +22,10 @@
 #include "app/schema/create_data_tables.h"
 #include "app/schema/table_schema.h"
 #include "app/startup/open_dbs.h"
-#include "bench/startup/journal_filler.h"
 #include "classlib/application.h"
 #include "components/session/session_unit.h"
 #include "components/table/varnel_table.h"
+#include "tools/journal_filler/journal_filler.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ void RunSize(const std::string& base, int entries, int trials) {
   const std::string folder = base + "/" + std::to_string(entries);
   std::filesystem::create_directories(folder);
   std::fprintf(stderr, "filling %d entries per table...\n", entries);
-  bench::FillJournal(folder, entries);
+  filler::FillJournal(folder, entries);
 
   const auto saved = std::filesystem::current_path();
   std::filesystem::current_path(folder);

@@ -1,5 +1,6 @@
 // JPEG through libjpeg: what we encode decodes back, and every kind of bad
 // picture is a clear error naming its source instead of ending the process.
+#include <QBuffer>
 #include <QImage>
 
 // clang-format off
@@ -149,4 +150,33 @@ TEST(PictureFile, AMissingFileIsAnErrorNamingIt) {
     EXPECT_NE(error.Message.find("\"/nonexistent/zelvopic1.jpg\""), std::string::npos)
         << error.Message;
   }
+}
+
+TEST(PictureFile, APictureDecodedToFitComesAtMostAtTheSizeAndNeverLarger) {
+  const QImage gradient = Gradient(QImage::Format_RGB32, 400, 300);
+  QBuffer bmp_buffer;
+  bmp_buffer.open(QIODevice::WriteOnly);
+  gradient.save(&bmp_buffer, "BMP");
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    QSize fit;
+    QSize expected;  // empty: no picture
+  };
+  const Case cases[] = {
+      {"a JPEG larger than the box", EncodeJpeg(gradient, 90), QSize(100, 75), QSize(100, 75)},
+      {"a JPEG larger on one side", EncodeJpeg(gradient, 90), QSize(1000, 150), QSize(400, 150)},
+      {"a JPEG smaller than the box", EncodeJpeg(gradient, 90), QSize(800, 600), QSize(400, 300)},
+      {"a bitmap larger than the box", bmp_buffer.data(), QSize(40, 30), QSize(40, 30)},
+      {"damaged bytes", QByteArray("BM not a bitmap"), QSize(40, 30), QSize()},
+      {"no bytes", QByteArray(), QSize(40, 30), QSize()},
+  };
+  for (const Case& c : cases) {
+    const QImage image = DecodePictureToFit(c.bytes, c.fit);
+    EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.expected) << c.what;
+  }
+  // A reduced decode still shows the picture's colours where they were.
+  const QImage small = DecodePictureToFit(EncodeJpeg(gradient, 95), QSize(100, 75));
+  EXPECT_NEAR(small.pixelColor(90, 70).red(), gradient.pixelColor(360, 280).red(), 12);
+  EXPECT_NEAR(small.pixelColor(90, 70).green(), gradient.pixelColor(360, 280).green(), 12);
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QImage>
 #include <QPushButton>
 
@@ -17,11 +18,14 @@
 #include "app/graphs/graph_form.h"
 #include "app/listings/listings.h"
 #include "app/startup/journal_run.h"
+#include "tools/journal_filler/journal_filler.h"
 #include "tools/screenshots/fresh_folder.h"
 #include "tools/screenshots/screenshot.h"
 #include "ui/guard/message_guard.h"
 #include "ui/interaction/modal_result.h"
+#include "ui/interaction/preview_window.h"
 #include "ui/interaction/printable_document.h"
+#include "ui/interaction/progress_run.h"
 #include "ui/interaction/scripted_interaction.h"
 #include "ui/report/page_image.h"
 
@@ -64,6 +68,9 @@ class ShootingInteraction : public Interaction {
     }
   }
   void Print(PrintableDocument& document) override { base_.Print(document); }
+  std::unique_ptr<ProgressRun> StartProgress(const QString& title, const QString& text) override {
+    return base_.StartProgress(title, text);
+  }
 
  private:
   Interaction& base_;
@@ -122,19 +129,15 @@ void ShootListingsAndGraphs(TMainForm& main_form, ShootingInteraction& shots, co
   ExpectNoErrors(interaction, "TGraphForm");
 }
 
-}  // namespace
-
-void SaveListingWindows(const QString& out, const QString& pics, ScriptedInteraction& interaction) {
-  FreshJournalFolder folder(pics);
-  ScopedMessageGuard guard;
-  ComponentsRunning components;
-  ShootingInteraction shots(interaction);
+// Runs the journal in the current folder with the main window handed to
+// shoot; throws what shoot throws and when the journal fails.
+void RunShots(const ScriptedInteraction& interaction, const std::function<void(TMainForm&)>& shoot) {
   std::string failure;
   JournalRunOptions options;
   options.PauseMilliseconds = 0;
   options.RunLoop = [&](TMainForm& main_form) {
     try {
-      ShootListingsAndGraphs(main_form, shots, out, interaction);
+      shoot(main_form);
     } catch (const std::exception& error) {
       failure = error.what();
     }
@@ -145,4 +148,47 @@ void SaveListingWindows(const QString& out, const QString& pics, ScriptedInterac
   if (!failure.empty()) throw std::runtime_error(failure);
   ExpectNoErrors(interaction, "the journal");
   if (code != 0) throw std::runtime_error("the journal ended with code " + std::to_string(code));
+}
+
+// The preview window of every listing over a journal of 2,000 entries of
+// each kind, as it opens.
+void ShootFullListings(TMainForm& main_form, ShootingInteraction& shots, const QString& out,
+                       const ScriptedInteraction& interaction) {
+  int listing = 0;
+  shots.preview = [&](PrintableDocument& document) {
+    PreviewWindow preview(document, &main_form);
+    SaveScreenshot(preview, out + QStringLiteral("/PreviewWindow-Rep%1-2000.png").arg(listing));
+    preview.hide();
+  };
+  shots.modals[QStringLiteral("ReportForm")] = [&](QDialog& window) {
+    for (listing = 1; listing <= kListingCount; ++listing) {
+      Click(window, QString::fromLatin1(ListingOf(listing).button));
+    }
+    return static_cast<int>(mrOk);
+  };
+  Click(main_form, QStringLiteral("ReportsBut"));
+  ExpectNoErrors(interaction, "TReportForm");
+}
+
+}  // namespace
+
+void SaveListingWindows(const QString& out, const QString& pics, ScriptedInteraction& interaction) {
+  FreshJournalFolder folder(pics);
+  ScopedMessageGuard guard;
+  ComponentsRunning components;
+  ShootingInteraction shots(interaction);
+  RunShots(interaction, [&](TMainForm& main_form) {
+    ShootListingsAndGraphs(main_form, shots, out, interaction);
+  });
+}
+
+void SaveFullListings(const QString& out, const QString& pics, ScriptedInteraction& interaction) {
+  FreshJournalFolder folder(pics);
+  ScopedMessageGuard guard;
+  ComponentsRunning components;
+  filler::FillJournal(QDir::currentPath().toStdString(), 2000);
+  ShootingInteraction shots(interaction);
+  RunShots(interaction, [&](TMainForm& main_form) {
+    ShootFullListings(main_form, shots, out, interaction);
+  });
 }

@@ -17,3 +17,8 @@ class ScriptedInteraction;
 // Requires: the data-access components are not started (this starts and
 // ends them).
 void SaveListingWindows(const QString& out, const QString& pics, ScriptedInteraction& interaction);
+
+// The preview window of each listing as it opens over a journal of 2,000
+// entries of each kind (PreviewWindow-Rep1-2000.png .. -Rep5-2000.png), the
+// same way.
+void SaveFullListings(const QString& out, const QString& pics, ScriptedInteraction& interaction);

@@ -43,6 +43,7 @@ void SaveAll(const QString& out, const QString& pics, ScriptedInteraction& inter
 
   SaveJournalWindows(out, pics, interaction);
   SaveListingWindows(out, pics, interaction);
+  SaveFullListings(out, pics, interaction);
 }
 
 }  // namespace

@@ -4,28 +4,19 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QUrl>
 
-#include <algorithm>
-
+#include "ui/interaction/document_printing.h"
 #include "ui/interaction/message_box.h"
 #include "ui/interaction/modal_result.h"
-#include "ui/interaction/printable_document.h"
+#include "ui/interaction/preview_window.h"
+#include "ui/interaction/progress_dialog.h"
 
 namespace {
 
 int RunBox(MessageKind kind, const QString& title, const QString& text) {
   auto box = MakeMessageBox(kind, title, text, QApplication::activeWindow());
   return box->exec();
-}
-
-void PreparePrinter(QPrinter& printer, PrintableDocument& document) {
-  printer.setDocName(document.Title());
-  printer.setPageLayout(document.PageLayout());
-  printer.setFromTo(1, std::max(1, document.PageCount()));
 }
 
 }  // namespace
@@ -54,22 +45,15 @@ void DesktopInteraction::OpenWebAddress(const QString& address) {
 }
 
 void DesktopInteraction::Preview(PrintableDocument& document) {
-  QPrinter printer(QPrinter::HighResolution);
-  PreparePrinter(printer, document);
-  QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
-  preview.setWindowTitle(document.Title());
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                   [&document](QPrinter* target) {
-                     RenderDocument(document, *target, target->fromPage(), target->toPage());
-                   });
+  PreviewWindow preview(document, QApplication::activeWindow());
   preview.exec();
 }
 
 void DesktopInteraction::Print(PrintableDocument& document) {
-  QPrinter printer(QPrinter::HighResolution);
-  PreparePrinter(printer, document);
-  QPrintDialog dialog(&printer, QApplication::activeWindow());
-  dialog.setWindowTitle(document.Title());
-  if (dialog.exec() != QDialog::Accepted) return;
-  RenderDocument(document, printer, printer.fromPage(), printer.toPage());
+  PrintWithDialog(document, QApplication::activeWindow());
+}
+
+std::unique_ptr<ProgressRun> DesktopInteraction::StartProgress(const QString& title,
+                                                               const QString& text) {
+  return std::make_unique<ProgressDialog>(title, text, QApplication::activeWindow());
 }

@@ -1,6 +1,7 @@
 // DesktopInteraction: the program's interaction object. Message boxes and
 // modal windows run their own event loops; web addresses go to the desktop's
-// URL opener; preview and printing use Qt's print preview and print dialogs.
+// URL opener; the preview is our preview window, printing goes through Qt's
+// print dialog, and long runs show a progress dialog.
 #pragma once
 
 #include "ui/interaction/interaction.h"
@@ -14,4 +15,5 @@ class DesktopInteraction : public Interaction {
   void OpenWebAddress(const QString& address) override;
   void Preview(PrintableDocument& document) override;
   void Print(PrintableDocument& document) override;
+  std::unique_ptr<ProgressRun> StartProgress(const QString& title, const QString& text) override;
 };

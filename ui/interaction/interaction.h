@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class QDialog;
 class PrintableDocument;
+class ProgressRun;
 
 class Interaction {
  public:
@@ -29,6 +31,11 @@ class Interaction {
   virtual void Preview(PrintableDocument& document) = 0;
   // Prints the document.
   virtual void Print(PrintableDocument& document) = 0;
+  // Starts showing the progress of a long run titled title, with text
+  // saying what it does and a Cancel button. The display appears only once
+  // the run has lasted more than a moment, and goes with the returned object.
+  virtual std::unique_ptr<ProgressRun> StartProgress(const QString& title,
+                                                     const QString& text) = 0;
 };
 
 // The installed interaction object.

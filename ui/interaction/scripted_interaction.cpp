@@ -8,6 +8,27 @@
 #include "ui/interaction/modal_result.h"
 #include "ui/interaction/pdf_output.h"
 #include "ui/interaction/printable_document.h"
+#include "ui/interaction/progress_run.h"
+
+// A progress run recorded in its Progress call; it cancels at the scripted
+// report, if any.
+class ScriptedInteraction::Progress : public ProgressRun {
+ public:
+  Progress(std::vector<Call>& calls, size_t call, int cancel_at)
+      : calls_(calls), call_(call), cancel_at_(cancel_at) {}
+
+  bool Advance(int done, int) override {
+    calls_[call_].result = done;
+    ++advances_;
+    return cancel_at_ <= 0 || advances_ < cancel_at_;
+  }
+
+ private:
+  std::vector<Call>& calls_;  // the interaction's; outlives the run
+  size_t call_;
+  int cancel_at_;  // 0: never
+  int advances_ = 0;
+};
 
 ScriptedInteraction::ScriptedInteraction(QString output_folder, FailureReporter reporter)
     : output_folder_(std::move(output_folder)), reporter_(std::move(reporter)) {}
@@ -29,6 +50,19 @@ ScriptedInteraction::DialogScript ScriptedInteraction::Clicking(const QString& b
     button->click();
     return dialog.result();
   };
+}
+
+void ScriptedInteraction::CancelProgressAt(int advances) { cancels_.push_back(advances); }
+
+std::unique_ptr<ProgressRun> ScriptedInteraction::StartProgress(const QString& title,
+                                                                const QString& text) {
+  int cancel_at = 0;
+  if (!cancels_.empty()) {
+    cancel_at = cancels_.front();
+    cancels_.pop_front();
+  }
+  calls_.push_back({CallKind::Progress, title, text, {}, 0});
+  return std::make_unique<Progress>(calls_, calls_.size() - 1, cancel_at);
 }
 
 std::vector<ScriptedInteraction::Call> ScriptedInteraction::CallsOf(CallKind kind) const {
@@ -99,6 +133,7 @@ void ScriptedInteraction::Print(PrintableDocument& document) {
 QString ScriptedInteraction::WritePdf(PrintableDocument& document, const char* kind) {
   const QString file =
       output_folder_ + "/" + kind + "-" + QString::number(calls_.size() + 1) + ".pdf";
-  WriteDocumentPdf(document, file);
-  return file;
+  const std::unique_ptr<ProgressRun> progress =
+      StartProgress(document.Title(), QStringLiteral("Printing"));
+  return WriteDocumentPdf(document, file, progress.get()) ? file : QString();
 }

@@ -10,8 +10,8 @@ enum class Outcome { Decoded, Failed, Cmyk, TooLarge };
 // Decodes data into *image. On Failed the reason is in trap->message; on
 // TooLarge *width and *height hold the picture's size.
 // Nothing with a destructor lives in this frame (see JpegErrorTrap).
-Outcome Decode(const unsigned char* data, unsigned long size, QImage* image, JpegErrorTrap* trap,
-               int* width, int* height) {
+Outcome Decode(const unsigned char* data, unsigned long size, QSize at_least, QImage* image,
+               JpegErrorTrap* trap, int* width, int* height) {
   jpeg_decompress_struct info{};
   info.err = ArmJpegErrorTrap(trap, true);
   if (setjmp(trap->jump) != 0) {
@@ -34,6 +34,15 @@ Outcome Decode(const unsigned char* data, unsigned long size, QImage* image, Jpe
   }
   const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
   info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  if (at_least.isValid()) {
+    int denom = 1;
+    while (denom < 8 && (*width + 2 * denom - 1) / (2 * denom) >= at_least.width() &&
+           (*height + 2 * denom - 1) / (2 * denom) >= at_least.height()) {
+      denom *= 2;
+    }
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned int>(denom);
+  }
   jpeg_start_decompress(&info);
   *image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
                   grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
@@ -53,13 +62,14 @@ Outcome Decode(const unsigned char* data, unsigned long size, QImage* image, Jpe
 
 }  // namespace
 
-QImage DecodeJpeg(const QByteArray& bytes, const QString& source) {
+QImage DecodeJpeg(const QByteArray& bytes, const QString& source, QSize at_least) {
   QImage image;
   JpegErrorTrap trap{};
   int width = 0;
   int height = 0;
   switch (Decode(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()), &image, &trap, &width, &height)) {
+                 static_cast<unsigned long>(bytes.size()), at_least, &image, &trap, &width,
+                 &height)) {
     case Outcome::Decoded:
       return image;
     case Outcome::Cmyk:

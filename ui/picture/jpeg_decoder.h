@@ -13,6 +13,8 @@ inline constexpr int kMaxJpegSide = 16384;
 inline constexpr qint64 kMaxJpegPixels = 40'000'000;
 
 // Decodes bytes into an RGB888 image, or Grayscale8 for a greyscale picture.
-// Throws EPictureError naming source when the bytes are not a JPEG picture
-// we can show, are damaged or truncated, or exceed the limits above.
-QImage DecodeJpeg(const QByteArray& bytes, const QString& source);
+// With a valid at_least, a picture larger than it on both sides is decoded
+// at the smallest of libjpeg's reductions (1/2, 1/4, 1/8) that still covers
+// it. Throws EPictureError naming source when the bytes are not a JPEG
+// picture we can show, are damaged or truncated, or exceed the limits above.
+QImage DecodeJpeg(const QByteArray& bytes, const QString& source, QSize at_least = QSize());

@@ -43,6 +43,19 @@ QImage DecodePictureOrNone(const QByteArray& bytes) {
   }
 }
 
+QImage DecodePictureToFit(const QByteArray& bytes, QSize size) {
+  if (bytes.isEmpty() || !size.isValid()) return {};
+  QImage image;
+  try {
+    image = IsJpeg(bytes) ? DecodeJpeg(bytes, {}, size) : DecodePicture(bytes, {});
+  } catch (const EPictureError&) {
+    return {};
+  }
+  if (image.width() <= size.width() && image.height() <= size.height()) return image;
+  return image.scaled(size.boundedTo(image.size()).expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                      Qt::SmoothTransformation);
+}
+
 QByteArray ReadPictureFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw UnreadablePicture(path, file.errorString());

@@ -10,7 +10,6 @@
 #include "classlib/dataset/field.h"
 #include "platform/exceptions.h"
 #include "platform/win1252.h"
-#include "ui/picture/picture_file.h"
 #include "ui/report/text_wrap.h"
 #include "ui/widgets/form_font.h"
 
@@ -34,11 +33,11 @@ QString FieldText(TDataSet* data, const QString& name) {
   return QString::fromStdString(Win1252ToUtf8(FieldOf(data, name)->DisplayText()));
 }
 
-QImage FieldPicture(TDataSet* data, const QString& name) {
+QByteArray FieldPicture(TDataSet* data, const QString& name) {
   TField* field = FieldOf(data, name);
   if (field->IsNull()) return {};
   const std::string bytes = field->AsString();
-  return DecodePictureOrNone(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 // How far an element whose design box is box moves down: as far as the
@@ -58,7 +57,8 @@ QFont DrawnReportFont(const ReportFont& report_font) {
   return FormFont(report_font.family, report_font.pixels, report_font.bold ? fsBold : fsNone);
 }
 
-BandContent LayOutBand(const ReportBand& band, const ReportFont& report_font, TDataSet* data) {
+BandContent LayOutBand(const ReportBand& band, const ReportFont& report_font, TDataSet* data,
+                       BandPictures pictures) {
   BandContent content;
   // Growing texts first: what they add moves the rest.
   std::vector<Growth> growths;
@@ -105,15 +105,18 @@ BandContent LayOutBand(const ReportBand& band, const ReportFont& report_font, TD
     const QStringList& lines = text_lines[t];
     for (qsizetype i = 0; i < lines.size(); ++i) {
       const QPointF at(box.left(), box.top() + shift + line_height * static_cast<qreal>(i));
-      content.items.texts.push_back({at, line_height, lines[i], font});
+      content.items.texts.push_back({at, line_height, lines[i], font, qreal(text.width)});
     }
     place_bottom(box, box.bottom() + shift + line_height * static_cast<qreal>(lines.size() - 1));
   }
   for (const ReportDataPicture& picture : band.pictures) {
     const QRectF box(picture.rect);
     const qreal shift = ShiftOf(box, growths);
+    if (pictures == BandPictures::Leave) FieldOf(data, picture.field);  // the field must exist
     content.items.pictures.push_back(
-        {box.translated(0, shift), FieldPicture(data, picture.field), picture.stretched});
+        {box.translated(0, shift),
+         pictures == BandPictures::Read ? FieldPicture(data, picture.field) : QByteArray(),
+         picture.stretched});
     place_bottom(box, box.bottom() + shift);
   }
   for (const ReportHorizontalLine& line : band.lines) {

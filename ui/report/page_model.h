@@ -3,25 +3,32 @@
 // inch) from the top-left corner of the page's printable area.
 #pragma once
 
-#include <QImage>
+#include <QByteArray>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "ui/report/report_band.h"
 
-// One line of text; its box is top-left at position, one line high.
+// One line of text; its box is top-left at position, one line high and
+// width wide: what passes the box is cut off. A width of 0 leaves the text
+// unbounded (the layout's fixed texts).
 struct PlacedText {
   QPointF position;
   qreal height = 0;  // the font's line height
   QString text;
   ReportFont font;
+  qreal width = 0;
 };
 
-// A picture in its rectangle; a null image leaves the rectangle empty.
+// A picture in its rectangle: the picture file's bytes (JPEG or bitmap),
+// decoded only when the page is drawn, at the size it is drawn. Bytes that
+// cannot be decoded leave the rectangle empty; a page laid out without its
+// pictures holds none.
 struct PlacedPicture {
   QRectF rect;
-  QImage image;
+  QByteArray bytes;
   bool stretched = true;
 };
 

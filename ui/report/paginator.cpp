@@ -1,10 +1,15 @@
 #include "ui/report/paginator.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "classlib/dataset/data_source.h"
 #include "classlib/dataset/dataset.h"
+#include "platform/exceptions.h"
 #include "ui/report/band_content.h"
 #include "ui/report/dataset_walk.h"
 
@@ -43,103 +48,182 @@ PageItems SplitAt(PageItems& from, qreal cut) {
   return head;
 }
 
+// Places bands on pages from a given place onwards and keeps the items of
+// one wanted page; tells on_page of every page it begins after the first.
 class PageBuilder {
  public:
-  explicit PageBuilder(const ReportLayout& layout)
+  using PageBegun = std::function<void(int page)>;
+
+  PageBuilder(const ReportLayout& layout, BandPictures pictures, int wanted, PageBegun on_page)
       : layout_(layout),
         header_(layout.Band(BandKind::PageHeader)),
         footer_(layout.Band(BandKind::PageFooter)),
-        page_height_(BandAreaHeight(layout.page)) {}
+        page_height_(BandAreaHeight(layout.page)),
+        pictures_(pictures),
+        wanted_(wanted),
+        on_page_(std::move(on_page)) {}
 
+  const PagePlace& Place() const { return place_; }
+
+  // Page 1 with its header and title band.
   void Start() {
+    place_ = {};
     StartPage();
-    if (const ReportBand* title = layout_.Band(BandKind::Title)) Place(*title, nullptr);
-    body_top_ = y_;  // a detail band too tall for the rest of page 1 still starts there
+    if (const ReportBand* title = layout_.Band(BandKind::Title)) PlaceBand(*title, nullptr);
+    place_.body_top = place_.y;  // a detail band too tall for the rest of page 1 still starts there
   }
+
+  // Goes on from place, as a walk that stood there.
+  void Resume(const PagePlace& place) { place_ = place; }
 
   // Places band, laid out for data's current row (data may be null for bands
   // without data elements).
-  void Place(const ReportBand& band, TDataSet* data) {
-    BandContent content = LayOutBand(band, layout_.font, data);
+  void PlaceBand(const ReportBand& band, TDataSet* data) {
+    BandContent content = LayOutBand(band, layout_.font, data, pictures_);
     for (;;) {
-      const qreal room = FooterTop() - y_;
+      const qreal room = FooterTop() - place_.y;
       if (content.height <= room) {
-        pages_.back().Append(content.items, y_);
-        y_ += content.height;
+        Append(content.items, place_.y);
+        place_.y += content.height;
         return;
       }
-      if (y_ > body_top_) {  // something is on this page already: try a fresh one
+      if (place_.y > place_.body_top) {  // something is on this page already: try a fresh one
         NewPage();
         continue;
       }
       PageItems head = SplitAt(content.items, room);
-      pages_.back().Append(head, y_);
+      Append(head, place_.y);
       const qreal shift = content.items.Empty() ? content.height : TopOf(content.items);
       PageItems moved;
       moved.Append(content.items, -shift);
       content.items = std::move(moved);
       content.height = std::max<qreal>(0, content.height - shift);
       if (content.items.Empty()) {
-        y_ = FooterTop();
+        place_.y = FooterTop();
         return;
       }
       NewPage();
     }
   }
 
-  std::vector<ReportPage> Finish() {
+  // Closes the last page.
+  void Finish() {
     if (footer_ != nullptr && layout_.options.lastPageFooter) PlaceFooter();
-    return std::move(pages_);
   }
+
+  ReportPage TakeWanted() { return std::move(wanted_items_); }
 
  private:
   qreal FooterTop() const { return footer_ != nullptr ? page_height_ - footer_->height : page_height_; }
 
   void StartPage() {
-    pages_.emplace_back();
-    y_ = 0;
-    const bool first = pages_.size() == 1;
+    place_.y = 0;
+    const bool first = place_.page == 0;
     if (header_ != nullptr && (!first || layout_.options.firstPageHeader)) {
-      const BandContent content = LayOutBand(*header_, layout_.font, nullptr);
-      pages_.back().Append(content.items, 0);
-      y_ = content.height;
+      const BandContent content = LayOutBand(*header_, layout_.font, nullptr, pictures_);
+      Append(content.items, 0);
+      place_.y = content.height;
     }
-    body_top_ = y_;
+    place_.body_top = place_.y;
   }
 
   void NewPage() {
     if (footer_ != nullptr) PlaceFooter();
+    ++place_.page;
     StartPage();
+    if (on_page_) on_page_(place_.page);
   }
 
   void PlaceFooter() {
-    const BandContent content = LayOutBand(*footer_, layout_.font, nullptr);
-    pages_.back().Append(content.items, FooterTop());
+    const BandContent content = LayOutBand(*footer_, layout_.font, nullptr, pictures_);
+    Append(content.items, FooterTop());
+  }
+
+  void Append(const PageItems& items, qreal dy) {
+    if (place_.page == wanted_) wanted_items_.Append(items, dy);
   }
 
   const ReportLayout& layout_;
   const ReportBand* header_;  // not owned; in layout_
   const ReportBand* footer_;  // not owned; in layout_
   qreal page_height_;
-  std::vector<ReportPage> pages_;
-  qreal y_ = 0;         // where the next band goes on the last page
-  qreal body_top_ = 0;  // the last page's first place below its page header
+  BandPictures pictures_;
+  int wanted_;
+  PageBegun on_page_;
+  PagePlace place_;
+  ReportPage wanted_items_;
 };
 
 }  // namespace
 
-std::vector<ReportPage> Paginate(const ReportLayout& layout) {
-  PageBuilder builder(layout);
-  builder.Start();
-  TDataSet* data = layout.dataSource != nullptr ? layout.dataSource->DataSet() : nullptr;
-  const ReportBand* detail = layout.Band(BandKind::Detail);
-  if (data != nullptr && data->Active() && detail != nullptr) {
-    DataSetWalk walk(*data);
-    data->First();
-    while (!data->Eof()) {
-      builder.Place(*detail, data);
+Paginator::Paginator(const ReportLayout& layout) : layout_(layout) { starts_.emplace_back(); }
+
+ReportPage Paginator::Walk(int from, int wanted, bool pictures) {
+  TDataSet* data = layout_.dataSource != nullptr ? layout_.dataSource->DataSet() : nullptr;
+  const ReportBand* detail = layout_.Band(BandKind::Detail);
+  const bool rows = data != nullptr && data->Active() && detail != nullptr;
+  std::optional<DataSetWalk> still;
+  if (rows) still.emplace(*data);
+
+  const PageStart begin = starts_.at(static_cast<size_t>(from));  // a copy: starts_ grows
+  const int last = std::max(from, wanted);  // the walk ends once the page after it begins
+  bool starting = false;
+  PagePlace before;  // the place before the band being placed
+  PageBuilder builder(layout_, pictures ? BandPictures::Read : BandPictures::Leave, wanted,
+                      [&](int page) {
+                        if (page < PagesBegun()) return;  // known already
+                        PageStart start;
+                        start.from_start = starting;
+                        if (!starting) {
+                          start.row = data->GetBookmark();
+                          start.place = before;
+                        }
+                        starts_.push_back(std::move(start));
+                      });
+  if (begin.from_start) {
+    starting = true;
+    builder.Start();
+    starting = false;
+    if (rows) data->First();
+  } else {
+    builder.Resume(begin.place);
+    data->GotoBookmark(begin.row);
+  }
+  if (rows) {
+    while (!data->Eof() && builder.Place().page <= last) {
+      before = builder.Place();
+      builder.PlaceBand(*detail, data);
       data->Next();
     }
   }
-  return builder.Finish();
+  if (builder.Place().page <= last) {
+    builder.Finish();
+    complete_ = true;
+  }
+  return builder.TakeWanted();
+}
+
+int Paginator::LayOutPages(int count) {
+  while (!complete_ && KnownPages() < count) Walk(PagesBegun() - 1, -1, false);
+  return KnownPages();
+}
+
+bool Paginator::HasPage(int index) {
+  if (index < 0) return false;
+  LayOutPages(index);
+  return index < PagesBegun();
+}
+
+ReportPage Paginator::Page(int index) {
+  if (!HasPage(index)) throw Exception("The report has no page " + std::to_string(index + 1));
+  return Walk(index, index, true);
+}
+
+std::vector<ReportPage> Paginate(const ReportLayout& layout) {
+  Paginator walk(layout);
+  const int count = walk.LayOutPages(std::numeric_limits<int>::max());
+  std::vector<ReportPage> pages;
+  pages.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) pages.push_back(walk.Page(i));
+  return pages;
 }

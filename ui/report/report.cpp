@@ -1,29 +1,52 @@
 #include "ui/report/report.h"
 
+#include <limits>
 #include <utility>
 
 #include "ui/interaction/interaction.h"
-#include "ui/report/paginator.h"
 #include "ui/interaction/pdf_output.h"
+#include "ui/report/paginator.h"
 #include "ui/report/report_painter.h"
+
+namespace {
+
+// Pages kept with their content: what a preview shows at once.
+constexpr size_t kHeldPages = 4;
+
+}  // namespace
 
 Report::Report(ReportLayout layout) : layout_(std::move(layout)) {}
 
+Report::~Report() = default;
+
 ReportLayout& Report::EditLayout() {
-  prepared_ = false;
-  pages_.clear();
+  walk_.reset();
+  held_.clear();
   return layout_;
 }
 
 void Report::Prepare() {
-  prepared_ = false;
-  pages_ = Paginate(layout_);
-  prepared_ = true;
+  held_.clear();
+  walk_ = std::make_unique<Paginator>(layout_);
 }
 
-const std::vector<ReportPage>& Report::Pages() {
-  if (!prepared_) Prepare();
-  return pages_;
+Paginator& Report::Walk() {
+  if (walk_ == nullptr) Prepare();
+  return *walk_;
+}
+
+ReportPage Report::Page(int index) {
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    if (it->first != index) continue;
+    std::pair<int, ReportPage> page = std::move(*it);
+    held_.erase(it);
+    held_.push_front(std::move(page));
+    return held_.front().second;
+  }
+  ReportPage page = Walk().Page(index);
+  held_.emplace_front(index, page);
+  if (held_.size() > kHeldPages) held_.pop_back();
+  return page;
 }
 
 void Report::Preview() {
@@ -36,15 +59,18 @@ void Report::Print() {
   CurrentInteraction().Print(*this);
 }
 
-void Report::SaveToPdf(const QString& path) {
+bool Report::SaveToPdf(const QString& path, ProgressRun* progress) {
   Prepare();
-  WriteDocumentPdf(*this, path);
+  return WriteDocumentPdf(*this, path, progress);
 }
 
-int Report::PageCount() { return static_cast<int>(Pages().size()); }
+int Report::PageCount() { return Walk().LayOutPages(std::numeric_limits<int>::max()); }
+
+int Report::LayOutPages(int count) { return Walk().LayOutPages(count); }
+
+bool Report::AllPagesKnown() const { return walk_ != nullptr && walk_->Complete(); }
 
 void Report::PaintPage(int index, QPainter& painter) {
-  const std::vector<ReportPage>& pages = Pages();
-  if (index < 0 || index >= static_cast<int>(pages.size())) return;
-  PaintReportPage(pages[static_cast<size_t>(index)], painter);
+  if (!Walk().HasPage(index)) return;
+  PaintReportPage(Page(index), painter);
 }

@@ -25,7 +25,7 @@ struct ReportLabel {
 
 // The text of a field of the current row. A growing text wraps at width and
 // pushes its band (and what lies below it) down by the lines it adds; any
-// other text prints on one line.
+// other text prints on one line, cut off at width (0: not cut off).
 struct ReportDataText {
   QString field;
   QPoint position;

@@ -2,8 +2,43 @@
 
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
+#include <cmath>
 
+#include "ui/picture/picture_file.h"
 #include "ui/report/band_content.h"
+
+namespace {
+
+// Pictures print no finer than this (in dots per inch): the size of a PDF
+// stays that of its pictures, not of the writer's resolution.
+constexpr qreal kFinestPictureDpi = 300;
+
+// The size in pixels a picture is drawn at over rect: the device's, at most
+// kFinestPictureDpi.
+QSize DrawnSize(const QPainter& painter, const QRectF& rect) {
+  const QRectF device = painter.deviceTransform().mapRect(rect);
+  const qreal finest = kFinestPictureDpi / 96.0;
+  const qreal width = std::min(device.width(), rect.width() * finest);
+  const qreal height = std::min(device.height(), rect.height() * finest);
+  return QSize(std::max(1, static_cast<int>(std::ceil(width))),
+               std::max(1, static_cast<int>(std::ceil(height))));
+}
+
+void PaintPicture(const PlacedPicture& picture, QPainter& painter) {
+  if (picture.bytes.isEmpty()) return;
+  if (picture.stretched) {
+    const QImage image = DecodePictureToFit(picture.bytes, DrawnSize(painter, picture.rect));
+    if (!image.isNull()) painter.drawImage(picture.rect, image);
+    return;
+  }
+  const QImage image = DecodePictureOrNone(picture.bytes);
+  if (image.isNull()) return;
+  const QSizeF shown = picture.rect.size().boundedTo(image.size());
+  painter.drawImage(QRectF(picture.rect.topLeft(), shown), image, QRectF(QPointF(0, 0), shown));
+}
+
+}  // namespace
 
 void PaintReportPage(const ReportPage& page, QPainter& painter) {
   painter.save();
@@ -12,21 +47,14 @@ void PaintReportPage(const ReportPage& page, QPainter& painter) {
   for (const PlacedLine& line : page.lines) {
     painter.drawLine(QPointF(line.x1, line.y), QPointF(line.x2, line.y));
   }
-  for (const PlacedPicture& picture : page.pictures) {
-    if (picture.image.isNull()) continue;
-    if (picture.stretched) {
-      painter.drawImage(picture.rect, picture.image);
-    } else {
-      const QSizeF shown = picture.rect.size().boundedTo(picture.image.size());
-      painter.drawImage(QRectF(picture.rect.topLeft(), shown), picture.image,
-                        QRectF(QPointF(0, 0), shown));
-    }
-  }
+  for (const PlacedPicture& picture : page.pictures) PaintPicture(picture, painter);
   for (const PlacedText& text : page.texts) {
     painter.setFont(DrawnReportFont(text.font));
-    // Not clipped: a text wider than its box runs on, as the design shows it.
-    const QRectF box(text.position, QSizeF(100000, text.height));
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text.text);
+    // A text with a width is cut off at its box's edge; the fixed texts run
+    // on as the design shows them.
+    const qreal width = text.width > 0 ? text.width : 100000;
+    painter.drawText(QRectF(text.position, QSizeF(width, text.height)),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text.text);
   }
   painter.restore();
 }
