@@ -135,8 +135,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   // appended in the scope).
   bool KnownPageImage(uint32_t offset, uint8_t* image, bool& appended);
   // The disk image FlushPages is about to write at offset, when it is the
-  // plain one (not enciphered); false otherwise.
-  bool PendingPlainImage(uint32_t offset, uint8_t* image) const;
+  // plain one (not enciphered), or nullptr; FlushPages writes that image
+  // (see PageCache::PendingImage).
+  const uint8_t* PendingPlainImage(uint32_t offset);
   // Notes that WriteHeader has just put the header image on disk.
   void NoteHeaderWritten();
   void ForgetHeaderImage() { writtenHeaderKnown_ = false; }

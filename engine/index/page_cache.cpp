@@ -1,6 +1,7 @@
 #include "engine/index/page_cache.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 PageCache::~PageCache() = default;
@@ -85,6 +86,7 @@ void PageCache::Drop(Node* node) {
 
 TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, uint32_t endOffset,
                           uint32_t expectedKeys) {
+  ForgetPending();  // the page may change now
   if (!IsPageOffsetOrZero(offset, endOffset) || offset == 0)
     store_.RaiseIndexError(ec::IndexPagesCorrupt);
   if (Node* node = map_.Find(Map::KeyOf(slot, offset))) {
@@ -123,6 +125,7 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
 }
 
 TPage* PageCache::AppendPage(int slot, uint32_t offset, const PageFormat& format) {
+  ForgetPending();
   if (Find(slot, offset)) Remove(slot, offset);  // a stale page dropped by a roll back
   MakeRoom();
   Node* node = NewNode(slot, NewPage(format, offset, 0));
@@ -351,12 +354,28 @@ std::vector<uint32_t> PageCache::DirtyOffsets() const {
   return offsets;
 }
 
-bool PageCache::PendingImage(uint32_t offset, uint8_t* image) const {
-  for (int slot = 0; slot < kIndexSlotCount; ++slot) {
-    if (counts_[static_cast<size_t>(slot)] == 0) continue;
-    if (const TPage* p = Find(slot, offset)) return p->Dirty() && !p->Pinned() && p->EncodeImage(image);
+const uint8_t* PageCache::PendingImage(uint32_t offset) {
+  const TPage* page = nullptr;
+  for (int slot = 0; slot < kIndexSlotCount && !page; ++slot)
+    if (counts_[static_cast<size_t>(slot)] != 0) page = Find(slot, offset);
+  if (!page || !page->Dirty() || page->Pinned()) return nullptr;
+  const size_t at = pendingBytes_.size();
+  // Doubling: the images kept so far are copied along a few times only.
+  if (at + kIndexPageSize > pendingBytes_.capacity())
+    pendingBytes_.Reserve(std::max(at + kIndexPageSize, 2 * pendingBytes_.capacity()));
+  pendingBytes_.ResizeUnset(at + kIndexPageSize);
+  uint8_t* const image = pendingBytes_.data() + at;
+  try {
+    if (!page->EncodeImage(image)) {
+      pendingBytes_.ResizeUnset(at);
+      return nullptr;
+    }
+    pending_.push_back({page, offset, at});
+  } catch (...) {
+    pendingBytes_.ResizeUnset(at);
+    throw;
   }
-  return false;
+  return image;
 }
 
 void PageCache::FlushPages() {
@@ -386,11 +405,31 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
   if (longest * kIndexPageSize > writeBuffer_.capacity()) spare_.clear();
   writeBuffer_.ResizeUnset(longest * kIndexPageSize);
   uint8_t* const buffer = writeBuffer_.data();
+  // The images PendingImage kept, in offset order, met as the pages are.
+  std::sort(pending_.begin(), pending_.end(),
+            [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
+  size_t nextKept = 0;
+  auto keptImage = [&](const TPage* page) -> const uint8_t* {
+    while (nextKept < pending_.size() && pending_[nextKept].offset < page->Offset()) ++nextKept;
+    if (nextKept == pending_.size() || pending_[nextKept].page != page) return nullptr;
+    return pendingBytes_.data() + pending_[nextKept].at;
+  };
+  QuietClose forget([this] { ForgetPending(); });  // used by this write or stale
   size_t i = 0;
   while (i < dirty.size()) {
     const size_t j = runEnd(i);
     for (size_t k = i; k < j; ++k) {
-      if (!dirty[k]->SaveToDiskImage(buffer + (k - i) * kIndexPageSize)) {
+      uint8_t* const image = buffer + (k - i) * kIndexPageSize;
+      if (const uint8_t* kept = keptImage(dirty[k])) {
+        std::memcpy(image, kept, kIndexPageSize);
+        dirty[k]->MarkClean();
+#ifndef NDEBUG
+        uint8_t again[kIndexPageSize];
+        assert(dirty[k]->EncodeImage(again) && std::memcmp(again, kept, kIndexPageSize) == 0);
+#endif
+        continue;
+      }
+      if (!dirty[k]->SaveToDiskImage(image)) {
         for (size_t m = i; m < k; ++m) dirty[m]->MarkDirty();
         store_.RaiseIndexError(ec::IndexPagesCorrupt);
       }
@@ -437,6 +476,7 @@ void PageCache::ClearPageCache() {
   map_.Clear();
   verified_.clear();
   offDisk_.clear();
+  ForgetPending();
   undo_.clear();
   removedKeys_.clear();
   scopeDepth_ = 0;
@@ -469,6 +509,7 @@ void PageCache::CommitScope() {
 
 void PageCache::RollBackScope() {
   if (scopeDepth_ == 0) return;
+  ForgetPending();
   scopeDepth_ = 0;
   auto undo = std::move(undo_);
   undo_.clear();

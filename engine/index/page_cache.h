@@ -101,8 +101,13 @@ class PageCache : private PageWatcher {
   // Offsets of the pages FlushPages would write.
   std::vector<uint32_t> DirtyOffsets() const;
   // The plain image FlushPages would write at offset (a dirty unpinned
-  // page); false when there is none or it does not encode.
-  bool PendingImage(uint32_t offset, uint8_t* image) const;
+  // page), encoded now and kept: the next write of the page uses it rather
+  // than encode the page again. nullptr when there is none or it does not
+  // encode; valid until the next call of the cache. Asked once for each
+  // page a flush writes.
+  // Requires: the page does not change before that write (fetching,
+  // appending, clearing or rolling back forgets the kept images).
+  const uint8_t* PendingImage(uint32_t offset);
   // Frees clean unpinned pages from the back until the cache is within its budget.
   void TrimPageCache();
   // Trims; when the cache is still over its budget, writes the dirty pages
@@ -245,6 +250,22 @@ class PageCache : private PageWatcher {
   std::vector<Node*> cleanVictims_, dirtyVictims_, internal_;
   std::vector<TPage*> dirty_;
   PageBytes writeBuffer_;  // image buffers kept for reuse
+  // PendingImage's images, one after the other in pendingBytes_, and whose
+  // they are (the page is compared, never reached through).
+  struct Pending {
+    const TPage* page;
+    uint32_t offset;
+    size_t at;
+  };
+  std::vector<Pending> pending_;
+  PageBytes pendingBytes_;
+  void ForgetPending() {
+    pending_.clear();
+    pendingBytes_.clear();
+    // Room for the images of a usual flush stays for the next one; the
+    // room a large one took is given back.
+    if (pendingBytes_.capacity() > 64 * kIndexPageSize) pendingBytes_ = PageBytes();
+  }
   mutable std::unique_ptr<TPage> scratch_;  // ScopeDiskImage's page
   // Offsets whose clean page may not be the disk image: appended and not
   // written yet, or read from an image that does not encode back the same.

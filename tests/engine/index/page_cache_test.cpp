@@ -197,6 +197,39 @@ TEST(PageCacheBounds, RecentlyReadCleanPagesOutstayOlderDirtyOnes) {
   EXPECT_EQ(cache.CachedPages(), 8);
 }
 
+// A flush writes the image its journal compared (PendingImage), not a second
+// encoding; a page fetched again after that, and changed, is written as it
+// is then.
+TEST(PageCacheFlush, WritesTheComparedImageUnlessThePageWasFetchedSince) {
+  MemoryPageStore store;
+  PageCache cache(store);
+  const PageFormat format{9, false, false};
+  const uint32_t at = kIndexPageSize, end = 2 * kIndexPageSize;
+  auto insert = [](TPage& page, int32_t v) {
+    page.SetCursor(page.Count());
+    page.InsertEntryAfterCursor(K9(v).data(), static_cast<uint32_t>(v), 0);
+    page.MarkDirty();
+  };
+  TPage* page = cache.AppendPage(1, at, format);
+  page->SetPageType(kLeafPage);
+  insert(*page, 1);
+  const uint8_t* kept = cache.PendingImage(at);
+  ASSERT_NE(kept, nullptr);
+  const std::vector<uint8_t> compared(kept, kept + kIndexPageSize);
+  cache.FlushPages();
+  EXPECT_EQ(store.pages[at], compared);
+  EXPECT_EQ(cache.PendingImage(at), nullptr);  // clean: nothing to write
+
+  insert(*cache.GetPage(1, at, format, end), 2);
+  ASSERT_NE(cache.PendingImage(at), nullptr);
+  insert(*cache.GetPage(1, at, format, end), 3);
+  cache.FlushPages();
+  std::vector<uint8_t> now(kIndexPageSize);
+  ASSERT_TRUE(cache.Find(1, at)->EncodeImage(now.data()));
+  EXPECT_EQ(store.pages[at], now);
+  EXPECT_EQ(cache.Find(1, at)->Count(), 3);
+}
+
 // The map the cache finds its pages by: after any mix of inserts and erases
 // (many keys sharing a home, the table growing), every key present is found
 // with its value and every key erased is gone.
