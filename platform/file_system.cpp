@@ -530,9 +530,11 @@ std::string ExpandFileName(const std::string& path) {
     i = j + 1;
   }
   std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  if (out.empty()) out = "/";
-  else if (IsPathSeparator(path.back())) out += '/';
+  for (const std::string& p : parts) {
+    out += '/';
+    out += p;
+  }
+  if (out.empty() || IsPathSeparator(path.back())) out += '/';
   return out;
 }
 

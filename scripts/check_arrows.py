@@ -3,7 +3,8 @@
 folders must point to a folder its own folder may use. Prints one line per
 offending include (file:line: what and why) and exits 1 when there is any.
 
-Usage: check_arrows.py [ROOT]   (default: the checkout holding this script)
+Usage: check_arrows.py [-h|--help] [ROOT]   (default: the checkout holding this script)
+A ROOT without the code folders, or without a source file in them, fails.
 """
 import os
 import re
@@ -111,8 +112,21 @@ def check_file(root, path):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    args = sys.argv[1:]
+    if args and args[0] in ("-h", "--help"):
+        print(__doc__.strip())
+        return 0
+    if len(args) > 1 or (args and args[0].startswith("-")):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
+    # A tree without the code folders would pass unchecked.
+    missing = [top for top in SCANNED if not os.path.isdir(os.path.join(root, top))]
+    if missing:
+        print(f"{root}: no {', '.join(f + '/' for f in missing)}: not a checkout of the project")
+        return 1
     problems = []
+    scanned = 0
     for top in SCANNED:
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
             dirnames.sort()
@@ -120,6 +134,10 @@ def main():
                 if name.endswith(SOURCE_SUFFIXES):
                     path = os.path.relpath(os.path.join(dirpath, name), root)
                     problems += check_file(root, path)
+                    scanned += 1
+    if not scanned:
+        print(f"{root}: no source file to check")
+        return 1
     for p in problems:
         print(p)
     if problems:

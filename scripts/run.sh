@@ -4,9 +4,9 @@
 # starts the journal with FOLDER as its current directory (default: journal/
 # in the checkout). The journal keeps its tables in FOLDER/data.
 #
-#   bash scripts/run.sh [FOLDER]
+#   bash scripts/run.sh [--] [FOLDER]
 #
-# Without a display it cannot be used; it then checks under xvfb-run that
+# Without a display it cannot be used; it then checks under Xvfb that
 # the main window appears, saves a PNG of the screen as FOLDER/screen.png,
 # ends the journal with SIGTERM and requires exit code 0.
 #
@@ -14,8 +14,16 @@
 # they are; RUN_HEADLESS=1 makes the headless check even with a display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-folder=$(realpath -m "${1:-$root/journal}")
-build=$(realpath -m "${BUILD_DIR:-$root/build-release}")
+
+usage() { sed -n '2,14s/^# \{0,1\}//p' "$0"; }
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  --) shift ;;
+  -*) echo "run.sh: unknown option: $1" >&2; usage >&2; exit 2 ;;
+esac
+if (( $# > 1 )); then echo "run.sh: one folder at most" >&2; usage >&2; exit 2; fi
+folder=$(realpath -m -- "${1:-$root/journal}")
+build=$(realpath -m -- "${BUILD_DIR:-$root/build-release}")
 cd "$root"
 
 if [ "${RUN_NO_BUILD:-0}" != 1 ]; then
@@ -40,7 +48,9 @@ fi
 # --- Headless check -----------------------------------------------------------------------
 # A sanitizer build's leak check reports a leak inside libdbus under X.
 supp=$(mktemp)
-trap 'rm -f "$supp"' EXIT
+display=$(mktemp)
+xvfb=
+trap 'if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; fi; rm -f "$supp" "$display"' EXIT
 echo "leak:libdbus-1.so" >"$supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$supp"
 
@@ -95,7 +105,14 @@ check() {
   fi
 }
 
-# xvfb-run is a POSIX shell script, which drops exported functions.
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f check); check \"\$@\"" check "$folder" "$zelvo" "$grab"
+# A display of its own: Xvfb picks a free number and writes it once it
+# accepts clients (-displayfd), so runs side by side never race for one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display" 2>/dev/null &
+xvfb=$!
+until [ -s "$display" ]; do
+  if ! kill -0 "$xvfb" 2>/dev/null; then echo "run.sh: Xvfb did not start" >&2; exit 1; fi
+  sleep 0.1
+done
+DISPLAY=":$(head -n 1 "$display")" check "$folder" "$zelvo" "$grab"
 echo "The journal started and ended cleanly (screen in $folder/screen.png)."
 echo "No display here: a desktop is needed to use the journal."

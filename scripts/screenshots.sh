@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Builds the screenshot program (optimised build in build-release, or
-# $BUILD_DIR) and saves a PNG of each window, drawn offscreen, into DIR
-# (default: screenshots/ in the checkout).
+# Builds the screenshot program (optimised, in build-release, or $BUILD_DIR)
+# and saves a PNG of each window, drawn offscreen, into DIR (default:
+# screenshots/ in the checkout).
+#
+#   bash scripts/screenshots.sh [--] [DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$(realpath -m "${1:-$root/screenshots}")
+
+usage() { sed -n '2,6s/^# \{0,1\}//p' "$0"; }
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  --) shift ;;
+  -*) echo "screenshots.sh: unknown option: $1" >&2; usage >&2; exit 2 ;;
+esac
+if (( $# > 1 )); then echo "screenshots.sh: one folder at most" >&2; usage >&2; exit 2; fi
+out=$(realpath -m -- "${1:-$root/screenshots}")
 cd "$root"
 
 bash scripts/install-deps.sh

@@ -115,7 +115,8 @@ TResultDataField* TDataQuery::FindResultColumn(const std::string& name,
 }
 
 std::string TDataQuery::AppendNameSuffix(const std::string& base, int n) {
-  const std::string s = "_" + std::to_string(n);
+  std::string s(1, '_');
+  s += std::to_string(n);
   if (base.size() + s.size() <= sql_limits::MaxColumnName) return base + s;
   return base.substr(base.size() - (sql_limits::MaxColumnName - s.size())) + s;
 }

@@ -117,7 +117,10 @@ bool TExprParser::TokenIsWord(const char* Word) const {
 
 std::string TExprParser::TokenDescription() const {
   if (token_ == etEnd) return dbconsts::SExprNothing;
-  return "'" + text_.substr(tokenStart_, position_ - tokenStart_) + "'";
+  std::string description(1, '\'');
+  description.append(text_, tokenStart_, position_ - tokenStart_);
+  description += '\'';
+  return description;
 }
 
 TExprNode* TExprParser::ParseExpr() {

@@ -358,7 +358,7 @@ void CheckExpression(EngineErrorCode errorCode, const std::string& context, Expr
 
 ExpressionPtr MakeTrueComparison(ExpressionPtr operand) {
   auto c = std::make_unique<ExpressionNode>();
-  c->Text = "=";
+  c->Text = '=';  // a char: GCC 12 takes this one-letter literal for an overlap (-Wrestrict)
   c->Kind = nkBinary;
   c->Operator = opEqual;
   c->DataType = fcBoolean;

@@ -235,6 +235,9 @@ Currency PowerCurrency(uint8_t exponent, Currency base) {
 
 std::string DecimalFormatMask(uint8_t decimals) {
   std::string mask = "##############0";
-  if (decimals > 0) mask += "." + std::string(decimals, '0');
+  if (decimals > 0) {
+    mask += '.';
+    mask.append(decimals, '0');
+  }
   return mask;
 }

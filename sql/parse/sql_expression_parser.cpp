@@ -12,6 +12,13 @@
 #include "sql/sql_error.h"
 #include "sql/sql_limits.h"
 
+// GCC 12 inlines the copy of an operator's short literal text into a string
+// and then warns that it may overlap (-Wrestrict), a known false alarm of
+// that version; that one warning is silenced in this file only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 // One level of parser recursion; refuses input nested deeper than the limit.
 class NestingGuard {
  public:

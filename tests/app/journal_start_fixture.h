@@ -29,7 +29,9 @@
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThread>
 
 #include "app/forms/main_form.h"
 #include "support/test_interaction.h"
@@ -109,9 +111,12 @@ class JournalStartTest : public ::testing::Test {
     return RunJournal(options);
   }
 
-  // Lets the event loop run until done() or about five seconds passed.
+  // Lets the event loop run until done(); a minute without it is a hang.
   static void ProcessEventsUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 100 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (QDeadlineTimer hang(60000); !done() && !hang.hasExpired();) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      if (!done()) QThread::msleep(1);
+    }
   }
 
   // Every row of data/<table> in its primary order, read through a table

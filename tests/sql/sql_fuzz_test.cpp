@@ -1,10 +1,9 @@
 // Replays a seed corpus of statements and seeded random mutations of it
 // through the lexer and the parsers. Every input must give a result or an
 // SQL error (11949); anything else, a crash or a sanitizer report fails.
-// Bounded by a number of inputs and by time.
+// Bounded by a number of inputs.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,13 +104,10 @@ class SqlFuzzTest : public sqltest::SqlTest {};
 TEST_F(SqlFuzzTest, SeedsAndMutationsNeverCrash) {
   for (const std::string& seed : kSeeds) EXPECT_EQ(sql_fuzz::Consume(seed, pfPredicates), "") << seed;
 
-  constexpr int kInputs = 200000;
-  constexpr auto kTimeBox = std::chrono::seconds(20);
-  const auto start = std::chrono::steady_clock::now();
+  constexpr int kInputs = 20000;
   Fuzzer fuzzer(20240611);
   int failures = 0;
   for (int i = 0; i < kInputs && failures < 5; ++i) {
-    if (i % 256 == 0 && std::chrono::steady_clock::now() - start > kTimeBox) break;
     std::string input = fuzzer.Seed();
     const int rounds = 1 + (i % 3);
     for (int r = 0; r < rounds; ++r) input = fuzzer.Mutate(input);

@@ -108,19 +108,26 @@ class ChildProcess {
   char Receive(int timeout_ms = 20000) { return channel_->Receive(timeout_ms); }
 
   // Waits for the child's end: its exit code, or 128 + the signal that
-  // ended it; -1 when already reaped.
+  // ended it; once reaped, the same again.
   int Wait() {
-    if (pid_ <= 0) return -1;
+    if (pid_ <= 0) return code_;
     int status = 0;
     pid_t r;
     do {
       r = ::waitpid(pid_, &status, 0);
     } while (r < 0 && errno == EINTR);
     pid_ = -1;
-    if (r < 0) return -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    code_ = r < 0 ? -1 : CodeOf(status);
+    return code_;
+  }
+  // True once the child has ended (without waiting); Wait gives its code.
+  bool Ended() {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    code_ = CodeOf(status);
+    return true;
   }
   // Ends the child at once (as if it crashed) and reaps it.
   int Kill() {
@@ -129,7 +136,14 @@ class ChildProcess {
   }
 
  private:
+  static int CodeOf(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+  }
+
   pid_t pid_ = -1;
+  int code_ = -1;
   int read_fd_ = -1;
   int write_fd_ = -1;
   std::unique_ptr<Channel> channel_;

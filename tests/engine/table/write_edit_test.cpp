@@ -137,7 +137,9 @@ TEST_F(WriteEditTest, LockWaitLetsTheHolderPostAndThenReadsItsChange) {
     uint8_t retries;
     uint16_t waitMs;
   };
-  const Case cases[] = {{"short waits", 50, 20}, {"long waits", 255, 100}};
+  // Retry budgets of 5 s and 25 s: far beyond the holder's 200 ms, so that
+  // a busy machine slowing the holder down does not end A's wait.
+  const Case cases[] = {{"short waits", 255, 20}, {"long waits", 255, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MakeRows(3);

@@ -250,6 +250,18 @@ std::map<int32_t, int> Replay(const std::vector<Op>& ops) {
   return rows;
 }
 
+// The ops a writer has begun ("B" lines) over all its runs.
+size_t BegunOps(const std::string& logPath) {
+  std::ifstream in(logPath);
+  size_t begun = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (in.eof()) break;  // a line still being written
+    if (!line.empty() && line[0] == 'B') ++begun;
+  }
+  return begun;
+}
+
 // Writes rows of its own (ids from base) until the stop file appears.
 int RunWriter(const std::string& table, const std::string& logPath, const std::string& stopPath, int32_t base,
               unsigned seed, useconds_t pause) {
@@ -315,11 +327,18 @@ TEST_F(WriterDeath, FourWritersOneKilledAtRandomMomentsLoseNoLoggedWriteAndTearN
   std::vector<std::unique_ptr<ChildProcess>> steady;
   for (int w = 1; w < 4; ++w) steady.push_back(start(w, 1000u + static_cast<unsigned>(w)));
   std::mt19937 random(42);
+  size_t finished = 0;  // ops the victim's runs surely ended
   for (int k = 0; k < kills; ++k) {
+    // Each run dies in its opening or a moment into its first or second
+    // op, however fast the machine: its log says how far it got.
+    const size_t begun = BegunOps(logOf(0));
+    const size_t ops = random() % 3;
     auto victim = start(0, static_cast<unsigned>(k));
-    ::usleep(static_cast<useconds_t>(30000 + random() % 170000));
+    while (BegunOps(logOf(0)) < begun + ops && !victim->Ended()) ::usleep(1000);
+    ::usleep(static_cast<useconds_t>(random() % 3000));
     const int code = victim->Kill();
     ASSERT_TRUE(code == 128 + SIGKILL || code == 0) << "writer ended with " << code;
+    if (ops > 1) finished += ops - 1;
   }
   std::ofstream(stop).put('s');
   for (auto& writer : steady) EXPECT_EQ(writer->Wait(), 0);
@@ -333,7 +352,7 @@ TEST_F(WriterDeath, FourWritersOneKilledAtRandomMomentsLoseNoLoggedWriteAndTearN
     WriterLog(logOf(w)).Read(done, &open);
     EXPECT_EQ(open.kind, 0) << "writer " << w;
     if (w == 0) {
-      EXPECT_GT(done.size(), 10u);
+      EXPECT_GE(done.size(), finished);
     }
     for (const auto& [id, version] : Replay(done)) expected[id] = VersionOf(id, version);
   }
