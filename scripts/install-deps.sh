@@ -17,11 +17,11 @@ esac
 packages=(
   cmake ninja-build g++ clang python3
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  qt6-base-dev qt6-charts-dev libjpeg62-turbo-dev
+  qt6-base-dev libjpeg62-turbo-dev
   xvfb xauth fonts-liberation poppler-utils locales libclang-rt-14-dev
-  # Debian 12's Qt Charts package configuration needs Qt OpenGL's, which
-  # qt6-base-dev only recommends; xwininfo comes with x11-utils.
-  libqt6opengl6-dev x11-utils
+  # xwininfo and xprop come with x11-utils; openbox manages the windows of
+  # the tests under X.
+  x11-utils openbox
 )
 
 missing=()

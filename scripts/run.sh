@@ -32,6 +32,16 @@ if [ "${RUN_NO_BUILD:-0}" != 1 ]; then
   cmake --build "$build" --target zelvo pictures zelvo_screen_grab --parallel "${JOBS:-4}"
 fi
 
+# Qt keeps its runtime files in a private folder of the session; a session
+# without one (a console, a container) gets one of its own for this run.
+cleanup=()
+trap 'rm -rf "${cleanup[@]}"' EXIT
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-runtime.XXXXXX")
+  export XDG_RUNTIME_DIR
+  cleanup+=("$XDG_RUNTIME_DIR")
+fi
+
 zelvo="$build/app/zelvo"
 grab="$build/tools/screen_grab/zelvo_screen_grab"
 mkdir -p "$folder/pics"
@@ -42,15 +52,19 @@ done
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${RUN_HEADLESS:-0}" != 1 ]; then
   cd "$folder"
-  exec "$zelvo"
+  if [ ${#cleanup[@]} -eq 0 ]; then exec "$zelvo"; fi
+  code=0
+  "$zelvo" || code=$?
+  exit "$code"
 fi
 
 # --- Headless check -----------------------------------------------------------------------
 # A sanitizer build's leak check reports a leak inside libdbus under X.
 supp=$(mktemp)
 display=$(mktemp)
+cleanup+=("$supp" "$display")
 xvfb=
-trap 'if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; fi; rm -f "$supp" "$display"' EXIT
+trap 'if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; fi; rm -rf "${cleanup[@]}"' EXIT
 echo "leak:libdbus-1.so" >"$supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$supp"
 

@@ -17,11 +17,6 @@ TVarnelQuery* Query(TDatamodule1& owner, const std::string& name, const std::str
   return query;
 }
 
-std::string GraphSql(int kind) {
-  const std::string table = "type" + std::to_string(kind);
-  return "select category, count(" + table + "num) from " + table + " group by category";
-}
-
 }  // namespace
 
 void CreateDataModuleQueries(TDatamodule1& Module) {
@@ -31,7 +26,7 @@ void CreateDataModuleQueries(TDatamodule1& Module) {
   Module.Type2ReportQuery = Query(Module, "Type2ReportQuery", "select * from type2");
   Module.Type3ReportQuery = Query(Module, "Type3ReportQuery", "select * from type3");
   Module.Type4ReportQuery = Query(Module, "Type4ReportQuery", "select * from type4");
-  Module.Type1GraphQuery = Query(Module, "Type1GraphQuery", GraphSql(1));
-  Module.Type2GraphQuery = Query(Module, "Type2GraphQuery", GraphSql(2));
-  Module.Type4GraphQuery = Query(Module, "Type4GraphQuery", GraphSql(4));
+  Module.Type1GraphQuery = Query(Module, "Type1GraphQuery", kGraphStatements[0]);
+  Module.Type2GraphQuery = Query(Module, "Type2GraphQuery", kGraphStatements[1]);
+  Module.Type4GraphQuery = Query(Module, "Type4GraphQuery", kGraphStatements[2]);
 }

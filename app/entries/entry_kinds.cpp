@@ -6,17 +6,21 @@
 #include <array>
 
 #include "app/data/datamodule.h"
+#include "app/schema/table_schema.h"
+#include "app/view_modes.h"
 
 namespace {
 
 constexpr std::array<EntryKind, 4> kKinds = {{
-    {1, "Type1", "Type1Num", "NextType1Num", "Delete This Journal Entry?"},
-    {2, "Type2", "Type2Num", "NextType2Num", "Delete This Activity Entry?"},
-    {3, "Type3", "Type3Num", "NextType3Num", "Delete This Resource Log Entry?"},
-    {4, "Type4", "Type4Num", "NextType4Num", "Delete This Internet Link?"},
+    {1, kViewModes[0], "Type1Num", kCounterFields[0], "Delete This Journal Entry?"},
+    {2, kViewModes[1], "Type2Num", kCounterFields[1], "Delete This Activity Entry?"},
+    {3, kViewModes[2], "Type3Num", kCounterFields[2], "Delete This Resource Log Entry?"},
+    {4, kViewModes[3], "Type4Num", kCounterFields[3], "Delete This Internet Link?"},
 }};
 
 }  // namespace
+
+const std::array<EntryKind, 4>& EntryKinds() { return kKinds; }
 
 const EntryKind* EntryKindOf(const QString& mode) {
   for (const EntryKind& kind : kKinds) {

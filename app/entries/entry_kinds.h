@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <array>
+
 class TDatamodule1;
 class TDataSet;
 
@@ -16,6 +18,8 @@ struct EntryKind {
   const char* DeleteQuestion;
 };
 
+// The four kinds, in view order.
+const std::array<EntryKind, 4>& EntryKinds();
 // The record kind of ModeLabel's caption; null for every other caption.
 const EntryKind* EntryKindOf(const QString& mode);
 // The kind's table in module.

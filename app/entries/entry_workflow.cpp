@@ -7,16 +7,11 @@
 #include "app/entries/entry_kinds.h"
 #include "app/entries/entry_window.h"
 #include "app/entries/next_number.h"
+#include "app/titles.h"
 #include "classlib/dataset/field.h"
 #include "classlib/dataset/dataset.h"
 #include "ui/interaction/interaction.h"
 #include "ui/interaction/modal_result.h"
-
-namespace {
-
-constexpr char kQuestionTitle[] = "Confirm";
-
-}  // namespace
 
 EntryWindow::~EntryWindow() = default;
 
@@ -93,8 +88,8 @@ void EntryWorkflow::SaveData() {
 void EntryWorkflow::CancelData() {
   TDatamodule1* module = Module();
   if (module == nullptr) return;
-  for (const char* mode : {"Type1", "Type2", "Type3", "Type4"}) {
-    TDataSet* table = KindTable(*module, *EntryKindOf(QString::fromLatin1(mode)));
+  for (const EntryKind& kind : EntryKinds()) {
+    TDataSet* table = KindTable(*module, kind);
     if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
   }
 }

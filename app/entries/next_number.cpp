@@ -3,14 +3,9 @@
 #include <cstdint>
 
 #include "classlib/dataset/field.h"
+#include "app/schema/table_schema.h"
 #include "components/table/varnel_table.h"
 #include "platform/exceptions.h"
-
-namespace {
-
-constexpr int kFirstNumber = 1000;
-
-}  // namespace
 
 int DrawNextNumber(TVarnelTable& defaults, const std::string& counter) {
   if (!defaults.Active()) defaults.Open();
@@ -18,7 +13,7 @@ int DrawNextNumber(TVarnelTable& defaults, const std::string& counter) {
     defaults.Edit();
     TField* field = defaults.FieldByName(counter);
     int number = field->AsInteger();
-    if (number == 0) number = kFirstNumber;
+    if (number == 0) number = kFirstKeeperNumber;
     if (number == INT32_MAX) throw Exception("The numbers of this kind of entry are used up");
     field->SetAsInteger(number + 1);
     defaults.Post();

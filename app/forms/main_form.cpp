@@ -58,7 +58,6 @@ constexpr int kTitleStripHeight = 30;
 constexpr int kButtonStripHeight = 33;
 
 constexpr char kExitQuestion[] = "Exit Zelvo Care && Maintenance Software?";
-constexpr char kQuestionTitle[] = "Confirm";
 
 struct SpeedButtonInfo {
   const char* caption;

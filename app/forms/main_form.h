@@ -43,9 +43,10 @@ class TDatamodule1;
 
 class TMainForm : public QMainWindow, public EntryWindow {
  public:
-  // The data's part of closing the window. Without one, closing posts the
-  // pending edits and closes the five tables of the data module (when there
-  // is one). An exception keeps the window open; the guard shows it.
+  // Stands in for the data's part of closing the window (tests). Without
+  // one, closing posts the pending edits and closes the five tables of the
+  // data module (when there is one). An exception keeps the window open;
+  // the guard shows it.
   using CloseHook = std::function<void()>;
 
   // Builds the window (client area 634 x 481, centred on the screen) and

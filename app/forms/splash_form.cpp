@@ -1,9 +1,13 @@
 #include "app/forms/splash_form.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +42,7 @@ TSplashForm::TSplashForm(QWidget* parent)
   loading_label_->move(84, 266);
   loading_label_->adjustSize();
   loading_label_->hide();
+  loading_label_->installEventFilter(this);
   PlaceCentred(this, 269, 308);
 }
 
@@ -45,9 +50,38 @@ void TSplashForm::FormActivate() {
   pic_image_->LoadFromFile(QDir::currentPath() + QStringLiteral("/pics/zelvotitle2.jpg"));
 }
 
+namespace {
+
+// The longest wait for the window system to show the splash.
+constexpr int kDrawingWaitMilliseconds = 5000;
+
+}  // namespace
+
 void TSplashForm::ShowLoading() {
+  loading_painted_ = false;
   loading_label_->show();
   repaint();
+  if (!isVisible() || LoadingDrawn()) return;
+  QEventLoop drawing;
+  QTimer::singleShot(kDrawingWaitMilliseconds, &drawing, &QEventLoop::quit);
+  drawing_ = &drawing;
+  drawing.exec();
+  drawing_ = nullptr;
+  // The drawing reaches the screen before the pauses begin.
+  QGuiApplication::sync();
+}
+
+bool TSplashForm::LoadingDrawn() const {
+  return loading_painted_ && windowHandle() != nullptr && windowHandle()->isExposed();
+}
+
+bool TSplashForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == loading_label_ && event->type() == QEvent::Paint) {
+    loading_painted_ = true;
+    // The wait ends once this paint is done.
+    if (drawing_ != nullptr && LoadingDrawn()) drawing_->quit();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TSplashForm::Pause() {

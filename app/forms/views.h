@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "app/view_modes.h"
+
 struct ViewInfo {
   const char* mode;   // ModeLabel: "Type1" .. "Type9"
   const char* page;   // the notebook page's tab
@@ -12,15 +14,15 @@ struct ViewInfo {
 };
 
 inline constexpr std::array<ViewInfo, 9> kViews = {{
-    {"Type1", "Journal", "Browsing All Zelvo Journal Entries"},
-    {"Type2", "Activities", "Browsing All Zelvo Activity Entries"},
-    {"Type3", "Photos", "Browsing All Zelvo Photos"},
-    {"Type4", "Internet", "Browsing All Internet Zelvo Links"},
-    {"Type5", "Color ID", "Zelvo Colors and Identification"},
-    {"Type6", "Feeding Habits", "Zelvo Feeding Habits"},
-    {"Type7", "Personality Traits", "Zelvo Personality Traits"},
-    {"Type8", "Health Tips", "Zelvo Health Tips"},
-    {"Type9", "Definitions", "Zelvo Definitions"},
+    {kViewModes[0], "Journal", "Browsing All Zelvo Journal Entries"},
+    {kViewModes[1], "Activities", "Browsing All Zelvo Activity Entries"},
+    {kViewModes[2], "Photos", "Browsing All Zelvo Photos"},
+    {kViewModes[3], "Internet", "Browsing All Internet Zelvo Links"},
+    {kViewModes[4], "Color ID", "Zelvo Colors and Identification"},
+    {kViewModes[5], "Feeding Habits", "Zelvo Feeding Habits"},
+    {kViewModes[6], "Personality Traits", "Zelvo Personality Traits"},
+    {kViewModes[7], "Health Tips", "Zelvo Health Tips"},
+    {kViewModes[8], "Definitions", "Zelvo Definitions"},
 }};
 
 // The first information view (1-based); its picture is Image1.

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "app/data/datamodule_queries.h"
+
 inline constexpr int kGraphCount = 3;
 inline constexpr char kCategoryColumn[] = "category";
 
@@ -18,12 +20,9 @@ struct CategoryGraph {
 };
 
 inline constexpr std::array<CategoryGraph, kGraphCount> kCategoryGraphs = {{
-    {"Type1Chart", "Type1Graph", "Journal Entries",
-     "select category, count(type1num) from type1 group by category", "Count Of type1num"},
-    {"Type2Chart", "Type2Graph", "Activity Entries",
-     "select category, count(type2num) from type2 group by category", "Count Of type2num"},
-    {"Type3Chart", "Type3Graph", "Internet Links",
-     "select category, count(type4num) from type4 group by category", "Count Of type4num"},
+    {"Type1Chart", "Type1Graph", "Journal Entries", kGraphStatements[0], "Count Of type1num"},
+    {"Type2Chart", "Type2Graph", "Activity Entries", kGraphStatements[1], "Count Of type2num"},
+    {"Type3Chart", "Type3Graph", "Internet Links", kGraphStatements[2], "Count Of type4num"},
 }};
 
 // Graph n (1 .. kGraphCount). Requires: 1 <= n <= kGraphCount.

@@ -2,6 +2,7 @@
 
 #include "app/data/datamodule.h"
 #include "app/samples/sample_data.h"
+#include "app/schema/table_schema.h"
 #include "components/query/varnel_query.h"
 
 void DeleteSampleData() {
@@ -15,7 +16,7 @@ void DeleteSampleData() {
     const std::string table = "type" + std::to_string(kind);
     query.Close();
     query.SQL().Clear();
-    query.SQL().Add("select * from " + table + " where " + table + "num < 1000");
+    query.SQL().Add("select * from " + table + " where " + table + "num < " + std::to_string(kFirstKeeperNumber));
     query.Open();
     while (!query.Eof()) query.Delete();
   }

@@ -46,15 +46,11 @@ void EnsureCounterRow(TVarnelTable& table) {
   table.Open();
   if (table.IsEmpty()) {
     table.Insert();
-    for (const char* name : {"NextType1Num", "NextType2Num", "NextType3Num", "NextType4Num"}) {
-      table.FieldByName(name)->SetAsInteger(kFirstRunCounter);
-    }
+    for (const char* name : kCounterFields) table.FieldByName(name)->SetAsInteger(kFirstRunCounter);
     table.Post();
   }
   table.Close();
 }
-
-bool IsCounterTable(const JournalTableSpec& spec) { return spec.Fields.front().Name == std::string("RecordID"); }
 
 // Frees the component on the way out.
 struct ComponentDeleter {
@@ -78,7 +74,7 @@ void CreateDataTables() {
       DefineTableFields(*table, spec);
       DefineTableIndexes(*table, spec);
       table->CreateTable();
-      if (IsCounterTable(spec)) EnsureCounterRow(*table);
+      if (spec.Counters) EnsureCounterRow(*table);
     } else {
       table->RepairTable();
     }
@@ -87,6 +83,6 @@ void CreateDataTables() {
     table->RestructureTable(0, 0, 1, 0, false, "", "", 512);
     // A start stopped between creating the counter table and posting its
     // row would otherwise leave no first run and no row to count in.
-    if (IsCounterTable(spec)) EnsureCounterRow(*table);
+    if (spec.Counters) EnsureCounterRow(*table);
   }
 }

@@ -51,11 +51,12 @@ std::vector<JournalTableSpec> Tables() {
        {{"", "RecordNum", kPrimary}, {"Name", "LinkName", kSecondary}}},
       {"defaults.dat",
        {{"RecordID", ftAutoInc, 0, false},
-        {"NextType1Num", ftInteger, 0, false},
-        {"NextType2Num", ftInteger, 0, false},
-        {"NextType3Num", ftInteger, 0, false},
-        {"NextType4Num", ftInteger, 0, false}},
-       {{"", "RecordID", kPrimary}}},
+        {kCounterFields[0], ftInteger, 0, false},
+        {kCounterFields[1], ftInteger, 0, false},
+        {kCounterFields[2], ftInteger, 0, false},
+        {kCounterFields[3], ftInteger, 0, false}},
+       {{"", "RecordID", kPrimary}},
+       true},
   };
 }
 

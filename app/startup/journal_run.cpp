@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/data/datamodule.h"
-#include "app/data/save_data.h"
 #include "app/forms/main_form.h"
 #include "app/forms/splash_form.h"
 #include "app/startup/close_on_signal.h"
@@ -20,12 +19,17 @@ namespace {
 
 class SplashProgress : public OpeningProgress {
  public:
-  explicit SplashProgress(TSplashForm& splash) : splash_(splash) {}
+  SplashProgress(TSplashForm& splash, const std::function<void(QWidget&)>& at_pause)
+      : splash_(splash), at_pause_(at_pause) {}
   void ShowLoading() override { splash_.ShowLoading(); }
-  void Pause() override { splash_.Pause(); }
+  void Pause() override {
+    splash_.Pause();
+    if (at_pause_) at_pause_(splash_);
+  }
 
  private:
   TSplashForm& splash_;
+  const std::function<void(QWidget&)>& at_pause_;
 };
 
 struct ComponentDeleter {
@@ -33,6 +37,9 @@ struct ComponentDeleter {
 };
 
 int RunSteps(const JournalRunOptions& options) {
+  // From the first moment: a signal during start-up closes its boxes and
+  // ends the program once the data is open.
+  CloseOnSignal close_on_signal;
   auto splash = std::make_unique<TSplashForm>();
   splash->SetPauseMilliseconds(options.PauseMilliseconds);
   splash->show();
@@ -45,20 +52,20 @@ int RunSteps(const JournalRunOptions& options) {
   TMainForm main_form;
   std::unique_ptr<TDatamodule1, ComponentDeleter> data(new TDatamodule1(&Application()));
 
-  SplashProgress progress(*splash);
+  SplashProgress progress(*splash, options.AtPause);
   OpenDBs(progress, *data);
   splash->hide();
   splash.reset();
 
-  TDatamodule1* module = data.get();
-  main_form.SetCloseHook([module] {
-    SaveData(*module);
-    CloseFiles(*module);
-  });
-  CloseOnSignal close_on_signal(&main_form);
+  // Closing the main window posts and closes the data module's tables.
+  if (close_on_signal.Requested()) {
+    main_form.close();
+    return 0;
+  }
+  close_on_signal.SetWindow(&main_form);
   main_form.show();
   const int code = options.RunLoop ? options.RunLoop(main_form) : QApplication::exec();
-  main_form.SetCloseHook({});
+  close_on_signal.SetWindow(nullptr);
   return code;
 }
 

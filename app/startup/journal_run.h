@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QWidget;
 class TMainForm;
 
 struct JournalRunOptions {
@@ -21,6 +22,9 @@ struct JournalRunOptions {
   // The message loop, given the shown main window; answers the exit code.
   // Empty: QApplication::exec().
   std::function<int(TMainForm&)> RunLoop;
+  // Called at each of the splash window's pauses, with the splash (tests
+  // look at the screen then). Empty: nothing.
+  std::function<void(QWidget& splash)> AtPause;
 };
 
 // Requires: a QApplication, the interaction object, the message guard (the

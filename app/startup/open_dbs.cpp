@@ -20,13 +20,11 @@ void OpenDBs(OpeningProgress& Splash, TDatamodule1& Module) {
     Splash.Pause();
   }
   TVarnelTable& defaults = *Module.DefaultsTable;
-  if (defaults.FieldByName("NextType1Num")->AsInteger() == kFirstRunCounter) {
+  if (defaults.FieldByName(kCounterFields[0])->AsInteger() == kFirstRunCounter) {
     DeleteSampleData();
     LoadSampleData();
     defaults.Edit();
-    for (const char* name : {"NextType1Num", "NextType2Num", "NextType3Num", "NextType4Num"}) {
-      defaults.FieldByName(name)->SetAsInteger(kFirstKeeperNumber);
-    }
+    for (const char* name : kCounterFields) defaults.FieldByName(name)->SetAsInteger(kFirstKeeperNumber);
     defaults.Post();
   }
   defaults.Close();

@@ -21,7 +21,3 @@ class OpeningProgress {
 // and sets the four counters to 1000; closes DefaultsTable. Catches
 // nothing: an error ends start-up.
 void OpenDBs(OpeningProgress& Splash, TDatamodule1& Module);
-
-// The counter value that ends the first run, and from which the keeper's
-// own entries are numbered.
-inline constexpr int kFirstKeeperNumber = 1000;

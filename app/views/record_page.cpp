@@ -9,6 +9,7 @@
 #include "ui/controls/data_control.h"
 #include "ui/controls/field_binding.h"
 #include "ui/grid/data_grid.h"
+#include "ui/picture/picture_box.h"
 #include "ui/widgets/align.h"
 #include "ui/widgets/header_strip.h"
 #include "ui/widgets/named.h"
@@ -22,7 +23,12 @@ struct RecordPageSpec {
   int grid_width;
   std::vector<DataGridColumn> columns;
   std::vector<FieldRow> detail;
+  // The last row's picture fills the rest of the pane, in its own shape.
+  bool picture_fills_rest = false;
 };
+
+// The least height of a picture that fills the rest of a pane.
+constexpr int kLeastPictureHeight = 100;
 
 constexpr int kDetailWidth = 250;
 
@@ -51,8 +57,9 @@ const RecordPageSpec& SpecOf(int view) {
        {{"ResourceName", QStringLiteral("Photo Name"), 350}},
        {{"Photo Name", "ResourceName", FieldKind::Edit, 210},
         {"Date", "PhotoDate", FieldKind::Edit, 100},
-        {"Photo Description:", "Details", FieldKind::Memo, 210, 70},
-        {"", "Pic", FieldKind::Picture, 210, 150}}},
+        {"Photo Description:", "Details", FieldKind::Memo, 210, 50},
+        {"", "Pic", FieldKind::Picture, 210, kLeastPictureHeight}},
+       true},
       {"Internet Links",
        260,
        {{"LinkName", QStringLiteral("Link Name"), 236}},
@@ -87,7 +94,12 @@ RecordPage BuildRecordPage(QWidget* page, int view) {
   built.Detail = Named(new ScrollBox(page), prefix + "Detail");
   SetAlign(built.Detail, Align::Client);
   FieldStack stack(built.Detail->Content(), nullptr, 8, 6, kDetailWidth);
-  for (const FieldRow& row : spec.detail) stack.Add(row);
+  QWidget* last = nullptr;
+  for (const FieldRow& row : spec.detail) last = stack.Add(row);
+  if (spec.picture_fills_rest) {
+    dynamic_cast<PictureBox&>(*last).SetProportional(true);
+    built.Detail->SetFillRest(last, kLeastPictureHeight);
+  }
   SetControlsReadOnly(*built.Detail->Content(), true);
   built.Detail->FitContent();
   built.Detail->hide();

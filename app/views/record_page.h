@@ -1,7 +1,8 @@
 // A record page of the main window's notebook: a header strip, on the left
 // a read-only grid of the kind's rows, a black splitter, and on the right
 // the detail pane (a scroll box, hidden until enabled) with read-only
-// data-aware controls of the current row. Built unbound; Bind hands the
+// data-aware controls of the current row. The photo's picture fills the
+// rest of its pane, whole, in its own shape. Built unbound; Bind hands the
 // grid and every control the kind's data source.
 //
 // Names: "Type<n>Header", "Type<n>Grid", "Type<n>Splitter", "Type<n>Detail";

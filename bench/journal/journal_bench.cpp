@@ -193,8 +193,15 @@ double Best(int trials, Step&& step) {
   return best;
 }
 
-void (TMainForm::*const kViewButtons[4])() = {&TMainForm::PersonButClick, &TMainForm::Type2ButClick,
-                                              &TMainForm::Type3ButClick, &TMainForm::Type4ButClick};
+// Clicks the button of record view view (0 .. 3).
+void ShowRecordView(TMainForm& form, int view) {
+  switch (view) {
+    case 0: form.PersonButClick(); break;
+    case 1: form.Type2ButClick(); break;
+    case 2: form.Type3ButClick(); break;
+    default: form.Type4ButClick(); break;
+  }
+}
 
 struct Figures {
   double start = 0;
@@ -214,7 +221,7 @@ void MeasureViews(TMainForm& form, int trials, Figures& figures) {
       form.Type5ButClick();  // from an information view each time
       Painted(form);
       const auto start = Clock::now();
-      (form.*kViewButtons[view])();
+      ShowRecordView(form, view);
       Painted(form);
       return MillisSince(start);
     });
@@ -223,7 +230,7 @@ void MeasureViews(TMainForm& form, int trials, Figures& figures) {
 
 void MeasureEditing(TMainForm& form, BenchInteraction& ui, int trials, Figures& figures) {
   for (int view = 0; view < 4; ++view) {
-    (form.*kViewButtons[view])();
+    ShowRecordView(form, view);
     Painted(form);
     figures.edit[view] = Best(trials, [&] {
       Clock::time_point shown;

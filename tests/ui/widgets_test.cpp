@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "ui/interaction/modal_result.h"
-#include "ui/support/gestures.h"
+#include "support/qt/gestures.h"
 #include "ui/widgets/align.h"
 #include "ui/widgets/form_font.h"
 #include "ui/widgets/header_strip.h"

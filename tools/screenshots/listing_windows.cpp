@@ -3,11 +3,11 @@
 
 #include "tools/screenshots/listing_windows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
-#include <QPushButton>
 
 #include <functional>
 #include <map>
@@ -19,6 +19,7 @@
 #include "app/listings/listings.h"
 #include "app/startup/journal_run.h"
 #include "tools/journal_filler/journal_filler.h"
+#include "tools/screenshots/filled_journal.h"
 #include "tools/screenshots/fresh_folder.h"
 #include "tools/screenshots/screenshot.h"
 #include "ui/guard/message_guard.h"
@@ -87,7 +88,7 @@ class ComponentsRunning {
 };
 
 void Click(QWidget& window, const QString& button) {
-  auto* found = window.findChild<QPushButton*>(button);
+  auto* found = window.findChild<QAbstractButton*>(button);
   if (found == nullptr) throw std::runtime_error("no button " + button.toStdString());
   found->click();
 }
@@ -98,9 +99,9 @@ void SaveImage(const QImage& image, const QString& path) {
   }
 }
 
-// The shots, taken in the running journal's main window.
-void ShootListingsAndGraphs(TMainForm& main_form, ShootingInteraction& shots, const QString& out,
-                            const ScriptedInteraction& interaction) {
+// The shots of the listings, taken in the running journal's main window.
+void ShootListings(TMainForm& main_form, ShootingInteraction& shots, const QString& out,
+                   const ScriptedInteraction& interaction) {
   int listing = 0;
   shots.preview = [&](PrintableDocument& document) {
     SaveImage(PageImage(document, 0), out + QStringLiteral("/Rep%1-page1.png").arg(listing));
@@ -114,40 +115,24 @@ void ShootListingsAndGraphs(TMainForm& main_form, ShootingInteraction& shots, co
   };
   Click(main_form, QStringLiteral("ReportsBut"));
   ExpectNoErrors(interaction, "TReportForm");
+}
 
+// The graph window and its three enlarged graphs; suffix marks the journal
+// they show ("" for the samples).
+void ShootGraphs(TMainForm& main_form, ShootingInteraction& shots, const QString& out,
+                 const QString& suffix, const ScriptedInteraction& interaction) {
   int graph = 0;
   shots.modals[QStringLiteral("GenericGraphForm")] = [&](QDialog& window) {
-    SaveScreenshot(window, out + QStringLiteral("/TGenericGraphForm-%1.png").arg(graph));
+    SaveScreenshot(window, out + QStringLiteral("/TGenericGraphForm%1-%2.png").arg(suffix).arg(graph));
     return static_cast<int>(mrOk);
   };
   shots.modals[QStringLiteral("GraphForm")] = [&](QDialog& window) {
-    SaveScreenshot(window, out + "/TGraphForm.png");
+    SaveScreenshot(window, out + QStringLiteral("/TGraphForm%1.png").arg(suffix));
     for (graph = 1; graph <= kGraphCount; ++graph) static_cast<TGraphForm&>(window).Graph(graph);
     return static_cast<int>(mrOk);
   };
   Click(main_form, QStringLiteral("GraphsBut"));
   ExpectNoErrors(interaction, "TGraphForm");
-}
-
-// Runs the journal in the current folder with the main window handed to
-// shoot; throws what shoot throws and when the journal fails.
-void RunShots(const ScriptedInteraction& interaction, const std::function<void(TMainForm&)>& shoot) {
-  std::string failure;
-  JournalRunOptions options;
-  options.PauseMilliseconds = 0;
-  options.RunLoop = [&](TMainForm& main_form) {
-    try {
-      shoot(main_form);
-    } catch (const std::exception& error) {
-      failure = error.what();
-    }
-    main_form.close();
-    return 0;
-  };
-  const int code = RunJournal(options);
-  if (!failure.empty()) throw std::runtime_error(failure);
-  ExpectNoErrors(interaction, "the journal");
-  if (code != 0) throw std::runtime_error("the journal ended with code " + std::to_string(code));
 }
 
 // The preview window of every listing over a journal of 2,000 entries of
@@ -170,25 +155,65 @@ void ShootFullListings(TMainForm& main_form, ShootingInteraction& shots, const Q
   ExpectNoErrors(interaction, "TReportForm");
 }
 
+using Shoot = std::function<void(TMainForm&, ShootingInteraction&)>;
+
+// Runs the journal in a fresh folder, filled by fill first, and takes the
+// shots once its main window is up.
+void ShootJournal(const QString& pics, ScriptedInteraction& interaction,
+                  const std::function<void(const QString& folder)>& fill, const Shoot& shoot) {
+  FreshJournalFolder folder(pics);
+  ScopedMessageGuard guard;
+  ComponentsRunning components;
+  ShootingInteraction shots(interaction);
+  fill(QDir::currentPath());
+  std::string failure;
+  JournalRunOptions options;
+  options.PauseMilliseconds = 0;
+  options.RunLoop = [&](TMainForm& main_form) {
+    try {
+      shoot(main_form, shots);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    main_form.close();
+    return 0;
+  };
+  const int code = RunJournal(options);
+  if (!failure.empty()) throw std::runtime_error(failure);
+  ExpectNoErrors(interaction, "the journal");
+  if (code != 0) throw std::runtime_error("the journal ended with code " + std::to_string(code));
+}
+
 }  // namespace
 
 void SaveListingWindows(const QString& out, const QString& pics, ScriptedInteraction& interaction) {
-  FreshJournalFolder folder(pics);
-  ScopedMessageGuard guard;
-  ComponentsRunning components;
-  ShootingInteraction shots(interaction);
-  RunShots(interaction, [&](TMainForm& main_form) {
-    ShootListingsAndGraphs(main_form, shots, out, interaction);
+  ShootJournal(pics, interaction, [](const QString&) {}, [&](TMainForm& main_form, ShootingInteraction& shots) {
+    ShootListings(main_form, shots, out, interaction);
+    ShootGraphs(main_form, shots, out, QString(), interaction);
   });
+  struct RealSize {
+    int entries;
+    EntryValues values;
+    const char* suffix;
+  };
+  for (const RealSize& size : {RealSize{2000, EntryValues::Ordinary, "-2000"},
+                               RealSize{40, EntryValues::Longest, "-longest"}}) {
+    ShootJournal(
+        pics, interaction,
+        [&](const QString& folder) { FillJournal(folder, pics, size.entries, size.values); },
+        [&](TMainForm& main_form, ShootingInteraction& shots) {
+          const QString suffix = QString::fromLatin1(size.suffix);
+          for (int view = 1; view <= 4; ++view) {
+            Click(main_form, QStringLiteral("Type%1But").arg(view));
+            SaveScreenshot(main_form, out + QStringLiteral("/TMainForm-Type%1%2.png").arg(view).arg(suffix));
+          }
+          ShootGraphs(main_form, shots, out, suffix, interaction);
+        });
+  }
 }
 
 void SaveFullListings(const QString& out, const QString& pics, ScriptedInteraction& interaction) {
-  FreshJournalFolder folder(pics);
-  ScopedMessageGuard guard;
-  ComponentsRunning components;
-  filler::FillJournal(QDir::currentPath().toStdString(), 2000);
-  ShootingInteraction shots(interaction);
-  RunShots(interaction, [&](TMainForm& main_form) {
-    ShootFullListings(main_form, shots, out, interaction);
-  });
+  ShootJournal(
+      pics, interaction, [](const QString& folder) { filler::FillJournal(folder.toStdString(), 2000); },
+      [&](TMainForm& main_form, ShootingInteraction& shots) { ShootFullListings(main_form, shots, out, interaction); });
 }

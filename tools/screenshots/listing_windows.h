@@ -3,7 +3,11 @@
 // Rep5-page1.png), TGraphForm.png and the three enlarged graphs
 // (TGenericGraphForm-1.png .. -3.png). The journal runs in a fresh folder,
 // which makes its tables and loads the samples, and its Reports and Graphs
-// buttons are pressed.
+// buttons are pressed. Then the record views and the graphs again over
+// journals at real size: 2,000 entries of each kind in the eight categories
+// (TMainForm-Type1-2000.png .., TGraphForm-2000.png,
+// TGenericGraphForm-2000-1.png ..) and entries whose texts are as long as
+// their fields allow (TMainForm-Type1-longest.png, TGraphForm-longest.png, ..).
 #pragma once
 
 #include <QString>

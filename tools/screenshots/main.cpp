@@ -1,6 +1,8 @@
 // zelvo_screenshots OUT_DIR PICS_DIR: saves PNGs of the program's windows into
-// OUT_DIR, on Qt's offscreen platform. Every blocking call goes to a scripted
-// interaction object; one that finds no answer ends the program with code 1.
+// OUT_DIR, on Qt's offscreen platform unless QT_QPA_PLATFORM names another
+// (an X display: the windows as the screen shows them). Every blocking call
+// goes to a scripted interaction object; one that finds no answer ends the
+// program with code 1.
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -30,6 +32,7 @@ QStringList NamesOf(const std::vector<PictureFile>& files) {
 void SaveAll(const QString& out, const QString& pics, ScriptedInteraction& interaction) {
   PictureSheet sheet(pics, NamesOf(PicsFolderFiles()), 4);
   SaveScreenshot(sheet, out + "/pictures.png");
+  sheet.hide();
 
   auto box = MakeMessageBox(
       MessageKind::Error, QStringLiteral("Zelvo Maintenance Software"),
@@ -37,9 +40,11 @@ void SaveAll(const QString& out, const QString& pics, ScriptedInteraction& inter
           .arg(pics),
       nullptr);
   SaveScreenshot(*box, out + "/error-box.png");
+  box->hide();  // on a display it would cover the windows after it
 
   WidgetDemo demo(pics);
   SaveScreenshot(demo, out + "/widgets.png");
+  demo.hide();
 
   SaveJournalWindows(out, pics, interaction);
   SaveListingWindows(out, pics, interaction);
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: zelvo_screenshots OUT_DIR PICS_DIR\n", stderr);
     return 2;
   }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setFont(DefaultFormFont());
   const QString out = QString::fromLocal8Bit(argv[1]);
@@ -67,7 +72,7 @@ int main(int argc, char** argv) {
   });
   ScopedInteraction installed(interaction);
   try {
-    SaveAll(out, QString::fromLocal8Bit(argv[2]), interaction);
+    SaveAll(out, QDir(QString::fromLocal8Bit(argv[2])).absolutePath(), interaction);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "zelvo_screenshots: %s\n", error.what());
     return 1;

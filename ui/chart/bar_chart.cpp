@@ -1,27 +1,22 @@
 #include "ui/chart/bar_chart.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QChart>
+#include <QHelpEvent>
 #include <QMouseEvent>
-#include <QValueAxis>
+#include <QPainter>
+#include <QToolTip>
 
 #include "classlib/dataset/dataset.h"
-#include "ui/chart/bar_chart_builder.h"
 #include "ui/chart/bar_chart_document.h"
 #include "ui/interaction/interaction.h"
 
-BarChart::BarChart(QWidget* parent)
-    : QChartView(new QChart, parent), link_([this] { Reload(); }) {
-  setRenderHint(QPainter::Antialiasing);
-  setFrameShape(QFrame::NoFrame);
-  chart()->setMargins(QMargins(2, 2, 2, 2));
-  Redraw();
+BarChart::BarChart(QWidget* parent) : QWidget(parent), link_([this] { Reload(); }) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
 }
 
 void BarChart::SetTitle(const QString& title) {
   title_ = title;
-  chart()->setTitle(title);
+  update();
 }
 
 void BarChart::SetFields(const QString& label_field, const QString& value_field) {
@@ -37,48 +32,48 @@ void BarChart::SetDataSource(TDataSource* source) {
 
 void BarChart::Reload() {
   bars_ = {};
+  update();
   TDataSet* data = link_.Active() ? link_.DataSet() : nullptr;
   if (data != nullptr && !label_field_.isEmpty() && !value_field_.isEmpty()) {
-    try {
-      bars_ = ReadBars(*data, label_field_, value_field_);
-    } catch (...) {
-      Redraw();
-      throw;
-    }
+    bars_ = ReadBars(*data, label_field_, value_field_);
   }
-  Redraw();
 }
 
-void BarChart::Redraw() { DressBarChart(*chart(), title_, bars_); }
+BarChartLayout BarChart::Layout() const { return LayOutBarChart(QRectF(rect()), title_, bars_); }
 
 void BarChart::Print() {
   BarChartDocument document(title_, bars_);
   CurrentInteraction().Print(document);
 }
 
-QBarSeries* BarChart::Series() const {
-  const auto series = chart()->series();
-  return series.isEmpty() ? nullptr : qobject_cast<QBarSeries*>(series.first());
+bool BarChart::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = Layout().ToolTipAt(help->pos());
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
+  }
+  return QWidget::event(event);
 }
 
-QBarCategoryAxis* BarChart::CategoryAxis() const {
-  const auto axes = chart()->axes(Qt::Horizontal);
-  return axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
-}
-
-QValueAxis* BarChart::ValueAxis() const {
-  const auto axes = chart()->axes(Qt::Vertical);
-  return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
+void BarChart::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  PaintBarChart(painter, Layout());
 }
 
 void BarChart::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton;
-  QChartView::mousePressEvent(event);
+  QWidget::mousePressEvent(event);
 }
 
 void BarChart::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
-  QChartView::mouseReleaseEvent(event);
+  QWidget::mouseReleaseEvent(event);
   if (click) emit Clicked();
 }

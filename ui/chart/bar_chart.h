@@ -1,7 +1,9 @@
 // BarChart: a bar chart control bound to a dataset: one bar per row, in the
 // rows' order, labelled by one field and as high as another; redrawn when the
-// dataset opens, closes or changes (a closed dataset shows no bars). A click
-// emits Clicked; Print prints the chart alone on a page.
+// dataset opens, closes or changes (a closed dataset shows no bars). It is
+// laid out afresh for its size whenever it is painted (BarChartLayout: no
+// text over another; a value or name not written whole shows on hover). A
+// click emits Clicked; Print prints the chart alone on a page.
 //
 //   BarChart* chart = new BarChart(panel);
 //   chart->setObjectName("Type1Chart");
@@ -10,21 +12,19 @@
 //   chart->SetDataSource(source);   // source -> the graph query
 //
 // Ownership: the data source is not owned; the chart leaves it when freed
-// and is told when it goes. The QChart is owned by the view.
+// and is told when it goes.
 #pragma once
 
-#include <QChartView>
 #include <QString>
+#include <QWidget>
 
 #include "ui/chart/bar_chart_data.h"
+#include "ui/chart/bar_chart_layout.h"
 #include "ui/chart/bar_chart_link.h"
 
-class QBarSeries;
-class QBarCategoryAxis;
-class QValueAxis;
 class TDataSource;
 
-class BarChart : public QChartView {
+class BarChart : public QWidget {
   Q_OBJECT
 
  public:
@@ -42,24 +42,22 @@ class BarChart : public QChartView {
   // Reads the bars from the dataset again (done by the link on every change).
   // Throws what reading the dataset throws; the chart then shows no bars.
   void Reload();
+  // The chart laid out at its present size, as it is painted.
+  BarChartLayout Layout() const;
 
   // Prints the chart through the interaction object, laid out at the page's size.
   void Print();
-
-  QBarSeries* Series() const;
-  QBarCategoryAxis* CategoryAxis() const;
-  QValueAxis* ValueAxis() const;
 
  signals:
   void Clicked();
 
  protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  void Redraw();
-
   QString title_;
   QString label_field_;
   QString value_field_;

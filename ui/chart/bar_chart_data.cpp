@@ -1,8 +1,5 @@
 #include "ui/chart/bar_chart_data.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "classlib/dataset/dataset.h"
 #include "classlib/dataset/field.h"
 #include "platform/win1252.h"
@@ -20,26 +17,4 @@ BarChartData ReadBars(TDataSet& data, const QString& label_field, const QString&
     data.Next();
   }
   return bars;
-}
-
-ValueScale ScaleFor(const std::vector<double>& values) {
-  double highest = 0;
-  for (double v : values) {
-    if (std::isfinite(v)) highest = std::max(highest, v);
-  }
-  // A sixth above the tallest bar leaves room for its label.
-  const double wanted = std::max(1.0, highest + std::max(1.0, highest / 6.0));
-  // A round step giving at most about six intervals.
-  const double rough = wanted / 6.0;
-  double step = 1;
-  while (step < rough) {
-    if (step * 2 >= rough) {
-      step *= 2;
-    } else if (step * 5 >= rough) {
-      step *= 5;
-    } else {
-      step *= 10;
-    }
-  }
-  return {std::ceil(wanted / step) * step, step};
 }

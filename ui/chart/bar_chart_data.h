@@ -18,11 +18,3 @@ struct BarChartData {
 // Requires: data is open; both fields exist (else the dataset's "Field not
 // found" error).
 BarChartData ReadBars(TDataSet& data, const QString& label_field, const QString& value_field);
-
-// The top of the value axis and its tick step: above the tallest bar with room
-// for its value label, on a round step (at least 1 for counts).
-struct ValueScale {
-  double top = 1;
-  double step = 1;
-};
-ValueScale ScaleFor(const std::vector<double>& values);

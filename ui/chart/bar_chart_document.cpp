@@ -1,14 +1,11 @@
 #include "ui/chart/bar_chart_document.h"
 
-#include <QChart>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QPainter>
 #include <utility>
 
-#include "ui/chart/bar_chart_builder.h"
+#include "ui/chart/bar_chart_layout.h"
 #include "ui/report/report_layout.h"
 
 BarChartDocument::BarChartDocument(QString title, BarChartData bars)
@@ -22,15 +19,5 @@ QPageLayout BarChartDocument::PageLayout() const {
 void BarChartDocument::PaintPage(int, QPainter& painter) {
   const QPageLayout page = PageLayout();
   const QRectF area(0, 0, BandAreaWidth(page), BandAreaHeight(page));
-  QGraphicsScene scene;
-  auto* chart = new QChart;  // owned by the scene
-  scene.addItem(chart);
-  DressBarChart(*chart, title_, bars_);
-  chart->setGeometry(area);
-  chart->layout()->activate();
-  scene.setSceneRect(area);
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  scene.render(&painter, area, area);
-  painter.restore();
+  PaintBarChart(painter, LayOutBarChart(area, title_, bars_));
 }

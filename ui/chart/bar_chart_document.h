@@ -1,7 +1,6 @@
 // BarChartDocument: a bar chart as a printable document: one page, Letter
-// landscape, the chart laid out at the page's printable size before it is
-// drawn (a chart never laid out draws its title and labels shortened to
-// "..."). It draws its own copy of the bars.
+// landscape, the chart laid out at the page's printable size. It draws its
+// own copy of the bars.
 #pragma once
 
 #include "ui/chart/bar_chart_data.h"

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QWheelEvent>
 
@@ -158,6 +159,20 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
     default: break;
   }
   QTableView::keyPressEvent(event);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || !index.isValid()) {
+    QTableView::mouseDoubleClickEvent(event);
+    return;
+  }
+  // The first press may have moved the dataset, which resets the model: Qt
+  // would then take the row pressed for gone and drop the double click.
+  if (index.row() != currentIndex().row()) setCurrentIndex(index);
+  event->accept();
+  // The active row, as the move left it.
+  if (currentIndex().isValid()) emit doubleClicked(currentIndex());
 }
 
 void DataGrid::wheelEvent(QWheelEvent* event) {

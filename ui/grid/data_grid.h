@@ -6,7 +6,9 @@
 // shows where the active row stands and moves the dataset too (see
 // DataGridScrollBar); it is hidden while every row fits. Whole rows are
 // selected, the selection stays visible without the focus, columns can be
-// resized, and Tab moves between the columns. Nothing is edited.
+// resized, and Tab moves between the columns. Nothing is edited. A double
+// click emits doubleClicked for the row it lands on, with that row made the
+// dataset's active row, whether or not it was current before.
 //
 //   auto* grid = Named(new DataGrid(parent), "JournalGrid");
 //   grid->SetColumns({{"JournalDate", "Journal Date", 0}, {"JournalName", "Journal Entry Name", 200}});
@@ -41,6 +43,7 @@ class DataGrid : public QTableView {
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void updateGeometries() override;

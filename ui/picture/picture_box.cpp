@@ -1,6 +1,7 @@
 #include "ui/picture/picture_box.h"
 
 #include <QPainter>
+#include <qdrawutil.h>
 
 #include "ui/picture/picture_file.h"
 
@@ -34,6 +35,11 @@ void PictureBox::SetStretch(bool on) {
   update();
 }
 
+void PictureBox::SetProportional(bool on) {
+  proportional_ = on;
+  update();
+}
+
 void PictureBox::SetTransparent(bool on) {
   transparent_ = on;
   setAutoFillBackground(!on);
@@ -56,20 +62,42 @@ void PictureBox::PictureChanged() {
   update();
 }
 
+bool PictureBox::Shaped() const { return stretch_ && proportional_ && !picture_.isNull(); }
+
+QRect PictureBox::PictureRect() const {
+  const QRect area = contentsRect();
+  if (picture_.isNull()) return area;
+  if (!stretch_) {
+    QPoint at = area.topLeft();
+    if (center_) at += QPoint((area.width() - picture_.width()) / 2, (area.height() - picture_.height()) / 2);
+    return QRect(at, picture_.size());
+  }
+  if (!proportional_) return area;
+  // The frame goes around the picture: the whole box is the room.
+  const int frame = frameWidth();
+  const QSize room = rect().size() - QSize(2 * frame, 2 * frame);
+  const QSize shape = picture_.size().scaled(room.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
+  return QRect(QPoint((width() - shape.width()) / 2, frame), shape);
+}
+
 void PictureBox::paintEvent(QPaintEvent* event) {
+  if (Shaped()) {
+    // The frame around the picture only; the rest of the box stays clear.
+    QPainter painter(this);
+    if (!transparent_) painter.fillRect(rect(), palette().window());
+    const QRect picture = PictureRect();
+    const int frame = frameWidth();
+    if (frame > 0) {
+      qDrawShadePanel(&painter, picture.adjusted(-frame, -frame, frame, frame), palette(), true, frame);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(picture, picture_);
+    return;
+  }
   QFrame::paintEvent(event);
   if (picture_.isNull()) return;
   QPainter painter(this);
-  const QRect area = contentsRect();
-  painter.setClipRect(area);
-  if (stretch_) {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(area, picture_);
-    return;
-  }
-  QPoint at = area.topLeft();
-  if (center_) {
-    at += QPoint((area.width() - picture_.width()) / 2, (area.height() - picture_.height()) / 2);
-  }
-  painter.drawImage(at, picture_);
+  painter.setClipRect(contentsRect());
+  if (stretch_) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(PictureRect(), picture_);
 }

@@ -1,8 +1,9 @@
 // PictureBox: a control that shows one picture, fed from a file or from the
 // bytes of a field. Its options: sized to its picture, centred, stretched to
-// fill it, transparent (its background is not painted) and framed (a sunken
-// border). Painting never fails: bytes that cannot be decoded show an empty
-// frame.
+// fill it (or, proportional, to the largest size of the picture's own shape
+// that fits, at the top and centred across, the frame around the picture),
+// transparent (its background is not painted) and framed (a sunken border).
+// Painting never fails: bytes that cannot be decoded show an empty frame.
 #pragma once
 
 #include <QByteArray>
@@ -28,6 +29,11 @@ class PictureBox : public QFrame {
   void SetAutoSize(bool on);
   void SetCenter(bool on);
   void SetStretch(bool on);
+  // With stretch: keeps the picture's shape.
+  void SetProportional(bool on);
+  // Where the picture is painted, in the box's coordinates (the frame's
+  // inside when there is none).
+  QRect PictureRect() const;
   void SetTransparent(bool on);
   void SetFramed(bool on);
 
@@ -38,10 +44,13 @@ class PictureBox : public QFrame {
 
  private:
   void PictureChanged();
+  // Stretched in the picture's shape: painted with its own frame.
+  bool Shaped() const;
 
   QImage picture_;
   bool auto_size_ = false;
   bool center_ = false;
   bool stretch_ = false;
+  bool proportional_ = false;
   bool transparent_ = false;
 };

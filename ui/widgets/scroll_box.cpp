@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -13,9 +14,27 @@ ScrollBox::ScrollBox(QWidget* parent) : QScrollArea(parent), content_(new QWidge
   setWidgetResizable(false);
 }
 
+void ScrollBox::SetFillRest(QWidget* control, int least_height) {
+  fill_ = control;
+  fill_least_height_ = least_height;
+  FitContent();
+}
+
+void ScrollBox::FillRest() {
+  // Sized to the area a scroll bar would leave: no bar comes for the fill alone.
+  const QSize visible = maximumViewportSize();
+  const QRect at = fill_->geometry();
+  const int margin = 6;
+  const int height = std::max(fill_least_height_, visible.height() - at.top() - margin);
+  // Too high for the box: the vertical bar comes and takes its width.
+  const int bar = at.top() + height + margin > visible.height() ? verticalScrollBar()->sizeHint().width() : 0;
+  fill_->setGeometry(at.left(), at.top(), std::max(1, visible.width() - bar - 2 * at.left()), height);
+}
+
 void ScrollBox::FitContent() {
   if (fitting_) return;
   fitting_ = true;
+  if (fill_ != nullptr) FillRest();
   int right = 0;
   int bottom = 0;
   for (QObject* object : content_->children()) {

@@ -174,7 +174,8 @@ TEST_F(EditDialogsTest, TheCloseBoxEndsADialogWithCancel) {
 }
 
 // Fault: Browse handed any stored text to the shell, so a "URL" could
-// start a program or open a local file.
+// start a program or open a local file. An address typed without "http://"
+// still opens when it begins with a host name.
 TEST_F(EditDialogsTest, BrowseOpensOnlyWebAddressesAndTheOneBeingTyped) {
   struct Case {
     QString typed;
@@ -186,6 +187,17 @@ TEST_F(EditDialogsTest, BrowseOpensOnlyWebAddressesAndTheOneBeingTyped) {
       {"https://example.com/a", "https://example.com/a", false},
       {"HTTP://X", "HTTP://X", false},
       {" www.example.org ", "http://www.example.org", false},
+      {"aquaclub.example.net/forum", "http://aquaclub.example.net/forum", false},
+      {"Aqua-Club.example.net:8080/a?b=1", "http://Aqua-Club.example.net:8080/a?b=1", false},
+      {"localhost", "", true},
+      {"localhost:8080/forum", "", true},
+      {"ftp://example.net/file", "", true},
+      {"file:/etc/passwd", "", true},
+      {"mailto:keeper@example.net", "", true},
+      {"keeper@example.net", "", true},
+      {"example..net", "", true},
+      {"example.net:99999", "", true},
+      {"example.net/a b", "", true},
       {"", "", false},
       {"   ", "", false},
       {"/bin/sh", "", true},

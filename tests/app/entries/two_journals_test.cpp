@@ -1,6 +1,7 @@
 // Two journals on one folder, each a process of its own (this test program
 // run again as a helper): the second started while the first is up, both
-// adding entries at the same time through New, both ending on SIGTERM.
+// adding entries at the same time through New, both ending on SIGTERM; and
+// SIGTERM while a journal's box is open.
 #include "app/journal_start_fixture.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include <thread>
 
 #include "app/journal_fixture.h"
+#include "ui/interaction/desktop_interaction.h"
 
 namespace app_testing {
 namespace {
@@ -31,14 +34,16 @@ constexpr int kEntriesEach = 15;
 constexpr char kFolderVariable[] = "ZELVO_TWO_JOURNALS_FOLDER";
 constexpr char kNameVariable[] = "ZELVO_TWO_JOURNALS_NAME";
 
-// Starts this program as a helper journal named name on folder.
-pid_t StartHelper(const std::string& folder, const std::string& name) {
+// Starts this program as a helper journal named name on folder, running
+// the disabled test helper of TwoJournalsHelper.
+pid_t StartHelper(const std::string& folder, const std::string& name,
+                  const std::string& helper = "DISABLED_AddsEntriesThenWaitsForSigterm") {
+  const std::string filter = "--gtest_filter=TwoJournalsHelper." + helper;
   const pid_t pid = fork();
   if (pid == 0) {
     setenv(kFolderVariable, folder.c_str(), 1);
     setenv(kNameVariable, name.c_str(), 1);
-    execl("/proc/self/exe", "app_tests", "--gtest_also_run_disabled_tests",
-          "--gtest_filter=TwoJournalsHelper.DISABLED_AddsEntriesThenWaitsForSigterm",
+    execl("/proc/self/exe", "app_tests", "--gtest_also_run_disabled_tests", filter.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -88,6 +93,74 @@ TEST_F(TwoJournals, BothAddEntriesAtOnceWithDifferentNumbersAndEndOnSigterm) {
   }
   EXPECT_EQ(keepers, 2 * kEntriesEach);
   EXPECT_EQ(static_cast<int>(numbers.size()), keepers);
+}
+
+// Fault: a SIGTERM while a box was open (the second journal's box at start,
+// or any question later) killed the journal with 143.
+TEST_F(TwoJournals, ASigtermWhileABoxIsOpenEndsTheJournalCleanlyWithZero) {
+  ASSERT_EQ(Run(), 0);  // the first run, with its samples
+  const std::string folder = folder_.path();
+  struct Case {
+    const char* name;
+    bool table_held;  // another journal holds "type1.dat": a box at start
+  };
+  for (const Case& c : {Case{"at-start", true}, Case{"at-exit-question", false}}) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TableHolder> holder;
+    if (c.table_held) {
+      holder = std::make_unique<TableHolder>(folder + "/data/type1.dat");
+      ASSERT_TRUE(holder->Ready());
+    }
+    const pid_t journal = StartHelper(folder, c.name, "DISABLED_ShowsItsBoxesUntilSigterm");
+    ASSERT_TRUE(WaitForFile(folder + "/" + c.name + "-box"));
+    kill(journal, SIGTERM);
+    EXPECT_EQ(ExitCode(journal), 0);
+    if (holder) {
+      EXPECT_EQ(holder->Release(), 0);
+    }
+  }
+  EXPECT_EQ(Counters().at("NextType1Num"), "1000");
+}
+
+// The boxes of the desktop: modal, each running its own loop; each writes
+// "<name>-box" into the folder as it opens.
+class MarkingInteraction : public DesktopInteraction {
+ public:
+  explicit MarkingInteraction(std::string marker) : marker_(std::move(marker)) {}
+  void ShowError(const QString& title, const QString& text) override {
+    Mark();
+    DesktopInteraction::ShowError(title, text);
+  }
+  bool AskYesNo(const QString& title, const QString& question) override {
+    Mark();
+    return DesktopInteraction::AskYesNo(title, question);
+  }
+
+ private:
+  void Mark() { std::ofstream(marker_ + "-box").put('b'); }
+  std::string marker_;
+};
+
+// The helper journal with real boxes: asks the exit question once its main
+// window is up, then runs the loop. Runs only when started by the test above.
+TEST(TwoJournalsHelper, DISABLED_ShowsItsBoxesUntilSigterm) {
+  const char* folder = std::getenv(kFolderVariable);
+  const char* name = std::getenv(kNameVariable);
+  if (folder == nullptr || name == nullptr) GTEST_SKIP() << "started by TwoJournals only";
+  testing_support::ScopedCurrentDirectory current(folder);
+  Application().Title = kApplicationTitle;
+  MarkingInteraction boxes(std::string(folder) + "/" + name);
+  ScopedInteraction installed(boxes);
+  ScopedMessageGuard guard;
+  ResetDataAccessComponents();
+  JournalRunOptions options;
+  options.PauseMilliseconds = 0;
+  options.RunLoop = [](TMainForm& form) {
+    form.ExitButClick();
+    return QApplication::exec();
+  };
+  EXPECT_EQ(RunJournal(options), 0);
+  EndDataAccessComponents();
 }
 
 // The helper journal: runs only when started by the test above.

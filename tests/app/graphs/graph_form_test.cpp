@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBarSet>
-#include <QChart>
 #include <QEvent>
 
 #include <string>
@@ -57,7 +55,6 @@ TEST_F(GraphFormTest, ShowingTheWindowChartsEachKindsCountPerCategory) {
     SCOPED_TRACE(c.chart);
     EXPECT_EQ(Labels(*form.Chart(c.chart)), c.labels);
     EXPECT_EQ(Values(*form.Chart(c.chart)), c.values);
-    ASSERT_NE(form.Chart(c.chart)->Series(), nullptr);
   }
   EXPECT_TRUE(Errors().empty());
 }
@@ -92,8 +89,11 @@ TEST_F(GraphFormTest, AFortyCharacterCategoryKeepsTheSmallChartInsideItsPanel) {
   EXPECT_EQ(Labels(chart), (QStringList{"Purchases", QString::fromStdString(category)}));
   EXPECT_TRUE(chart.parentWidget()->rect().contains(chart.geometry())) << chart.width();
   EXPECT_EQ(form.width(), 627);
-  EXPECT_GT(chart.chart()->plotArea().width(), 40);
-  EXPECT_GT(chart.chart()->plotArea().height(), 40);
+  const BarChartLayout layout = chart.Layout();
+  EXPECT_GT(layout.plot.width(), 40);
+  EXPECT_GT(layout.plot.height(), 40);
+  EXPECT_EQ(layout.ToolTipAt(layout.categories[1].Outline().boundingRect().center()),
+            QString::fromStdString(category));
 }
 
 TEST_F(GraphFormTest, AnEntryAddedShowsInTheWindowOpenedAgainAndTheQueriesStayOpenBetween) {

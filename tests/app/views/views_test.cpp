@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QImage>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -16,6 +18,8 @@
 #include <functional>
 
 #include "app/forms/main_form.h"
+#include "support/qt/gestures.h"
+#include "ui/picture/bmp_writer.h"
 #include "app/forms/main_menu.h"
 #include "ui/grid/data_grid.h"
 #include "ui/interaction/modal_result.h"
@@ -162,6 +166,36 @@ TEST_F(ViewsTest, APictureOfForeignBytesShowsAnEmptyFrameWithoutAnError) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// Fault: the photo's picture was cut off at the pane's foot and needed
+// scrolling, stretched out of its shape.
+TEST_F(ViewsTest, ThePhotoViewShowsTheWholePictureInItsShapeWithoutScrolling) {
+  QImage photo(240, 200, QImage::Format_RGB32);
+  photo.fill(Qt::darkCyan);
+  Module().Type3Table->Insert();
+  Module().Type3Table->FieldByName("ResourceName")->SetAsString("Teal");
+  Module().Type3Table->FieldByName("Pic")->SetAsString(EncodeBmp24(photo).toStdString());
+  Module().Type3Table->Post();
+  form_.Transactions1Click();
+  auto* picture = Detail(3)->findChild<PictureBox*>("PicImage");
+  ASSERT_NE(picture, nullptr);
+  ASSERT_FALSE(picture->Picture().isNull());
+  QSize shown;
+  for (const QSize window : {form_.size(), QSize(1000, 800)}) {
+    SCOPED_TRACE(window.width());
+    form_.resize(window);
+    QApplication::processEvents();
+    const QRect pane = Detail(3)->viewport()->rect();
+    const QRect drawn(picture->mapTo(Detail(3)->viewport(), picture->PictureRect().topLeft()),
+                      picture->PictureRect().size());
+    EXPECT_FALSE(Detail(3)->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(pane.contains(drawn)) << drawn.y() << "+" << drawn.height() << " in " << pane.height();
+    EXPECT_NEAR(drawn.width() * 200.0 / 240.0, drawn.height(), 1.0);
+    EXPECT_GT(drawn.width(), shown.width());
+    shown = drawn.size();
+  }
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ViewsTest, InformationPagesShowTheirHeadingPictureAndFixedText) {
   const char* headings[] = {"Color and Identification", "Feeding Habits", "Personality Traits",
                             "Health Tips", "Definitions"};
@@ -181,17 +215,34 @@ TEST_F(ViewsTest, InformationPagesShowTheirHeadingPictureAndFixedText) {
   }
 }
 
-TEST_F(ViewsTest, ADoubleClickOnAGridEditsItsCurrentRow) {
+// Fault: the first click of a double click on another row moved to it and
+// the double click was lost; a second double click was needed.
+TEST_F(ViewsTest, ADoubleClickOnAGridRowEditsThatRowCurrentOrNot) {
+  const char* name_fields[] = {"JournalName", "ActivityName", "ResourceName", "LinkName"};
   for (int view = 1; view <= 4; ++view) {
     SCOPED_TRACE(view);
-    AddRow(view, "row", 1000);
+    AddRow(view, "a first", 1000);
+    AddRow(view, "b second", 1001);
     form_.SetMode(QStringLiteral("Type%1").arg(view));
     form_.ListData();
-    ui_->ScriptDialog(ScriptedInteraction::Returning(mrCancel),
-                      QStringLiteral("Type%1EditForm").arg(view));
-    Q_EMIT Grid(view)->doubleClicked(Grid(view)->model()->index(0, 0));
+    DataGrid* grid = Grid(view);
+    TVarnelTable* table = RecordTables()[view - 1];
+    for (const char* row : {"b second", "b second", "a first"}) {
+      SCOPED_TRACE(row);
+      const int shown = row[0] == 'a' ? 0 : 1;
+      QString edited;
+      ui_->ScriptDialog(
+          [&](QDialog&) {
+            edited = QString::fromStdString(table->FieldByName(name_fields[view - 1])->AsString());
+            return static_cast<int>(mrCancel);
+          },
+          QStringLiteral("Type%1EditForm").arg(view));
+      const size_t dialogs = ui_->CallsOf(Kind::Modal).size();
+      testing_support::DoubleClick(grid->viewport(), grid->visualRect(grid->model()->index(shown, 0)).center());
+      EXPECT_EQ(ui_->CallsOf(Kind::Modal).size(), dialogs + 1);
+      EXPECT_EQ(edited, row);
+    }
   }
-  EXPECT_EQ(ui_->CallsOf(Kind::Modal).size(), 4u);
   EXPECT_EQ(ui_->UnusedAnswers(), 0u);
 }
 

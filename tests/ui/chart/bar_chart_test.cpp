@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QLegend>
-#include <QValueAxis>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include "support/test_interaction.h"
-#include "ui/support/gestures.h"
+#include "support/qt/gestures.h"
+#include "ui/chart/chart_cases.h"
 #include "ui/support/memory_data.h"
 #include "support/qt/pdf_tools.h"
 
@@ -23,10 +20,10 @@ using testing_support::TestInteraction;
 
 // The answer of a grouped count: one row per category.
 struct CountFixture : testing_support::MemoryData<> {
-  CountFixture() : MemoryData({{"category", ftString, 30}, {"Count Of type1num", ftInteger}}) {
+  CountFixture() : MemoryData({{"category", ftString, 40}, {"Count Of type1num", ftInteger}}) {
     chart.SetTitle("Journal Entries");
     chart.SetFields("category", "Count Of type1num");
-    chart.resize(185, 161);
+    chart.resize(chart_cases::kSmallChart);
   }
   void Add(const std::string& category, int count) {
     data->AddRow({category.empty() ? Variant::Null() : Variant(category), Variant(count)});
@@ -41,27 +38,23 @@ struct CountFixture : testing_support::MemoryData<> {
   BarChart chart;
 };
 
-std::vector<double> ValuesOf(const BarChart& chart) {
-  std::vector<double> values;
-  const QBarSet* set = chart.Series()->barSets().value(0);
-  for (int i = 0; set != nullptr && i < set->count(); ++i) values.push_back(set->at(i));
-  return values;
-}
-
-TEST(BarChart, ShowsOneRedBarPerRowWithItsLabelAndADarkValueLabelBelowTheAxisTop) {
+TEST(BarChart, ShowsOneBarPerRowInOrderWithItsValueWrittenAboveIt) {
   CountFixture fx;
   fx.Show({{"Feeding", 3}, {"Water Change", 7}, {"Other", 1}});
-  EXPECT_EQ(fx.chart.CategoryAxis()->categories(),
-            QStringList({"Feeding", "Water Change", "Other"}));
-  EXPECT_EQ(ValuesOf(fx.chart), std::vector<double>({3, 7, 1}));
-  QBarSet* set = fx.chart.Series()->barSets().at(0);
-  EXPECT_EQ(set->color(), QColor(Qt::red));
-  EXPECT_LT(set->labelColor().lightness(), 80);
-  EXPECT_TRUE(fx.chart.Series()->isLabelsVisible());
-  EXPECT_EQ(fx.chart.Series()->labelsPosition(), QAbstractBarSeries::LabelsOutsideEnd);
-  EXPECT_GT(fx.chart.ValueAxis()->max(), 7);  // room for the tallest bar's label
-  EXPECT_FALSE(fx.chart.chart()->legend()->isVisible());
-  EXPECT_EQ(fx.chart.chart()->title(), "Journal Entries");
+  EXPECT_EQ(fx.chart.Bars().labels, QStringList({"Feeding", "Water Change", "Other"}));
+  EXPECT_EQ(fx.chart.Bars().values, std::vector<double>({3, 7, 1}));
+  const BarChartLayout layout = fx.chart.Layout();
+  ASSERT_EQ(layout.bars.size(), 3u);
+  EXPECT_EQ(layout.title.text, "Journal Entries");
+  EXPECT_GT(layout.top, 7);  // room for the tallest bar's value
+  EXPECT_NEAR(layout.bars[1].height() / layout.bars[0].height(), 7.0 / 3.0, 0.01);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_LT(layout.bars[i].left(), layout.bars[i + 1 < 3 ? i + 1 : i].right());
+    EXPECT_EQ(layout.values[i].text, QString::number(fx.chart.Bars().values[i]));
+    EXPECT_LE(layout.values[i].Outline().boundingRect().bottom(), layout.bars[i].top());
+    EXPECT_EQ(layout.categories[i].whole, fx.chart.Bars().labels[i]);
+    EXPECT_FALSE(layout.categories[i].Shortened()) << layout.categories[i].text.toStdString();
+  }
 }
 
 TEST(BarChart, FollowsItsDatasetThroughCloseAndReopen) {
@@ -69,35 +62,38 @@ TEST(BarChart, FollowsItsDatasetThroughCloseAndReopen) {
   fx.chart.SetDataSource(fx.source);
   EXPECT_TRUE(fx.chart.Bars().labels.isEmpty());  // closed: no bars
   fx.data->Open();
-  EXPECT_TRUE(ValuesOf(fx.chart).empty());  // empty answer: no bars
+  EXPECT_TRUE(fx.chart.Bars().values.empty());  // empty answer: no bars
   fx.data->Close();
   fx.Add("Feeding", 1);
   fx.data->Open();
-  EXPECT_EQ(ValuesOf(fx.chart), std::vector<double>({1}));  // used once: a bar of 1
-  EXPECT_EQ(fx.chart.CategoryAxis()->categories(), QStringList({"Feeding"}));
+  EXPECT_EQ(fx.chart.Bars().values, std::vector<double>({1}));  // used once: a bar of 1
+  EXPECT_EQ(fx.chart.Bars().labels, QStringList({"Feeding"}));
   fx.data->Close();
-  EXPECT_TRUE(ValuesOf(fx.chart).empty());
+  EXPECT_TRUE(fx.chart.Bars().values.empty());
+  EXPECT_TRUE(fx.chart.Layout().bars.empty());
 }
 
 TEST(BarChart, KeepsEveryBarWhenLabelsAreEmptyOrRepeated) {
   CountFixture fx;
   fx.Show({{"", 2}, {"Feeding", 4}, {"Feeding", 5}});
-  EXPECT_EQ(ValuesOf(fx.chart), std::vector<double>({2, 4, 5}));
-  const QStringList categories = fx.chart.CategoryAxis()->categories();
-  ASSERT_EQ(categories.size(), 3);
-  EXPECT_EQ(categories[0], "");
-  EXPECT_EQ(categories[1].trimmed(), "Feeding");
-  EXPECT_EQ(categories[2].trimmed(), "Feeding");
+  EXPECT_EQ(fx.chart.Bars().values, std::vector<double>({2, 4, 5}));
+  EXPECT_EQ(fx.chart.Bars().labels, QStringList({"", "Feeding", "Feeding"}));
+  EXPECT_EQ(fx.chart.Layout().bars.size(), 3u);
 }
 
-TEST(BarChart, KeepsItsSizeWithALongCategoryLabel) {
+TEST(BarChart, HoveringAShortenedNameShowsItWhole) {
   CountFixture fx;
-  fx.Show({{std::string(40, 'L'), 2}});
+  const std::string name = "Water Quality Tests and Their Treatments";
+  fx.Show({{name, 2}, {"Purchases", 1}});
   fx.chart.show();
-  QApplication::processEvents();
-  EXPECT_EQ(fx.chart.size(), QSize(185, 161));
-  EXPECT_LE(fx.chart.chart()->size().width(), 185);
-  EXPECT_GT(fx.chart.chart()->plotArea().width(), 0);
+  const BarChartLayout layout = fx.chart.Layout();
+  ASSERT_TRUE(layout.categories[0].Shortened());
+  ASSERT_TRUE(layout.categories[0].Written());
+  const QPoint at = layout.categories[0].Outline().boundingRect().center().toPoint();
+  QHelpEvent hover(QEvent::ToolTip, at, fx.chart.mapToGlobal(at));
+  QApplication::sendEvent(&fx.chart, &hover);
+  EXPECT_EQ(QToolTip::text(), QString::fromStdString(name));
+  QToolTip::hideText();
 }
 
 TEST(BarChart, EmitsClickedOnALeftClick) {
@@ -105,7 +101,7 @@ TEST(BarChart, EmitsClickedOnALeftClick) {
   int clicks = 0;
   QObject::connect(&fx.chart, &BarChart::Clicked, [&clicks] { ++clicks; });
   fx.chart.show();
-  testing_support::Click(fx.chart.viewport(), QPointF(90, 80));
+  testing_support::Click(&fx.chart, QPointF(90, 80));
   EXPECT_EQ(clicks, 1);
 }
 
@@ -122,7 +118,73 @@ TEST(BarChart, PrintsOnePageWithItsTitleAndWholeLabels) {
   for (const char* expected : {"Journal Entries", "Feeding", "Water Change", "12"}) {
     EXPECT_TRUE(text.contains(expected)) << expected << " in\n" << text.toStdString();
   }
-  EXPECT_FALSE(text.contains("...")) << text.toStdString();
+  EXPECT_FALSE(text.contains("...") || text.contains(QStringLiteral("\u2026"))) << text.toStdString();
+}
+
+// Fault: in the small charts labels were cut to "Pur…" or "...", the axis's
+// end labels were written over each other and eight values of "250" ran
+// together.
+TEST(BarChartLayout, WritesNoTextOverAnotherAndEveryTextInsideTheChart) {
+  for (const chart_cases::Case& c : chart_cases::Cases()) {
+    SCOPED_TRACE(c.name);
+    const BarChartLayout layout = LayOutBarChart(QRectF(QPointF(0, 0), c.size), "Journal Entries", c.bars);
+    EXPECT_EQ(testing_support::Overlaps(layout), QStringList());
+    for (const ChartText* text : layout.WrittenTexts()) {
+      EXPECT_TRUE(layout.area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(text->Outline().boundingRect()))
+          << text->text.toStdString();
+    }
+    QStringList ticks;
+    for (const ChartText& label : layout.tick_labels) ticks << label.text;
+    EXPECT_EQ(ticks.removeDuplicates(), 0) << ticks.join(' ').toStdString();
+    for (size_t i = 0; i < layout.bars.size(); ++i) {
+      if (layout.values[i].Written()) {
+        EXPECT_LE(layout.values[i].Outline().boundingRect().bottom(), layout.bars[i].top() + 0.01);
+        EXPECT_GE(layout.values[i].Outline().boundingRect().top(), layout.plot.top() - 0.01);
+      }
+    }
+  }
+}
+
+TEST(BarChartLayout, SizesValuesToTheBarsAndSlantsOrShortensNamesOnlyWhereNeeded) {
+  struct Expect {
+    const char* name;
+    bool values_written;  // every value written above its bar
+    int smallest_value_pixels;
+    bool slanted;
+    int shortened;  // category labels not written whole
+  };
+  const Expect expectations[] = {
+      {"small: journal samples", true, 9, false, 0},
+      {"small: link samples", true, 9, false, 1},
+      {"small: eight categories of 250", true, 7, true, -1},
+      {"enlarged: eight categories of 250", true, 11, false, 0},
+      {"enlarged: eight forty-character categories", true, 11, true, 8},
+      {"small: twenty categories", false, 0, false, 20},
+  };
+  const auto cases = chart_cases::Cases();
+  for (const Expect& e : expectations) {
+    SCOPED_TRACE(e.name);
+    const auto found = std::find_if(cases.begin(), cases.end(), [&](const chart_cases::Case& c) { return c.name == e.name; });
+    ASSERT_NE(found, cases.end());
+    const BarChartLayout layout = LayOutBarChart(QRectF(QPointF(0, 0), found->size), "Journal Entries", found->bars);
+    int shortened = 0;
+    for (size_t i = 0; i < layout.bars.size(); ++i) {
+      EXPECT_EQ(layout.values[i].Written(), e.values_written);
+      if (e.values_written) {
+        EXPECT_GE(layout.values[i].font.pixelSize(), e.smallest_value_pixels);
+      }
+      if (layout.categories[i].Shortened()) ++shortened;
+      // What is not written whole shows on hover over the bar.
+      if (!layout.values[i].Written() || layout.categories[i].Shortened()) {
+        EXPECT_EQ(layout.ToolTipAt(layout.bars[i].center()),
+                  found->bars.labels[static_cast<int>(i)] + ": " + ValueText(found->bars.values[i]));
+      }
+    }
+    EXPECT_EQ(layout.slanted, e.slanted);
+    if (e.shortened >= 0) {
+      EXPECT_EQ(shortened, e.shortened);
+    }
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "ui/support/gestures.h"
+#include "support/qt/gestures.h"
 #include "ui/support/guarded_screen.h"
 #include "ui/support/memory_data.h"
 #include "ui/support/pictures.h"

@@ -112,3 +112,18 @@ TEST(DataGrid, IsReadOnlyWithWholeRowsResizableColumnsAndTabsBetweenColumns) {
   EXPECT_EQ(fx.grid->currentIndex().column(), 1);
   EXPECT_EQ(fx.data->FieldByName("Name")->AsString(), "Entry2");
 }
+
+// Fault: the press of a double click on another row moved the dataset,
+// which resets the model, and Qt then dropped the double click.
+TEST(DataGrid, ADoubleClickReportsTheRowItLandsOnCurrentOrNot) {
+  GridFixture fx(12);
+  std::vector<int> reported;
+  QObject::connect(fx.grid, &QAbstractItemView::doubleClicked,
+                   [&](const QModelIndex& index) { reported.push_back(fx.ActiveNum() * 100 + index.row()); });
+  const auto at = [&](int row) { return fx.grid->visualRect(fx.grid->model()->index(row, 1)).center(); };
+  testing_support::DoubleClick(fx.grid->viewport(), at(3));
+  testing_support::DoubleClick(fx.grid->viewport(), at(3));
+  testing_support::DoubleClick(fx.grid->viewport(), at(1));
+  EXPECT_EQ(reported, (std::vector<int>{403, 403, 201}));
+  EXPECT_EQ(fx.Selected(), "Entry2");
+}

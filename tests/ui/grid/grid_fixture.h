@@ -19,7 +19,7 @@
 #include "classlib/dataset/native_codec.h"
 #include "support/array_dataset.h"
 #include "ui/grid/data_grid.h"
-#include "ui/support/gestures.h"
+#include "support/qt/gestures.h"
 #include "ui/support/guarded_screen.h"
 #include "ui/support/memory_data.h"
 

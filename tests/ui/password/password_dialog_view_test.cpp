@@ -19,7 +19,7 @@
 #include "ui/interaction/modal_result.h"
 #include "ui/password/password_dialog_runner.h"
 #include "ui/password/password_dialog_view.h"
-#include "ui/support/gestures.h"
+#include "support/qt/gestures.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The user's gestures, sent straight to a widget: keys, typing, the loss of
-// the focus, mouse clicks and the wheel. Header-only.
+// the focus, mouse clicks and double clicks, and the wheel. Header-only.
 #pragma once
 
 #include <QApplication>
@@ -49,6 +49,14 @@ inline void SendMouse(QWidget* target, QEvent::Type type, QPointF at) {
 // A left click at at: press and release.
 inline void Click(QWidget* target, QPointF at) {
   SendMouse(target, QEvent::MouseButtonPress, at);
+  SendMouse(target, QEvent::MouseButtonRelease, at);
+}
+
+// A double click at at as the window system delivers it: press, release,
+// then a double-click event in place of the second press, and its release.
+inline void DoubleClick(QWidget* target, QPointF at) {
+  Click(target, at);
+  SendMouse(target, QEvent::MouseButtonDblClick, at);
   SendMouse(target, QEvent::MouseButtonRelease, at);
 }
 
