@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/data/datamodule.h"
+#include "app/schema/table_schema.h"
 #include "app/views/category_list.h"
 #include "classlib/application.h"
 #include "classlib/dataset/field.h"
@@ -26,15 +27,6 @@ namespace {
 struct ComponentDeleter {
   void operator()(TComponent* component) const { delete component; }
 };
-
-std::unique_ptr<TVarnelTable> ExclusiveTable(const std::string& data, const std::string& name) {
-  auto table = std::make_unique<TVarnelTable>(nullptr);
-  table->SetDatabaseName(data);
-  table->SetTableName(name);
-  table->SetExclusive(true);
-  table->Open();
-  return table;
-}
 
 // Notes of about 120 characters in words, different from row to row.
 std::string Notes(int row) {
@@ -67,15 +59,30 @@ std::string PictureBytes(unsigned seed) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-void FillJournal(const std::string& folder, int entries) {
+std::unique_ptr<TVarnelTable> ExclusiveTable(const std::string& data, const std::string& name) {
+  auto table = std::make_unique<TVarnelTable>(nullptr);
+  table->SetDatabaseName(data);
+  table->SetTableName(name);
+  table->SetExclusive(true);
+  table->Open();
+  return table;
+}
+
+void MakeJournalTables(const std::string& folder) {
   const auto saved = std::filesystem::current_path();
   std::filesystem::current_path(folder);
-  {
+  try {
     // The journal's own schema routine makes the tables.
     std::unique_ptr<TDatamodule1, ComponentDeleter> module(new TDatamodule1(&Application()));
+  } catch (...) {
+    std::filesystem::current_path(saved);
+    throw;
   }
   std::filesystem::current_path(saved);
+}
 
+void FillJournal(const std::string& folder, int entries) {
+  MakeJournalTables(folder);
   const std::string data = folder + "/data";
   const QStringList categories = CategoryList();
   const TDateTime day = EncodeDate(2020, 1, 1);
@@ -96,7 +103,7 @@ void FillJournal(const std::string& folder, int entries) {
     auto table = ExclusiveTable(data, kind.table);
     for (int i = 0; i < entries; ++i) {
       table->Insert();
-      table->FieldByName(kind.number)->SetAsInteger(1000 + i);
+      table->FieldByName(kind.number)->SetAsInteger(kFirstKeeperNumber + i);
       table->FieldByName(kind.name)->SetAsString("Entry " + std::to_string(i));
       const TDateTime date = day + i % 3650;
       if (kind.date != nullptr) table->FieldByName(kind.date)->SetAsDateTime(date);
@@ -119,9 +126,7 @@ void FillJournal(const std::string& folder, int entries) {
   }
   auto defaults = ExclusiveTable(data, "defaults.dat");
   defaults->Edit();
-  for (const char* counter : {"NextType1Num", "NextType2Num", "NextType3Num", "NextType4Num"}) {
-    defaults->FieldByName(counter)->SetAsInteger(1000 + entries);
-  }
+  for (const char* counter : kCounterFields) defaults->FieldByName(counter)->SetAsInteger(kFirstKeeperNumber + entries);
   defaults->Post();
   defaults->Close();
 }

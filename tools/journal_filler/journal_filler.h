@@ -4,9 +4,20 @@
 // run.
 #pragma once
 
+#include <memory>
 #include <string>
 
+class TVarnelTable;
+
 namespace filler {
+
+// Makes folder/data with the journal's five tables, as the journal's own
+// schema routine makes them on a first start (no entries in them).
+// Requires: the data-access components are started; folder exists.
+void MakeJournalTables(const std::string& folder);
+
+// The table name in the folder data, opened exclusively.
+std::unique_ptr<TVarnelTable> ExclusiveTable(const std::string& data, const std::string& name);
 
 // Bytes of the picture on each photograph and link (a 24-bit bitmap).
 inline constexpr int kPictureBytes = 50 * 1024;

@@ -3,7 +3,6 @@
 
 #include "tools/screenshots/filled_journal.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <memory>
@@ -11,27 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/data/datamodule.h"
 #include "app/schema/table_schema.h"
 #include "app/views/category_list.h"
-#include "classlib/application.h"
 #include "classlib/dataset/field.h"
 #include "platform/date_time.h"
+#include "tools/journal_filler/journal_filler.h"
 
 namespace {
-
-struct ComponentDeleter {
-  void operator()(TComponent* component) const { delete component; }
-};
-
-std::unique_ptr<TVarnelTable> ExclusiveTable(const std::string& data, const char* name) {
-  auto table = std::make_unique<TVarnelTable>(nullptr);
-  table->SetDatabaseName(data);
-  table->SetTableName(name);
-  table->SetExclusive(true);
-  table->Open();
-  return table;
-}
 
 std::string ReadPicture(const QString& path) {
   QFile file(path);
@@ -81,16 +66,7 @@ class EntryTexts {
 }  // namespace
 
 void FillJournal(const QString& folder, const QString& pics, int entries, EntryValues values) {
-  const QString saved = QDir::currentPath();
-  QDir::setCurrent(folder);
-  try {
-    // The journal's own schema routine makes the tables.
-    std::unique_ptr<TDatamodule1, ComponentDeleter> module(new TDatamodule1(&Application()));
-  } catch (...) {
-    QDir::setCurrent(saved);
-    throw;
-  }
-  QDir::setCurrent(saved);
+  filler::MakeJournalTables(folder.toStdString());
 
   std::vector<std::string> photos;
   for (const char* name : {"lav1.bmp", "pas1.bmp", "pag1.bmp", "pink1.bmp", "red1.bmp", "teal3.bmp"}) {
@@ -105,10 +81,10 @@ void FillJournal(const QString& folder, const QString& pics, int entries, EntryV
   const TDateTime first_day = EncodeDate(2020, 1, 1);
   const auto day = [&](int n) { return first_day + n % 3650; };
 
-  auto journal = ExclusiveTable(data, "type1.dat");
-  auto activities = ExclusiveTable(data, "type2.dat");
-  auto photographs = ExclusiveTable(data, "type3.dat");
-  auto links = ExclusiveTable(data, "type4.dat");
+  auto journal = filler::ExclusiveTable(data, "type1.dat");
+  auto activities = filler::ExclusiveTable(data, "type2.dat");
+  auto photographs = filler::ExclusiveTable(data, "type3.dat");
+  auto links = filler::ExclusiveTable(data, "type4.dat");
   for (int n = 0; n < entries; ++n) {
     journal->Insert();
     journal->FieldByName("Type1Num")->SetAsInteger(kFirstKeeperNumber + n);
@@ -147,7 +123,7 @@ void FillJournal(const QString& folder, const QString& pics, int entries, EntryV
   }
   for (auto* table : {journal.get(), activities.get(), photographs.get(), links.get()}) table->Close();
 
-  auto defaults = ExclusiveTable(data, "defaults.dat");
+  auto defaults = filler::ExclusiveTable(data, "defaults.dat");
   defaults->Edit();
   for (const char* counter : kCounterFields) defaults->FieldByName(counter)->SetAsInteger(kFirstKeeperNumber + entries);
   defaults->Post();
