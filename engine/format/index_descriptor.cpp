@@ -66,8 +66,10 @@ void EncodeIndexFileHeader(const IndexFileHeader& h, uint8_t* image) {
   image[kVersionAt] = h.version;
   le::PutU32(image + kEndOffsetAt, h.endOffset);
   image[kIndexCountAt] = h.indexCount;
+  // An unused slot's bytes are the zeros already there.
+  static const IndexDescriptor blank{};
   for (int s = 0; s < kIndexSlotCount; ++s)
-    EncodeIndexDescriptor(h.slots[s], image + kSlotsAt + kIndexDescriptorSize * s);
+    if (!(h.slots[s] == blank)) EncodeIndexDescriptor(h.slots[s], image + kSlotsAt + kIndexDescriptorSize * s);
   le::PutU32(image + kRecordCountAt, h.recordCount);
 }
 
@@ -92,9 +94,6 @@ void SetUpDeletedSlot(IndexDescriptor& slot) {
   slot.freePageHead = 0;
 }
 
-bool IsPageOffsetOrZero(uint32_t offset, uint32_t endOffset) {
-  return offset == 0 || (offset % 4096 == 0 && offset >= 4096 && offset < endOffset);
-}
 
 [[nodiscard]] EngineErrorCode ValidateIndexFileHeader(const uint8_t* image, const IndexFileHeader& h) {
   if (h.version != kIndexFileVersion) return ec::WrongVersion;

@@ -70,4 +70,6 @@ void SetUpDeletedSlot(IndexDescriptor& slot);
 [[nodiscard]] EngineErrorCode ValidateIndexFileHeader(const uint8_t* image, const IndexFileHeader& header);
 
 // True for 0 or a page boundary at or above 4096 and below endOffset.
-bool IsPageOffsetOrZero(uint32_t offset, uint32_t endOffset);
+inline bool IsPageOffsetOrZero(uint32_t offset, uint32_t endOffset) {
+  return offset == 0 || (offset % 4096 == 0 && offset >= 4096 && offset < endOffset);
+}

@@ -181,7 +181,22 @@ void TPage::RefreshPrefix(int i) {
 
 void TPage::InsertKeyAfterCursor(const uint8_t* key) {
   WillChange();
-  int at = std::clamp(cursor_, 0, count_) + 1;  // new entry's position
+  InsertKeyAt(std::clamp(cursor_, 0, count_) + 1, key);
+}
+
+void TPage::InsertEntryAfterCursor(const uint8_t* key, uint32_t value, uint32_t count) {
+  const int at = std::clamp(cursor_, 0, count_) + 1;
+  if (watcher_) watcher_->BeforeInsert(*this, at);
+  InsertKeyAt(at, key);
+  uint8_t* entry = Entry(at) + format_.keyLength;
+  le::PutU32(entry, value);
+  if (!IsLeaf()) {
+    le::PutU32(entry + 4, count);
+    countSum_ += count;
+  }
+}
+
+void TPage::InsertKeyAt(int at, const uint8_t* key) {
   const int size = EntrySize();
   bool compressed = Compressed();
   if (compressed && at <= count_) bytesUsed_ -= EncodedSize(at);  // its successor changes
@@ -202,8 +217,8 @@ void TPage::InsertKeyAfterCursor(const uint8_t* key) {
 
 void TPage::RemoveCurrentEntry() {
   if (cursor_ < 1 || cursor_ > count_) return;
-  WillChange();
   int at = cursor_;
+  if (watcher_) watcher_->BeforeRemove(*this, at);
   bool compressed = Compressed();
   if (compressed) {
     bytesUsed_ -= EncodedSize(at);
@@ -456,8 +471,9 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool che
     if (bytesUsed_ != stored) return false;
   }
   // Bytes behind the counted entries are zero: anything else there is an
-  // entry the count lost.
-  const bool tailZero = AllZero(in, static_cast<size_t>(end - in));
+  // entry the count lost. Looked at only where a check uses it: an image
+  // known to be written from a page has a zero tail.
+  const bool tailZero = (checkOrder || checkEncoding) && AllZero(in, static_cast<size_t>(end - in));
   if (checkOrder && !tailZero) return false;
   count_ = count;
   prev_ = prev;

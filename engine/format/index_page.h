@@ -47,6 +47,14 @@ class PageWatcher {
   // Told before a change of one subtree count only (the page stays watched:
   // a later change of any other kind still calls BeforePageChange).
   virtual void BeforeCountChange(TPage& page, int entry, uint32_t count) = 0;
+  // Told before an entry is inserted at position entry by
+  // InsertEntryAfterCursor (the page stays watched; removing that entry
+  // undoes it).
+  virtual void BeforeInsert(TPage& page, int entry) = 0;
+  // Told before the entry at position entry is removed by
+  // RemoveCurrentEntry (the page stays watched; putting that entry back
+  // undoes it).
+  virtual void BeforeRemove(TPage& page, int entry) = 0;
 
  protected:
   ~PageWatcher() = default;
@@ -127,7 +135,11 @@ class TPage {
 
   // Inserts key as entry cursor + 1 and moves the cursor onto it.
   void InsertKeyAfterCursor(const uint8_t* key);
-  // Removes the entry at the cursor; the cursor is clamped to the count.
+  // The same with the entry's value and (internal pages) subtree count; a
+  // watcher is told only where the entry goes.
+  void InsertEntryAfterCursor(const uint8_t* key, uint32_t value, uint32_t count);
+  // Removes the entry at the cursor; the cursor is clamped to the count. A
+  // watcher is told only which entry goes.
   void RemoveCurrentEntry();
 
   // Moves entries between pages (links are the caller's): appends count
@@ -154,9 +166,10 @@ class TPage {
   // the page, keys out of order, a leaf entry for record 0, a non-zero byte
   // behind the counted entries, or a link or child that is not a page
   // boundary below endOffset. After false the page is to be discarded.
-  // checkOrder false skips the checks of the entries' contents (for an image
-  // known to be written from a page); checkEncoding false
-  // skips finding out whether the page encodes back to the image.
+  // checkOrder false skips the checks of the entries' contents and of the
+  // bytes behind them (for an image known to be written from a page);
+  // checkEncoding false skips finding out whether the page encodes back to
+  // the image. With both false the unused bytes are not looked at.
   bool LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder = true,
                          bool checkEncoding = true);
   // After a successful load with checkEncoding: SaveToDiskImage would give
@@ -207,6 +220,7 @@ class TPage {
     watcher_ = nullptr;
     watcher->BeforePageChange(*this);
   }
+  void InsertKeyAt(int at, const uint8_t* key);  // no watcher told
   void SetPrefixAt(int i, uint16_t prefix);
   int EncodedSize(int i) const;  // of entry i in a compressed leaf
   void RefreshPrefix(int i);     // recomputes entry i's prefix, keeping bytes used

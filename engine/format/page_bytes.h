@@ -89,6 +89,16 @@ class PageBytes {
     std::memmove(data() + at, data() + at + n, size_ - at - n);
     size_ -= n;
   }
+  // Room for at least n bytes (and an eighth more) without a reallocation.
+  void Reserve(size_t n) {
+    if (n <= capacity_) return;
+    if (size_ == 0) bytes_.reset();  // nothing to keep: never hold both
+    const size_t capacity = n + n / 8;
+    std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+    if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+    bytes_ = std::move(grown);
+    capacity_ = capacity;
+  }
 
  private:
   void Assign(const uint8_t* source, size_t n) {
@@ -106,15 +116,6 @@ class PageBytes {
     const size_t old = size_;
     ResizeUnset(old + n);
     if (old > at) std::memmove(data() + at + n, data() + at, old - at);
-  }
-  void Reserve(size_t n) {
-    if (n <= capacity_) return;
-    if (size_ == 0) bytes_.reset();  // nothing to keep: never hold both
-    const size_t capacity = n + n / 8;
-    std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
-    if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
-    bytes_ = std::move(grown);
-    capacity_ = capacity;
   }
 
   std::unique_ptr<uint8_t[]> bytes_;

@@ -135,8 +135,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   // appended in the scope).
   bool KnownPageImage(uint32_t offset, uint8_t* image, bool& appended);
   // The disk image FlushPages is about to write at offset, when it is the
-  // plain one (not enciphered); false otherwise.
-  bool PendingPlainImage(uint32_t offset, uint8_t* image) const;
+  // plain one (not enciphered), or nullptr; FlushPages writes that image
+  // (see PageCache::PendingImage).
+  const uint8_t* PendingPlainImage(uint32_t offset);
   // Notes that WriteHeader has just put the header image on disk.
   void NoteHeaderWritten();
   void ForgetHeaderImage() { writtenHeaderKnown_ = false; }
@@ -294,6 +295,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   // One tree of FileSound; keys receives its key total.
   bool TreeSound(int slot, uint32_t& keys);
   void LoadSelectedDescriptor();
+  // The page cache's budget: 31 pages for each index of the file (the
+  // primary, the secondaries, "Sys Deleted"), shared by them all.
+  void SizePageCache();
   IndexTree Tree();
   void Decipher(uint8_t* buffer, size_t length) const;
   void ResetRangeKeys();

@@ -98,6 +98,7 @@ void TIndexFile::AddIndex(const std::string& name, uint16_t keyLength, uint8_t f
   d.unique = unique ? 1 : 0;
   d.leafCompression = ChooseLeafCompression(fieldCount, fieldNumbers, unique);
   header_.indexCount = slot;
+  SizePageCache();
   ResetRange();
   SelectIndex(slot);
   LoadSelectedDescriptor();

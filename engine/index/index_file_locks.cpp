@@ -111,8 +111,8 @@ bool TIndexFile::KnownPageImage(uint32_t offset, uint8_t* image, bool& appended)
   return true;
 }
 
-bool TIndexFile::PendingPlainImage(uint32_t offset, uint8_t* image) const {
-  return !owner_->IsEncrypted() && cache_.PendingImage(offset, image);
+const uint8_t* TIndexFile::PendingPlainImage(uint32_t offset) {
+  return owner_->IsEncrypted() ? nullptr : cache_.PendingImage(offset);
 }
 
 void TIndexFile::NoteHeaderWritten() {

@@ -1,4 +1,5 @@
 // TIndexFile: construction, open, close, creation, header, selection.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -97,6 +98,7 @@ void TIndexFile::CreateFile() {
   headerValid_ = true;
   SetUpDeletedSlot(header_.slots[kDeletedSlot]);
   cache_.ClearPageCache();
+  SizePageCache();
   headerCurrent_ = true;
   ResetRangeKeys();
   selected_ = 0;
@@ -118,6 +120,12 @@ void TIndexFile::ReadHeader() {
     RaiseEngineError(code, fileName_);
   header_ = header;
   headerValid_ = code == ec::None;
+  SizePageCache();
+}
+
+void TIndexFile::SizePageCache() {
+  const int indexes = std::min<int>(header_.indexCount, kMaxSecondaryIndexes) + 2;
+  cache_.SetBound(PageCache::kDefaultBound * indexes);
 }
 
 void TIndexFile::WriteHeader() {

@@ -150,8 +150,7 @@ void IndexTree::InsertKey(const uint8_t* key, uint32_t recordNumber) {
   StepsCounting(raw, path, 1);
   TPage* leaf = path.back().page;
   leaf->SetCursor(path.back().idx);
-  leaf->InsertKeyAfterCursor(key);
-  leaf->SetValueAt(leaf->Cursor(), recordNumber);
+  leaf->InsertEntryAfterCursor(key, recordNumber, 0);
   path.back().idx = leaf->Cursor();
   if (leaf->Cursor() == 1) FixParentKeys(path, static_cast<int>(path.size()) - 1);
   SplitUpwards(path);
@@ -204,9 +203,7 @@ void IndexTree::SplitUpwards(Steps& path) {
     Step& parent = path[static_cast<size_t>(d - 1)];
     parent.page->SetKeyCountAt(parent.idx, page->TotalKeyCount());
     parent.page->SetCursor(parent.idx);
-    parent.page->InsertKeyAfterCursor(right->KeyAt(1));
-    parent.page->SetValueAt(parent.idx + 1, right->Offset());
-    parent.page->SetKeyCountAt(parent.idx + 1, right->TotalKeyCount());
+    parent.page->InsertEntryAfterCursor(right->KeyAt(1), right->Offset(), right->TotalKeyCount());
   }
 }
 

@@ -1,27 +1,99 @@
 #include "engine/index/page_cache.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
-#include <functional>
 
 PageCache::~PageCache() = default;
 
-TPage* PageCache::Find(int slot, uint32_t offset) const {
-  for (const auto& p : lists_[slot])
-    if (p->Offset() == offset) return p.get();
-  return nullptr;
+PageCache::Node* PageCache::NewNode(int slot, std::unique_ptr<TPage> page) {
+  Node* node;
+  if (freeNodes_.empty()) {
+    nodes_.push_back(std::make_unique<Node>());
+    freeNodes_.reserve(nodes_.size());  // a node given back never needs room
+    node = nodes_.back().get();
+  } else {
+    node = freeNodes_.back();
+    freeNodes_.pop_back();
+  }
+  node->page = std::move(page);
+  node->slot = slot;
+  node->heldBy = 0;
+  node->used = 0;
+  node->newer = node->older = nullptr;
+  try {
+    map_.Insert(Map::KeyOf(slot, node->page->Offset()), node);
+  } catch (...) {
+    node->page.reset();
+    freeNodes_.push_back(node);
+    throw;
+  }
+  return node;
+}
+
+void PageCache::LinkFront(Node* node) {
+  node->newer = nullptr;
+  node->older = lru_.front;
+  if (lru_.front) lru_.front->newer = node;
+  else lru_.back = node;
+  lru_.front = node;
+  ++lru_.size;
+  ++counts_[static_cast<size_t>(node->slot)];
+}
+
+void PageCache::LinkBack(Node* node) {
+  dirtyUpTo_ = nullptr;  // an unknown page at the back
+  node->older = nullptr;
+  node->newer = lru_.back;
+  if (lru_.back) lru_.back->older = node;
+  else lru_.front = node;
+  lru_.back = node;
+  ++lru_.size;
+  ++counts_[static_cast<size_t>(node->slot)];
+}
+
+void PageCache::Unlink(Node* node) {
+  if (node == dirtyUpTo_) dirtyUpTo_ = node->older;
+  if (node->newer) node->newer->older = node->older;
+  else lru_.front = node->older;
+  if (node->older) node->older->newer = node->newer;
+  else lru_.back = node->newer;
+  node->newer = node->older = nullptr;
+  --lru_.size;
+  --counts_[static_cast<size_t>(node->slot)];
+}
+
+void PageCache::MoveToFront(Node* node) {
+  if (lru_.front == node) return;
+  // Not the front: it has a newer node; counts stay as they are.
+  if (node == dirtyUpTo_) dirtyUpTo_ = node->older;
+  node->newer->older = node->older;
+  if (node->older) node->older->newer = node->newer;
+  else lru_.back = node->newer;
+  node->newer = nullptr;
+  node->older = lru_.front;
+  lru_.front->newer = node;
+  lru_.front = node;
+}
+
+void PageCache::Drop(Node* node) {
+  Unlink(node);
+  map_.Erase(Map::KeyOf(node->slot, node->page->Offset()));
+  Recycle(node->page);
+  node->page.reset();
+  freeNodes_.push_back(node);
 }
 
 TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, uint32_t endOffset,
                           uint32_t expectedKeys) {
+  ForgetPending();  // the page may change now
   if (!IsPageOffsetOrZero(offset, endOffset) || offset == 0)
     store_.RaiseIndexError(ec::IndexPagesCorrupt);
-  List& list = lists_[slot];
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i]->Offset() != offset) continue;
-    if (i != 0) std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i), list.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    if (InScope()) Watch(slot, *list.front());
-    return list.front().get();
+  if (Node* node = map_.Find(Map::KeyOf(slot, offset))) {
+    node->used = ++clock_;
+    MoveToFront(node);
+    if (InScope()) Watch(slot, *node->page);
+    return node->page.get();
   }
   uint8_t image[kIndexPageSize];
   store_.ReadPageImage(offset, image);
@@ -30,38 +102,50 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   const bool leaf = image[0] == kLeafPage || image[0] == kLeafRoot;
   const size_t width = format.keyLength + (!leaf ? 8u : format.leafCompression ? 6u : 4u);
   std::unique_ptr<TPage> page = NewPage(format, offset, entries * width);
-  const bool known = soleWriter_ && Verified(offset);
-  // Only a shared file's flush takes before-images from cached pages.
-  if (!page->LoadFromDiskImage(image, endOffset, !known, !soleWriter_) ||
+  // A known image was checked when first read, or written from a page; one
+  // that did not encode back to its bytes is still listed in offDisk_. Only
+  // a shared file's flush takes before-images from cached pages.
+  const bool known = Verified(offset);
+  const bool checkEncoding = !soleWriter_ && !known;
+  if (!page->LoadFromDiskImage(image, endOffset, !known, checkEncoding) ||
       (expectedKeys != 0 && page->TotalKeyCount() != expectedKeys))
     store_.RaiseIndexError(ec::IndexPagesCorrupt);
   NoteVerified(offset);
   // A page that does not encode back to the bytes read (unused bytes not
   // zero, a prefix shorter than it could be) never stands in for them.
-  if (!soleWriter_ && !page->EncodesAsLoaded() &&
+  if (checkEncoding && !page->EncodesAsLoaded() &&
       std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end())
     offDisk_.push_back(offset);
-  MakeRoom(slot);
-  list.insert(list.begin(), std::move(page));
-  if (InScope()) Watch(slot, *list.front());
-  return list.front().get();
+  MakeRoom();
+  Node* node = NewNode(slot, std::move(page));
+  node->used = ++clock_;
+  LinkFront(node);
+  if (InScope()) Watch(slot, *node->page);
+  return node->page.get();
 }
 
 TPage* PageCache::AppendPage(int slot, uint32_t offset, const PageFormat& format) {
+  ForgetPending();
   if (Find(slot, offset)) Remove(slot, offset);  // a stale page dropped by a roll back
-  MakeRoom(slot);
-  List& list = lists_[slot];
-  list.insert(list.begin(), NewPage(format, offset, 0));
+  MakeRoom();
+  Node* node = NewNode(slot, NewPage(format, offset, 0));
+  node->used = ++clock_;
+  LinkFront(node);
   if (std::find(offDisk_.begin(), offDisk_.end(), offset) == offDisk_.end()) offDisk_.push_back(offset);
   if (InScope()) {
-    undo_.push_back({slot, offset, nullptr});
-    list.front()->Watch(nullptr, slot, scopeSerial_);  // nothing to copy
+    undo_.push_back({UndoKind::kAppended, slot, offset, nullptr});
+    node->page->Watch(nullptr, slot, scopeSerial_);  // nothing to copy
   }
-  return list.front().get();
+  return node->page.get();
 }
 
 void PageCache::Watch(int slot, TPage& page) {
   if (page.WatchSerial() != scopeSerial_) page.Watch(this, slot, scopeSerial_);
+}
+
+PageCache::Node* PageCache::ScopeNode(TPage& page) {
+  if (!InScope() || page.WatchSerial() != scopeSerial_) return nullptr;  // watched for an ended scope
+  return map_.Find(Map::KeyOf(page.WatchTag(), page.Offset()));
 }
 
 void PageCache::BeforePageChange(TPage& page) {
@@ -70,53 +154,105 @@ void PageCache::BeforePageChange(TPage& page) {
   if (image) *image = page;
   else image = std::make_unique<TPage>(page);
   image->Unwatch();
-  undo_.push_back({page.WatchTag(), page.Offset(), std::move(image)});
+  undo_.push_back({UndoKind::kImage, page.WatchTag(), page.Offset(), std::move(image)});
 }
 
 void PageCache::BeforeCountChange(TPage& page, int entry, uint32_t count) {
-  if (!InScope() || page.WatchSerial() != scopeSerial_) return;  // watched for an ended scope
-  Undo u{page.WatchTag(), page.Offset(), nullptr};
-  u.countOnly = true;
-  u.entry = entry;
-  u.count = count;
-  u.wasDirty = page.Dirty();
-  undo_.push_back(std::move(u));
+  Node* node = ScopeNode(page);
+  if (!node) return;
+  undo_.push_back({UndoKind::kCount, node->slot, page.Offset(), nullptr, entry, count, page.Dirty()});
+  node->heldBy = scopeSerial_;
+}
+
+void PageCache::BeforeInsert(TPage& page, int entry) {
+  Node* node = ScopeNode(page);
+  if (!node) return;
+  undo_.push_back({UndoKind::kInserted, node->slot, page.Offset(), nullptr, entry, 0, page.Dirty()});
+  node->heldBy = scopeSerial_;
+}
+
+void PageCache::BeforeRemove(TPage& page, int entry) {
+  Node* node = ScopeNode(page);
+  if (!node) return;
+  const size_t key = removedKeys_.size();
+  removedKeys_.insert(removedKeys_.end(), page.KeyAt(entry), page.KeyAt(entry) + page.KeyLength());
+  try {
+    undo_.push_back({UndoKind::kRemoved, node->slot, page.Offset(), nullptr, entry, page.KeyCountAt(entry),
+                     page.Dirty(), page.ValueAt(entry), key});
+  } catch (...) {
+    removedKeys_.resize(key);
+    throw;
+  }
+  node->heldBy = scopeSerial_;
+}
+
+void PageCache::Revert(TPage& page, const Undo& undo) const {
+  switch (undo.kind) {
+    case UndoKind::kCount:
+      page.RestoreKeyCountAt(undo.entry, undo.count);
+      break;
+    case UndoKind::kInserted:
+      page.SetCursor(undo.entry);
+      page.RemoveCurrentEntry();
+      break;
+    case UndoKind::kRemoved:
+      page.SetCursor(undo.entry - 1);
+      page.InsertEntryAfterCursor(removedKeys_.data() + undo.key, undo.value, undo.count);
+      break;
+    default:
+      break;
+  }
 }
 
 void PageCache::Remove(int slot, uint32_t offset) {
-  List& list = lists_[slot];
-  for (auto it = list.begin(); it != list.end(); ++it)
-    if ((*it)->Offset() == offset) {
-      list.erase(it);
-      return;
-    }
+  if (Node* node = map_.Find(Map::KeyOf(slot, offset))) Drop(node);
 }
 
-size_t PageCache::ChooseVictims(const List& list, bool withDirty, size_t wanted, std::vector<size_t>& order,
-                                bool anyClean) {
+void PageCache::ChooseVictims(bool withDirty, size_t wanted, bool anyClean) {
   // Leaves first: every descent passes the internal pages, while a random
   // leaf is rarely wanted again soon. The front page is never evicted: a
   // descent stands on it. A page the scope changed is dirty. Clean pages
-  // first: they leave without a write. Each scan stops once it has enough.
-  order.clear();
+  // that have not been used for a while first: they leave without a write;
+  // then dirty ones, written; clean ones used lately last (a key check
+  // reads the pages the write right after it changes). Each scan stops
+  // once it has enough.
+  cleanVictims_.clear();
+  dirtyVictims_.clear();
+  auto take = [&](std::vector<Node*>& to) {  // the internal pages found, after the leaves
+    for (size_t i = 0; i < internal_.size() && cleanVictims_.size() + dirtyVictims_.size() < wanted; ++i)
+      to.push_back(internal_[i]);
+  };
+  auto enough = [&] { return cleanVictims_.size() + dirtyVictims_.size() >= wanted; };
   internal_.clear();
-  for (size_t i = anyClean ? list.size() : 0; i-- > 1 && order.size() < wanted;) {
-    const TPage& p = *list[i];
-    if (p.Pinned() || p.Dirty()) continue;
-    (p.IsLeaf() ? order : internal_).push_back(i);
+  if (anyClean) {
+    bool allDirty = true;
+    for (Node* n = CleanSearchStart(); n && !Hot(*n) && !enough(); n = n->newer) {
+      if (n->page->Dirty()) {
+        if (allDirty) dirtyUpTo_ = n;
+        continue;
+      }
+      allDirty = false;
+      if (!Movable(*n)) continue;
+      (n->page->IsLeaf() ? cleanVictims_ : internal_).push_back(n);
+    }
+    take(cleanVictims_);
   }
-  for (size_t i = 0; i < internal_.size() && order.size() < wanted; ++i) order.push_back(internal_[i]);
-  const size_t clean = order.size();
-  if (!withDirty || clean == wanted) return clean;
-  // Every clean candidate is taken: the rest are dirty.
+  if (withDirty && !enough()) {
+    internal_.clear();
+    for (Node* n = lru_.back; n && !enough(); n = n->newer) {
+      if (!n->page->Dirty() || !Movable(*n)) continue;
+      (n->page->IsLeaf() ? dirtyVictims_ : internal_).push_back(n);
+    }
+    take(dirtyVictims_);
+  }
+  if (enough()) return;
+  // Clean pages used lately; the cold ones are taken already.
   internal_.clear();
-  for (size_t i = list.size(); i-- > 1 && order.size() < wanted;) {
-    const TPage& p = *list[i];
-    if (p.Pinned() || !p.Dirty()) continue;
-    (p.IsLeaf() ? order : internal_).push_back(i);
+  for (Node* n = lru_.back; n && !enough(); n = n->newer) {
+    if (n->page->Dirty() || !Movable(*n) || !Hot(*n)) continue;
+    (n->page->IsLeaf() ? cleanVictims_ : internal_).push_back(n);
   }
-  for (size_t i = 0; i < internal_.size() && order.size() < wanted; ++i) order.push_back(internal_[i]);
-  return clean;
+  take(cleanVictims_);
 }
 
 void PageCache::Recycle(std::unique_ptr<TPage>& page) {
@@ -124,18 +260,6 @@ void PageCache::Recycle(std::unique_ptr<TPage>& page) {
   constexpr size_t kRecycled = 2;
   if (spare_.size() < kRecycled) spare_.push_back(std::move(page));
   else page.reset();
-}
-
-void PageCache::EraseAt(List& list, size_t i) {
-  Recycle(list[i]);
-  list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-}
-
-void PageCache::Erase(List& list, size_t* positions, size_t count) {
-  if (count == 0) return;
-  std::sort(positions, positions + count, [](size_t a, size_t b) { return a > b; });
-  for (size_t k = 0; k < count; ++k) Recycle(list[positions[k]]);
-  std::erase(list, nullptr);  // one pass closes every gap
 }
 
 std::unique_ptr<TPage> PageCache::TakeSpare(size_t bytes) {
@@ -172,87 +296,93 @@ std::unique_ptr<TPage> PageCache::NewPage(const PageFormat& format, uint32_t off
   return page;
 }
 
-bool PageCache::EvictOne(int slot) {
-  // EvictionOrder for one clean page, without building lists.
-  List& list = lists_[slot];
-  size_t internal = 0;
-  for (size_t i = list.size(); i-- > 1;) {
-    const TPage& p = *list[i];
-    if (p.Pinned() || p.Dirty()) continue;
-    if (p.IsLeaf()) {
-      EraseAt(list, i);
+bool PageCache::EvictOne() {
+  // ChooseVictims for one clean page not used lately, without building lists.
+  Node* internal = nullptr;
+  bool allDirty = true;
+  for (Node* n = CleanSearchStart(); n && !Hot(*n); n = n->newer) {
+    if (n->page->Dirty()) {
+      if (allDirty) dirtyUpTo_ = n;
+      continue;
+    }
+    allDirty = false;
+    if (!Movable(*n)) continue;
+    if (n->page->IsLeaf()) {
+      Drop(n);
       return true;
     }
-    if (internal == 0) internal = i;
+    if (!internal) internal = n;
   }
-  if (internal == 0) return false;
-  EraseAt(list, internal);
+  if (!internal) return false;
+  Drop(internal);
   return true;
 }
 
-void PageCache::MakeRoom(int slot) {
-  if (static_cast<int>(lists_[slot].size()) < bound_) return;
-  if (EvictOne(slot)) return;
+void PageCache::MakeRoom() {
+  if (lru_.size < bound_) return;
+  if (EvictOne()) return;
   if (InScope()) return;  // grows; brought back when the scope ends
-  over_.assign(1, &lists_[slot]);
   // No clean page can leave (EvictOne): a dirty one is written. When every
-  // page is pinned the list grows past its bound.
+  // page is pinned the cache grows past its budget.
   EvictWritten(1, false);
 }
 
 void PageCache::EvictWritten(size_t room, bool anyClean) {
-  // Each list's victims (over_), clean ones first; the dirty ones are
-  // written first (together, in offset order). A failed write leaves them
-  // dirty and cached; the clean ones leave all the same.
-  if (victims_.size() < over_.size()) victims_.resize(over_.size());
+  // The dirty victims are written first (together, in offset order). A
+  // failed write leaves them dirty and cached; the clean ones leave all the
+  // same.
+  const size_t wanted = static_cast<size_t>(lru_.size) + room;
+  const size_t over = wanted > static_cast<size_t>(bound_) ? wanted - static_cast<size_t>(bound_) : 0;
+  ChooseVictims(true, over, anyClean);
   dirty_.clear();
-  for (size_t n = 0; n < over_.size(); ++n) {
-    List& list = *over_[n];
-    const size_t wanted = list.size() + room;
-    const size_t over = wanted > static_cast<size_t>(bound_) ? wanted - static_cast<size_t>(bound_) : 0;
-    std::vector<size_t>& victims = victims_[n];
-    clean_[n] = ChooseVictims(list, true, over, victims, anyClean);
-    for (size_t k = clean_[n]; k < victims.size(); ++k) dirty_.push_back(list[victims[k]].get());
-  }
+  for (Node* victim : dirtyVictims_) dirty_.push_back(victim->page.get());
   try {
     WritePages(dirty_);
   } catch (...) {
-    for (size_t n = 0; n < over_.size(); ++n) Erase(*over_[n], victims_[n].data(), clean_[n]);
+    dirtyUpTo_ = nullptr;  // pages written before the failure stay, clean
+    for (Node* victim : cleanVictims_) Drop(victim);
     throw;
   }
-  for (size_t n = 0; n < over_.size(); ++n) {
-    // Clean ones, then dirty ones, each latest first (the spares kept are
-    // the ones a trim followed by a written eviction keeps).
-    List& list = *over_[n];
-    std::vector<size_t>& victims = victims_[n];
-    const auto dirtyFrom = victims.begin() + static_cast<std::ptrdiff_t>(clean_[n]);
-    std::sort(victims.begin(), dirtyFrom, std::greater<>());
-    std::sort(dirtyFrom, victims.end(), std::greater<>());
-    for (size_t i : victims) Recycle(list[i]);
-    std::erase(list, nullptr);
-  }
+  for (Node* victim : cleanVictims_) Drop(victim);
+  for (Node* victim : dirtyVictims_) Drop(victim);
 }
 
 std::vector<uint32_t> PageCache::DirtyOffsets() const {
   std::vector<uint32_t> offsets;
-  for (const auto& list : lists_)
-    for (const auto& p : list)
-      if (p->Dirty() && !p->Pinned()) offsets.push_back(p->Offset());
+  for (const Node* n = lru_.front; n; n = n->older)
+    if (n->page->Dirty() && !n->page->Pinned()) offsets.push_back(n->page->Offset());
   return offsets;
 }
 
-bool PageCache::PendingImage(uint32_t offset, uint8_t* image) const {
-  for (const auto& list : lists_)
-    for (const auto& p : list)
-      if (p->Offset() == offset) return p->Dirty() && !p->Pinned() && p->EncodeImage(image);
-  return false;
+const uint8_t* PageCache::PendingImage(uint32_t offset) {
+  const TPage* page = nullptr;
+  for (int slot = 0; slot < kIndexSlotCount && !page; ++slot)
+    if (counts_[static_cast<size_t>(slot)] != 0) page = Find(slot, offset);
+  if (!page || !page->Dirty() || page->Pinned()) return nullptr;
+  const size_t at = pendingBytes_.size();
+  // Doubling: the images kept so far are copied along a few times only.
+  if (at + kIndexPageSize > pendingBytes_.capacity())
+    pendingBytes_.Reserve(std::max(at + kIndexPageSize, 2 * pendingBytes_.capacity()));
+  pendingBytes_.ResizeUnset(at + kIndexPageSize);
+  uint8_t* const image = pendingBytes_.data() + at;
+  try {
+    if (!page->EncodeImage(image)) {
+      pendingBytes_.ResizeUnset(at);
+      return nullptr;
+    }
+    pending_.push_back({page, offset, at});
+  } catch (...) {
+    pendingBytes_.ResizeUnset(at);
+    throw;
+  }
+  return image;
 }
 
 void PageCache::FlushPages() {
   dirty_.clear();
-  for (auto& list : lists_)
-    for (auto& p : list)
-      if (p->Dirty() && !p->Pinned()) dirty_.push_back(p.get());
+  for (const Node* n = lru_.front; n; n = n->older)
+    if (n->page->Dirty() && !n->page->Pinned()) dirty_.push_back(n->page.get());
+  dirtyUpTo_ = nullptr;  // the pages written stay, clean
   WritePages(dirty_);
 }
 
@@ -275,11 +405,31 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
   if (longest * kIndexPageSize > writeBuffer_.capacity()) spare_.clear();
   writeBuffer_.ResizeUnset(longest * kIndexPageSize);
   uint8_t* const buffer = writeBuffer_.data();
+  // The images PendingImage kept, in offset order, met as the pages are.
+  std::sort(pending_.begin(), pending_.end(),
+            [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
+  size_t nextKept = 0;
+  auto keptImage = [&](const TPage* page) -> const uint8_t* {
+    while (nextKept < pending_.size() && pending_[nextKept].offset < page->Offset()) ++nextKept;
+    if (nextKept == pending_.size() || pending_[nextKept].page != page) return nullptr;
+    return pendingBytes_.data() + pending_[nextKept].at;
+  };
+  QuietClose forget([this] { ForgetPending(); });  // used by this write or stale
   size_t i = 0;
   while (i < dirty.size()) {
     const size_t j = runEnd(i);
     for (size_t k = i; k < j; ++k) {
-      if (!dirty[k]->SaveToDiskImage(buffer + (k - i) * kIndexPageSize)) {
+      uint8_t* const image = buffer + (k - i) * kIndexPageSize;
+      if (const uint8_t* kept = keptImage(dirty[k])) {
+        std::memcpy(image, kept, kIndexPageSize);
+        dirty[k]->MarkClean();
+#ifndef NDEBUG
+        uint8_t again[kIndexPageSize];
+        assert(dirty[k]->EncodeImage(again) && std::memcmp(again, kept, kIndexPageSize) == 0);
+#endif
+        continue;
+      }
+      if (!dirty[k]->SaveToDiskImage(image)) {
         for (size_t m = i; m < k; ++m) dirty[m]->MarkDirty();
         store_.RaiseIndexError(ec::IndexPagesCorrupt);
       }
@@ -300,31 +450,35 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
   }
 }
 
-void PageCache::TrimList(List& list) {
-  if (static_cast<int>(list.size()) <= bound_) return;
-  ChooseVictims(list, false, list.size() - static_cast<size_t>(bound_), trim_);  // never lose a change
-  Erase(list, trim_);
-}
-
 void PageCache::TrimPageCache() {
-  for (auto& list : lists_) TrimList(list);
+  if (lru_.size <= bound_) return;
+  ChooseVictims(false, static_cast<size_t>(lru_.size - bound_));  // never lose a change
+  for (Node* n : cleanVictims_) Drop(n);
 }
 
 void PageCache::RestoreBounds() {
   // Only the pages that must leave are written, clean ones leaving first:
-  // the rest, internal pages above all, stay cached even when dirty. One
-  // write batch serves every list.
-  over_.clear();
-  for (auto& list : lists_)
-    if (static_cast<int>(list.size()) > bound_) over_.push_back(&list);
-  if (!over_.empty()) EvictWritten(0);
+  // the rest, internal pages above all, stay cached even when dirty.
+  if (lru_.size > bound_) EvictWritten(0);
 }
 
 void PageCache::ClearPageCache() {
-  for (auto& list : lists_) list.clear();
+  for (Node* n = lru_.front; n;) {
+    Node* older = n->older;
+    n->page.reset();
+    n->newer = n->older = nullptr;
+    freeNodes_.push_back(n);
+    n = older;
+  }
+  lru_ = List{};
+  dirtyUpTo_ = nullptr;
+  counts_.fill(0);
+  map_.Clear();
   verified_.clear();
   offDisk_.clear();
+  ForgetPending();
   undo_.clear();
+  removedKeys_.clear();
   scopeDepth_ = 0;
 }
 
@@ -339,6 +493,7 @@ void PageCache::EndScope() {
   for (Undo& u : undo_)
     if (u.image && spare_.size() < kSpareImages) spare_.push_back(std::move(u.image));
   undo_.clear();
+  removedKeys_.clear();
 }
 
 void PageCache::CommitScope() {
@@ -354,32 +509,37 @@ void PageCache::CommitScope() {
 
 void PageCache::RollBackScope() {
   if (scopeDepth_ == 0) return;
+  ForgetPending();
   scopeDepth_ = 0;
   auto undo = std::move(undo_);
   undo_.clear();
-  // Latest first, so that a page's first image is the one that stays.
+  // Latest first, so that a page's first image is the one that stays and
+  // each change is taken back from the page it was made to.
   for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
-    if (it->countOnly) {
-      if (TPage* page = Find(it->slot, it->offset)) page->RestoreKeyCountAt(it->entry, it->count);
-      continue;
-    }
-    if (!it->image) {
-      Remove(it->slot, it->offset);
-      continue;
-    }
-    std::unique_ptr<TPage> image = std::move(it->image);
-    image->MarkDirty();
-    while (image->Pinned()) image->Unpin();
-    List& list = lists_[it->slot];
-    bool replaced = false;
-    for (auto& p : list)
-      if (p->Offset() == it->offset) {
-        p = std::move(image);
-        replaced = true;
+    switch (it->kind) {
+      case UndoKind::kCount:
+      case UndoKind::kInserted:
+      case UndoKind::kRemoved:
+        // The scope kept the page cached.
+        if (TPage* page = Find(it->slot, it->offset)) Revert(*page, *it);
+        break;
+      case UndoKind::kAppended:
+        Remove(it->slot, it->offset);
+        break;
+      case UndoKind::kImage: {
+        std::unique_ptr<TPage> image = std::move(it->image);
+        image->MarkDirty();
+        while (image->Pinned()) image->Unpin();
+        if (Node* node = map_.Find(Map::KeyOf(it->slot, it->offset))) {
+          node->page = std::move(image);
+        } else {
+          LinkBack(NewNode(it->slot, std::move(image)));
+        }
         break;
       }
-    if (!replaced) list.push_back(std::move(image));
+    }
   }
+  removedKeys_.clear();
 }
 
 bool PageCache::ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) const {
@@ -390,22 +550,26 @@ bool PageCache::ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) 
   while (first < undo_.size() && undo_[first].offset != offset) ++first;
   if (first == undo_.size()) return false;
   const Undo& u = undo_[first];
-  if (!u.image && !u.countOnly) {
+  if (u.kind == UndoKind::kAppended) {
     appended = true;
     return false;
   }
-  if (u.countOnly ? u.wasDirty : u.image->Dirty()) return false;
+  if (u.kind == UndoKind::kImage ? u.image->Dirty() : u.wasDirty) return false;
   if (std::find(offDisk_.begin(), offDisk_.end(), offset) != offDisk_.end()) return false;
-  if (!u.countOnly) return u.image->EncodeImage(image);
-  // Counts changed first: the page from its first full image, else as
-  // cached now, with those counts put back (latest first).
+  if (u.kind == UndoKind::kImage) return u.image->EncodeImage(image);
+  // Counts or entries changed first: the page from its first full image,
+  // else as cached now, with those changes taken back (latest first).
+  auto ofPage = [&](const Undo& v) { return v.offset == offset && v.slot == u.slot; };
   size_t full = first;
-  while (full < undo_.size() && !(undo_[full].offset == offset && undo_[full].image)) ++full;
+  while (full < undo_.size() && !(ofPage(undo_[full]) && undo_[full].kind == UndoKind::kImage)) ++full;
   const TPage* base = full < undo_.size() ? undo_[full].image.get() : Find(u.slot, offset);
   if (!base) return false;
-  TPage page(*base);
+  // Rebuilt in a page kept for it (its storage reused).
+  if (!scratch_) scratch_ = std::make_unique<TPage>(*base);
+  else *scratch_ = *base;
+  TPage& page = *scratch_;
   page.Unwatch();
   for (size_t i = full; i-- > first;)
-    if (undo_[i].offset == offset && undo_[i].countOnly) page.RestoreKeyCountAt(undo_[i].entry, undo_[i].count);
+    if (ofPage(undo_[i])) Revert(page, undo_[i]);
   return page.EncodeImage(image);
 }

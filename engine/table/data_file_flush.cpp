@@ -1,6 +1,5 @@
 // Moving a table's cached changes to disk, all or nothing.
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -312,12 +311,12 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
       if (fromMemory) journal.DropLast();
       journal.Save(index, 0, kIndexHeaderSize);
     }
-    std::array<uint8_t, kIndexPageSize> after;
     for (uint32_t offset : dirtyPages) {
       bool appended = false;
       if (fromMemory && index.KnownPageImage(offset, journal.Room(index, offset, kIndexPageSize), appended)) {
-        // Only the bytes the page write changes need their before-image.
-        if (index.PendingPlainImage(offset, after.data())) journal.Narrow(after.data());
+        // Only the bytes the page write changes need their before-image;
+        // the image compared is the one the write takes.
+        if (const uint8_t* after = index.PendingPlainImage(offset)) journal.Narrow(after);
         continue;
       }
       if (fromMemory) journal.DropLast();

@@ -177,6 +177,24 @@ TEST_F(IndexFileTest, KeysSurviveFlushAndReopen) {
   EXPECT_EQ(records, (std::vector<uint32_t>{1, 3, 5, 9}));
 }
 
+// The page cache holds 31 pages for each index of the file (here the
+// primary, one secondary and "Sys Deleted"), and an index in use may take
+// the room the others leave.
+TEST_F(IndexFileTest, ItsIndexesShareOnePageBudget) {
+  Create();
+  file_->AddIndex("ByName", 6, 1, false, false, false, kFieldTwo, kNoFlags);
+  file_->SelectIndex(0);
+  for (int32_t v = 1; v <= 60000; ++v) file_->InsertKey(IntKey(v).data(), static_cast<uint32_t>(v));
+  Save();
+  Reopen();
+  int32_t seen = 0;
+  for (file_->First(); !file_->Eof(); file_->MoveBy(1)) ++seen;
+  EXPECT_EQ(seen, 60000);
+  EXPECT_EQ(file_->Cache().Bound(), 3 * 31);
+  EXPECT_EQ(file_->Cache().CachedPages(0), 3 * 31);
+  EXPECT_EQ(file_->Cache().CachedPages(), 3 * 31);
+}
+
 TEST_F(IndexFileTest, RolledBackWriteLeavesFilesAsBefore) {
   Create({2, 4, 6});
   Save();

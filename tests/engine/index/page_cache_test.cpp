@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "engine/format/key_encoding.h"
+#include "engine/index/page_map.h"
 #include "support/index_tree_checker.h"
 
 using namespace index_test;
@@ -46,13 +48,13 @@ struct TwoIndexes {
   uint32_t endOffset = 4096;
 };
 
-TEST(PageCacheScope, CommitKeepsEveryListWithinItsBound) {
+TEST(PageCacheScope, CommitKeepsTheCacheWithinItsBudget) {
   TwoIndexes t;
+  t.cache.SetBound(10);
   int over = 0;
   for (int32_t v = 0; v < 6000; ++v) {
     t.Insert(v * 7919 % 6007);  // scattered: many pages changed between flushes
-    for (int slot : {1, 2})
-      if (t.cache.CachedPages(slot) > t.cache.Bound()) ++over;
+    if (t.cache.CachedPages(1) + t.cache.CachedPages(2) > t.cache.Bound()) ++over;
   }
   EXPECT_EQ(over, 0);
   EXPECT_GT(t.store.writes, 0);
@@ -103,20 +105,47 @@ TEST(PageCacheScope, RollBackRestoresPagesLeftDirtyByEarlierScopes) {
   }
 }
 
-// Bringing lists back within their bound: clean pages leave before dirty
+// A scope keeps only the position of an entry it inserts or the bytes of
+// one it removes, not a copy of the page: such a page must stay cached to the
+// scope's end, even once a flush inside the scope has made it clean and many
+// other pages have passed through the cache since.
+TEST(PageCacheScope, RollBackAfterAFlushAndManyReadsTakesBackInPlaceChanges) {
+  TwoIndexes t;
+  t.cache.SetBound(3);
+  for (int32_t v = 0; v < 3000; v += 2) t.Insert(v);
+  t.cache.FlushPages();
+  std::vector<Key> before = t.Keys(1);
+  IndexDescriptor a0 = t.a;
+  uint32_t end0 = t.endOffset;
+
+  t.cache.BeginScope();
+  t.Tree(1).InsertKey(K9(1001).data(), 1);  // into a leaf, no split
+  t.Tree(1).RemoveKey(K9(2002).data());     // from another leaf
+  t.cache.FlushPages();
+  for (int32_t v = 0; v < 3000; v += 50) EXPECT_TRUE(t.Tree(1).KeyExists(K9(v).data()));
+  t.cache.RollBackScope();
+  t.a = a0, t.endOffset = end0;
+
+  t.cache.FlushPages();
+  t.cache.ClearPageCache();
+  EXPECT_EQ(t.Keys(1), before);
+}
+
+// Bringing the cache back within its budget: clean pages leave before dirty
 // ones, leaves before internal pages, the least recently used first, never
-// the front; every list's dirty victims go in one batch of offset-ordered
-// runs. A failed write keeps the dirty victims cached; the clean ones leave.
+// the front, whatever index they belong to; the dirty victims go in one batch
+// of offset-ordered runs. A failed write keeps the dirty victims cached; the
+// clean ones leave.
 TEST(PageCacheBounds, RestoreChoosesCleanFirstAndWritesOneBatch) {
   MemoryPageStore store;
   PageCache cache(store);
   cache.SetBound(10);
   const PageFormat format{9, false, false};
   struct Made { int slot; uint32_t page; bool leaf, dirty; };
-  // Appended back to front: the last one of a slot is its front page.
-  const Made made[] = {{1, 1, true, true},    {1, 10, false, false}, {1, 11, false, true},
-                       {1, 12, true, false},  {1, 5, true, true},    {1, 13, true, false},
-                       {2, 6, true, true},    {2, 14, false, true},  {2, 15, true, false}};
+  // Appended from the least recently used to the front.
+  const Made made[] = {{1, 1, true, true},   {1, 10, false, false}, {2, 11, false, true},
+                       {1, 12, true, false}, {2, 5, true, true},    {1, 13, true, false},
+                       {2, 6, true, true},   {2, 14, false, true},  {1, 15, true, false}};
   for (const Made& m : made) {
     TPage* p = cache.AppendPage(m.slot, m.page * kIndexPageSize, format);
     p->SetPageType(m.leaf ? kLeafPage : kInternalPage);
@@ -128,20 +157,105 @@ TEST(PageCacheBounds, RestoreChoosesCleanFirstAndWritesOneBatch) {
       if (cache.Find(slot, page * kIndexPageSize)) pages.push_back(page);
     return pages;
   };
-  cache.SetBound(2);
+  cache.SetBound(3);  // six must go: 12, 13 and 10 clean, then 1, 5 and 6
   store.failWrite = 2;  // page 1 is written, the run of pages 5 and 6 fails
   EXPECT_THROW(cache.RestoreBounds(), IndexError);
-  EXPECT_EQ(cached(1), (std::vector<uint32_t>{1, 5, 11, 13}));
-  EXPECT_EQ(cached(2), (std::vector<uint32_t>{6, 14, 15}));
+  EXPECT_EQ(cached(1), (std::vector<uint32_t>{1, 15}));
+  EXPECT_EQ(cached(2), (std::vector<uint32_t>{5, 6, 11, 14}));
   EXPECT_FALSE(cache.Find(1, 1 * kIndexPageSize)->Dirty());
-  EXPECT_TRUE(cache.Find(1, 5 * kIndexPageSize)->Dirty());
+  EXPECT_TRUE(cache.Find(2, 5 * kIndexPageSize)->Dirty());
 
   store.writeSizes.clear();
   cache.RestoreBounds();  // page 1 now leaves clean; 5 and 6 in one write
-  EXPECT_EQ(cached(1), (std::vector<uint32_t>{11, 13}));
-  EXPECT_EQ(cached(2), (std::vector<uint32_t>{14, 15}));
+  EXPECT_EQ(cached(1), (std::vector<uint32_t>{15}));
+  EXPECT_EQ(cached(2), (std::vector<uint32_t>{11, 14}));
   EXPECT_EQ(store.writeSizes, (std::vector<size_t>{2 * kIndexPageSize}));
   EXPECT_EQ(store.pages.count(5 * kIndexPageSize) + store.pages.count(6 * kIndexPageSize), 2u);
+}
+
+// Pages read lately stay, clean as they are, while the least recently used
+// dirty pages are written to make room: a key check reads the leaves of
+// every index that the change right after it needs again.
+TEST(PageCacheBounds, RecentlyReadCleanPagesOutstayOlderDirtyOnes) {
+  MemoryPageStore store;
+  PageCache cache(store);
+  const PageFormat format{9, false, false};
+  auto slotOf = [](uint32_t page) { return 1 + static_cast<int>(page % 2); };
+  for (uint32_t page = 1; page <= 12; ++page)
+    cache.AppendPage(slotOf(page), page * kIndexPageSize, format)->SetPageType(kLeafPage);
+  cache.FlushPages();
+  cache.ClearPageCache();
+  cache.SetBound(8);
+  const uint32_t end = 13 * kIndexPageSize;
+  for (uint32_t page = 1; page <= 8; ++page)
+    cache.GetPage(slotOf(page), page * kIndexPageSize, format, end)->MarkDirty();
+  const int writes = store.writes;
+  for (uint32_t page = 9; page <= 11; ++page) cache.GetPage(slotOf(page), page * kIndexPageSize, format, end);
+  for (uint32_t page = 9; page <= 11; ++page) EXPECT_NE(cache.Find(slotOf(page), page * kIndexPageSize), nullptr) << page;
+  for (uint32_t page = 1; page <= 3; ++page) EXPECT_EQ(cache.Find(slotOf(page), page * kIndexPageSize), nullptr) << page;
+  EXPECT_EQ(store.writes - writes, 3);
+  EXPECT_EQ(cache.CachedPages(), 8);
+}
+
+// A flush writes the image its journal compared (PendingImage), not a second
+// encoding; a page fetched again after that, and changed, is written as it
+// is then.
+TEST(PageCacheFlush, WritesTheComparedImageUnlessThePageWasFetchedSince) {
+  MemoryPageStore store;
+  PageCache cache(store);
+  const PageFormat format{9, false, false};
+  const uint32_t at = kIndexPageSize, end = 2 * kIndexPageSize;
+  auto insert = [](TPage& page, int32_t v) {
+    page.SetCursor(page.Count());
+    page.InsertEntryAfterCursor(K9(v).data(), static_cast<uint32_t>(v), 0);
+    page.MarkDirty();
+  };
+  TPage* page = cache.AppendPage(1, at, format);
+  page->SetPageType(kLeafPage);
+  insert(*page, 1);
+  const uint8_t* kept = cache.PendingImage(at);
+  ASSERT_NE(kept, nullptr);
+  const std::vector<uint8_t> compared(kept, kept + kIndexPageSize);
+  cache.FlushPages();
+  EXPECT_EQ(store.pages[at], compared);
+  EXPECT_EQ(cache.PendingImage(at), nullptr);  // clean: nothing to write
+
+  insert(*cache.GetPage(1, at, format, end), 2);
+  ASSERT_NE(cache.PendingImage(at), nullptr);
+  insert(*cache.GetPage(1, at, format, end), 3);
+  cache.FlushPages();
+  std::vector<uint8_t> now(kIndexPageSize);
+  ASSERT_TRUE(cache.Find(1, at)->EncodeImage(now.data()));
+  EXPECT_EQ(store.pages[at], now);
+  EXPECT_EQ(cache.Find(1, at)->Count(), 3);
+}
+
+// The map the cache finds its pages by: after any mix of inserts and erases
+// (many keys sharing a home, the table growing), every key present is found
+// with its value and every key erased is gone.
+TEST(PageMap, FindsEveryKeyThroughCollidingInsertsAndErases) {
+  PageMap<int> map;
+  std::map<uint32_t, int*> model;
+  std::vector<int> values(4096);
+  std::mt19937 random(7);
+  for (int step = 0; step < 20000; ++step) {
+    const uint32_t key = PageMap<int>::KeyOf(static_cast<int>(random() % 33), (1 + random() % 600) * 4096u);
+    if (model.count(key) != 0 && random() % 2 == 0) {
+      map.Erase(key);
+      model.erase(key);
+    } else if (model.count(key) == 0) {
+      int* value = &values[static_cast<size_t>(step) % values.size()];
+      map.Insert(key, value);
+      model[key] = value;
+    }
+    if (step % 997 == 0 || step == 19999) {
+      ASSERT_EQ(map.Size(), model.size());
+      for (const auto& [k, v] : model) ASSERT_EQ(map.Find(k), v) << k;
+    }
+    ASSERT_EQ(map.Find(key), model.count(key) ? model[key] : nullptr);
+  }
+  map.Clear();
+  for (const auto& [k, v] : model) EXPECT_EQ(map.Find(k), nullptr);
 }
 
 }  // namespace
