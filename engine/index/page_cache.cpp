@@ -415,18 +415,26 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
     return pendingBytes_.data() + pending_[nextKept].at;
   };
   QuietClose forget([this] { ForgetPending(); });  // used by this write or stale
+  // The kept image of a page about to be written, which is clean from then on.
+  auto takeKept = [&](TPage* page) -> const uint8_t* {
+    const uint8_t* kept = keptImage(page);
+    if (!kept) return nullptr;
+    page->MarkClean();
+#ifndef NDEBUG
+    uint8_t again[kIndexPageSize];
+    assert(page->EncodeImage(again) && std::memcmp(again, kept, kIndexPageSize) == 0);
+#endif
+    return kept;
+  };
   size_t i = 0;
   while (i < dirty.size()) {
     const size_t j = runEnd(i);
-    for (size_t k = i; k < j; ++k) {
+    // A page alone with a kept image is written from there.
+    const uint8_t* source = j == i + 1 ? takeKept(dirty[i]) : nullptr;
+    for (size_t k = i; k < j && !source; ++k) {
       uint8_t* const image = buffer + (k - i) * kIndexPageSize;
-      if (const uint8_t* kept = keptImage(dirty[k])) {
+      if (const uint8_t* kept = takeKept(dirty[k])) {
         std::memcpy(image, kept, kIndexPageSize);
-        dirty[k]->MarkClean();
-#ifndef NDEBUG
-        uint8_t again[kIndexPageSize];
-        assert(dirty[k]->EncodeImage(again) && std::memcmp(again, kept, kIndexPageSize) == 0);
-#endif
         continue;
       }
       if (!dirty[k]->SaveToDiskImage(image)) {
@@ -434,8 +442,9 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
         store_.RaiseIndexError(ec::IndexPagesCorrupt);
       }
     }
+    if (!source) source = buffer;
     try {
-      store_.WritePageImages(dirty[i]->Offset(), buffer, static_cast<int>(j - i));
+      store_.WritePageImages(dirty[i]->Offset(), source, static_cast<int>(j - i));
     } catch (...) {
       for (size_t m = i; m < j; ++m) dirty[m]->MarkDirty();
       verified_.clear();  // what reached the disk is unknown

@@ -23,6 +23,20 @@ size_t RangeSet::ChunkAtOrAfter(int64_t at) const {
 }
 
 void RangeSet::Add(int64_t from, int64_t to) {
+  // Ranges mostly come in order: after the last one, or touching its end.
+  if (used_ > 0 && from >= lastEnd_[used_ - 1]) {
+    std::vector<Range>& last = chunks_[used_ - 1];
+    if (from == lastEnd_[used_ - 1]) {
+      last.back().second = to;
+      lastEnd_[used_ - 1] = to;
+      return;
+    }
+    if (last.size() < kChunk) {
+      last.push_back({from, to});
+      lastEnd_[used_ - 1] = to;
+      return;
+    }
+  }
   size_t c = ChunkAtOrAfter(from);
   if (c == used_) {
     // After every range: onto the last chunk, or a new one.
@@ -101,7 +115,18 @@ void RangeSet::Drop(size_t c) {
   --used_;
 }
 
+bool RangeSet::Covers(int64_t from, int64_t to) const {
+  const size_t c = ChunkAtOrAfter(from + 1);
+  if (c == used_) return false;
+  const auto it = EndingAfter(chunks_[c], from);
+  return it->first <= from && it->second >= to;
+}
+
 void RangeSet::Uncovered(int64_t from, int64_t to, std::vector<Range>& out) const {
+  if (used_ == 0 || from >= lastEnd_[used_ - 1]) {
+    out.push_back({from, to});
+    return;
+  }
   int64_t at = from;
   for (size_t c = ChunkAtOrAfter(from + 1); c < used_; ++c) {
     const std::vector<Range>& ranges = chunks_[c];

@@ -27,6 +27,8 @@ class RangeSet {
   void Add(int64_t from, int64_t to);
   // Appends to out the pieces of [from, to) that no range covers, in order.
   void Uncovered(int64_t from, int64_t to, std::vector<Range>& out) const;
+  // True when one range holds all of [from, to) (from < to).
+  bool Covers(int64_t from, int64_t to) const;
   // Calls f(start, end) for each range in order.
   template <typename F>
   void ForEach(F f) const {

@@ -340,6 +340,13 @@ void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t 
   Start();
   changed_[slot] = true;
   const int64_t end = length < 0 ? sizes_[slot] : offset + length;
+  // Most writes follow a part that took all their images at once (one
+  // range there holds them) or lie past the file's size at the start; with
+  // the header on disk and no kept image waiting, they need no part.
+  if (!headerPending_ && kept_.empty()) {
+    const int64_t within = std::min(end, sizes_[slot]);
+    if (offset >= within || covered_[slot].Covers(offset, within) || unchanged_[slot].Covers(offset, within)) return;
+  }
   BeginPart();
   TakeGaps(slot, offset, end, gaps_);
   // Read in pieces no larger than a part (a cut can take a whole file).

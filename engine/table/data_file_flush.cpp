@@ -1,5 +1,6 @@
 // Moving a table's cached changes to disk, all or nothing.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -86,7 +87,17 @@ class FlushJournal {
     const uint8_t* before = chunks_.back().bytes.get() + whole.at;
     const size_t length = whole.length;
     auto changed = [&](size_t at) {
-      return std::memcmp(before + at, after + at, std::min(kBlock, length - at)) != 0;
+      if (length - at < kBlock) return std::memcmp(before + at, after + at, length - at) != 0;
+      // A whole block in four words, without a call.
+      auto word = [](const uint8_t* at) {
+        uint64_t w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+      };
+      const uint8_t* a = before + at;
+      const uint8_t* b = after + at;
+      return ((word(a) ^ word(b)) | (word(a + 8) ^ word(b + 8)) | (word(a + 16) ^ word(b + 16)) |
+              (word(a + 24) ^ word(b + 24))) != 0;
     };
     // Most of a page stays as it was: unchanged spans of eight blocks go by
     // in one comparison each.
@@ -282,6 +293,9 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
   std::vector<uint32_t> dirtyPages, dirtyBlocks;
   if (withIndex) dirtyPages = indexFile_->Cache().DirtyOffsets();
   if (withBlobs) dirtyBlocks = blobFile_->DirtyBlockOffsets();
+  // In file order, the journal's ranges grow at their end.
+  std::sort(dirtyPages.begin(), dirtyPages.end());
+  std::sort(dirtyBlocks.begin(), dirtyBlocks.end());
   const size_t blockBytes = withBlobs ? static_cast<size_t>(blobFile_->GetBlockSize()) : 0;
   FlushJournal journal(3 + dirtyRecords.size() + dirtyPages.size() + dirtyBlocks.size(),
                        kDataHeaderSize + kIndexHeaderSize + kBlobHeaderSize + dirtyRecords.size() * recordSize_ +

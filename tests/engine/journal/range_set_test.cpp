@@ -54,6 +54,21 @@ TEST(RangeSet, UncoveredPiecesAreThoseNoRangeHolds) {
   EXPECT_EQ(out, (Ranges{{20, 30}}));
 }
 
+TEST(RangeSet, CoversOnlyWhatOneRangeHoldsWhole) {
+  RangeSet set;
+  set.Add(10, 20);
+  set.Add(30, 40);
+  set.Add(40, 50);  // joined: [30, 50)
+  struct Case {
+    int64_t from, to;
+    bool covered;
+  };
+  const Case cases[] = {{10, 20, true}, {12, 18, true}, {30, 50, true}, {45, 50, true}, {5, 15, false},
+                        {15, 25, false}, {10, 40, false}, {20, 30, false}, {49, 51, false}, {60, 70, false}};
+  for (const Case& c : cases) EXPECT_EQ(set.Covers(c.from, c.to), c.covered) << c.from << ", " << c.to;
+  EXPECT_FALSE(RangeSet().Covers(0, 1));
+}
+
 TEST(RangeSet, ScatteredAddsAgreeWithAByteMap) {
   constexpr int64_t kSize = 200000;
   std::mt19937 random(7);
