@@ -138,9 +138,19 @@ class TIndexFile : public TFileHandler, private PageStore {
   // plain one (not enciphered), or nullptr; FlushPages writes that image
   // (see PageCache::PendingImage).
   const uint8_t* PendingPlainImage(uint32_t offset);
+  // The plain header image the next WriteHeader writes (the header with its
+  // change counter moved on), encoded now and kept: that WriteHeader writes
+  // it as it is. nullptr for an enciphered file.
+  // Requires: the header does not change before that WriteHeader (or
+  // DropPendingHeaderImage).
+  const uint8_t* PendingPlainHeaderImage();
+  void DropPendingHeaderImage() { headerImagePending_ = false; }
   // Notes that WriteHeader has just put the header image on disk.
   void NoteHeaderWritten();
-  void ForgetHeaderImage() { writtenHeaderKnown_ = false; }
+  void ForgetHeaderImage() {
+    writtenHeaderKnown_ = false;
+    headerImagePending_ = false;
+  }
   // The header's disk image when the file still holds what this handle
   // wrote last: the header image was not read again since and carries the
   // change counter written.
@@ -339,6 +349,7 @@ class TIndexFile : public TFileHandler, private PageStore {
   // while writtenHeaderKnown_ (NoteHeaderWritten).
   std::vector<uint8_t> writtenHeader_;
   bool writtenHeaderKnown_ = false;
+  bool headerImagePending_ = false;  // writtenHeader_ is the next WriteHeader's
 
   uint8_t selected_ = 0;
   std::string selName_;

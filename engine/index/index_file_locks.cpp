@@ -115,6 +115,16 @@ const uint8_t* TIndexFile::PendingPlainImage(uint32_t offset) {
   return owner_->IsEncrypted() ? nullptr : cache_.PendingImage(offset);
 }
 
+const uint8_t* TIndexFile::PendingPlainHeaderImage() {
+  if (owner_->IsEncrypted()) return nullptr;
+  writtenHeaderKnown_ = false;  // no longer what the file holds
+  writtenHeader_.resize(kIndexHeaderSize);
+  EncodeIndexFileHeader(header_, writtenHeader_.data());
+  le::PutU32(writtenHeader_.data(), header_.changeCounter + 1);  // as WriteHeader moves it
+  headerImagePending_ = true;
+  return writtenHeader_.data();
+}
+
 void TIndexFile::NoteHeaderWritten() {
   // WriteHeader has just encoded header_ into writtenHeader_ and written
   // those bytes; header_ has not changed since.

@@ -1,7 +1,9 @@
 // TIndexFile: construction, open, close, creation, header, selection.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/engine_error.h"
 #include "engine/format/field_descriptor.h"
@@ -132,10 +134,19 @@ void TIndexFile::SizePageCache() {
 
 void TIndexFile::WriteHeader() {
   ++header_.changeCounter;
-  // Encoded into the kept plain image, which NoteHeaderWritten then vouches for.
+  // Encoded into the kept plain image, which NoteHeaderWritten then vouches
+  // for; PendingPlainHeaderImage may have encoded it already.
   writtenHeaderKnown_ = false;
-  writtenHeader_.resize(kIndexHeaderSize);
-  EncodeIndexFileHeader(header_, writtenHeader_.data());
+  if (!headerImagePending_) {
+    writtenHeader_.resize(kIndexHeaderSize);
+    EncodeIndexFileHeader(header_, writtenHeader_.data());
+  }
+#ifndef NDEBUG
+  std::vector<uint8_t> again(kIndexHeaderSize);
+  EncodeIndexFileHeader(header_, again.data());
+  assert(again == writtenHeader_);
+#endif
+  headerImagePending_ = false;
   if (owner_->IsEncrypted()) {
     std::vector<uint8_t> image(writtenHeader_);
     uint8_t low, high;

@@ -372,6 +372,7 @@ void PageCache::EvictWritten(size_t room, bool anyClean) {
 
 std::vector<uint32_t> PageCache::DirtyOffsets() const {
   std::vector<uint32_t> offsets;
+  offsets.reserve(static_cast<size_t>(lru_.size));
   for (const Node* n = lru_.front; n; n = n->older)
     if (n->page->Dirty() && !n->page->Pinned()) offsets.push_back(n->page->Offset());
   return offsets;

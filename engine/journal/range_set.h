@@ -37,6 +37,8 @@ class RangeSet {
   }
   void Clear();
   bool Empty() const { return used_ == 0; }
+  // True when no range reaches beyond at.
+  bool EndsBefore(int64_t at) const { return used_ == 0 || lastEnd_[used_ - 1] <= at; }
 
  private:
   // The first chunk whose last range ends at or after at (used_ when none).

@@ -189,6 +189,12 @@ void TRollbackJournal::TakeGaps(int slot, int64_t offset, int64_t end,
   gaps.clear();
   end = std::min(end, sizes_[slot]);
   if (offset >= end) return;
+  // The first part of a write, its images in file order: all of it.
+  if (covered_[slot].Empty() && unchanged_[slot].Empty() && pending_[slot].EndsBefore(offset)) {
+    gaps.push_back({offset, end});
+    pending_[slot].Add(offset, end);
+    return;
+  }
   // Not covered by an earlier part, nor taken by the parts under way.
   scratch_.clear();
   covered_[slot].Uncovered(offset, end, scratch_);

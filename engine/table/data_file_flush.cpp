@@ -39,6 +39,9 @@ class FlushJournal {
   FlushJournal(size_t images, size_t bytes, const TFileHandler& owner, std::unique_ptr<uint8_t[]>& spare)
       : expected_(bytes), spare_(spare) {
     images_.reserve(images);
+    narrowed_.reserve(images);
+    sizes_.reserve(3);
+    chunks_.reserve(kChunksInMemory);
     if (!owner.InMemory()) {
       const std::string& name = owner.FileName();
       const size_t slash = name.find_last_of('/');
@@ -297,6 +300,10 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
   std::sort(dirtyPages.begin(), dirtyPages.end());
   std::sort(dirtyBlocks.begin(), dirtyBlocks.end());
   const size_t blockBytes = withBlobs ? static_cast<size_t>(blobFile_->GetBlockSize()) : 0;
+  // An index header image made for this flush serves no later one.
+  QuietClose dropHeader([&] {
+    if (withIndex) indexFile_->DropPendingHeaderImage();
+  });
   FlushJournal journal(3 + dirtyRecords.size() + dirtyPages.size() + dirtyBlocks.size(),
                        kDataHeaderSize + kIndexHeaderSize + kBlobHeaderSize + dirtyRecords.size() * recordSize_ +
                            dirtyPages.size() * kIndexPageSize + dirtyBlocks.size() * blockBytes,
@@ -324,6 +331,8 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
     if (!fromMemory || !index.KnownHeaderImage(journal.Room(index, 0, kIndexHeaderSize))) {
       if (fromMemory) journal.DropLast();
       journal.Save(index, 0, kIndexHeaderSize);
+    } else if (const uint8_t* after = index.PendingPlainHeaderImage()) {
+      journal.Narrow(after);  // a write moves a few of its bytes
     }
     for (uint32_t offset : dirtyPages) {
       bool appended = false;
