@@ -71,11 +71,13 @@ class TRollbackJournal : public TWriteJournal {
   void AddUnchanged(TFileHandler& file, int64_t offset, int64_t length);
   void DropUnchanged();
 
-  // What [offset, offset + length) of file holds now, as a clean cached
-  // copy shows it, about to change in memory: kept until a write needs it
-  // (or it is given with the images kept before it once they fill a part),
-  // so that it is never read back. Nothing when the journal has it already.
-  void KeepClean(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length);
+  // TWriteJournal: what [offset, offset + length) of file holds now, as a
+  // clean cached copy shows it, about to change in memory: kept until a
+  // write needs it (or it is given with the images kept before it once they
+  // fill a part), so that it is never read back. Nothing when the journal
+  // has it already.
+  bool KeepsClean(const TFileHandler& file) const override { return Armed() && !file.InMemory(); }
+  void KeepClean(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) override;
 
   // TWriteJournal: the before-image of what is about to change: the images
   // kept so far and what else the change needs, read from the file, as one
