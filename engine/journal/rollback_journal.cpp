@@ -207,6 +207,17 @@ void TRollbackJournal::TakeGaps(int slot, int64_t offset, int64_t end,
   for (const auto& [from, to] : gaps) pending_[slot].Add(from, to);
 }
 
+bool TRollbackJournal::NeedsImage(int slot, int64_t offset, int64_t end) {
+  end = std::min(end, sizes_[slot]);
+  if (offset >= end) return false;
+  scratch_.clear();
+  covered_[slot].Uncovered(offset, end, scratch_);
+  if (scratch_.empty() || unchanged_[slot].Empty()) return !scratch_.empty();
+  scratch2_.clear();
+  for (const auto& [from, to] : scratch_) unchanged_[slot].Uncovered(from, to, scratch2_);
+  return !scratch2_.empty();
+}
+
 void TRollbackJournal::ClearState() {
   inPart_ = false;
   headerPending_ = false;
@@ -344,6 +355,11 @@ void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t 
   Start();
   changed_[slot] = true;
   const int64_t end = length < 0 ? sizes_[slot] : offset + length;
+  if (broken_) RaiseWrite();
+  // The header is on disk before any change; after it, a part only when
+  // the change needs an image: the images kept wait for the write that
+  // needs one of them, and go with it, together.
+  if (!headerPending_ && !NeedsImage(slot, offset, end)) return;
   BeginPart();
   TakeGaps(slot, offset, end, gaps_);
   // Read in pieces no larger than a part (a cut can take a whole file).

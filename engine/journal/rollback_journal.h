@@ -79,9 +79,9 @@ class TRollbackJournal : public TWriteJournal {
   bool KeepsClean(const TFileHandler& file) const override { return Armed() && !file.InMemory(); }
   void KeepClean(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) override;
 
-  // TWriteJournal: the before-image of what is about to change: the images
-  // kept so far and what else the change needs, read from the file, as one
-  // part.
+  // TWriteJournal: the before-image of what is about to change: when the
+  // change needs any, the images kept so far and what else it needs, read
+  // from the file, as one part.
   void BeforeChange(TFileHandler& file, int64_t offset, int64_t length) override;
 
   // The write is whole (or undone): with durability on, the files written
@@ -125,6 +125,9 @@ class TRollbackJournal : public TWriteJournal {
   // part under way has not taken yet; they count as covered once the part
   // that holds them is on disk.
   void TakeGaps(int slot, int64_t offset, int64_t end, Gaps& gaps);
+  // Whether any of [offset, end) of slot that was there at the start is
+  // neither covered by a part on disk nor left unchanged (AddUnchanged).
+  bool NeedsImage(int slot, int64_t offset, int64_t end);
   // Room for an image of length bytes at offset of slot in the part (a
   // full part is written first and a new one begun); valid until the next
   // room is asked for.
