@@ -71,9 +71,6 @@ class TBlock {
   // Keeps the file's list of dirty blocks (TBlobFile::DirtyBlocks) in step.
   // Clean again after a write: the block is what the file holds.
   void SetDirty(bool value);
-  // Holds exactly what the file holds at its offset: loaded from a disk
-  // image, or clean after a write, and not changed since.
-  bool AsOnDisk() const { return asOnDisk_; }
   bool Pinned() const { return pins_ > 0; }
   int DataSize() const { return static_cast<int>(dataSize_); }
   const uint8_t* Data() const { return DataArea(); }
@@ -110,6 +107,8 @@ class TBlock {
   uint32_t dataSize_;
   int pins_ = 0;
   bool dirty_ = false;
+  // Holds exactly what the file holds at its offset: loaded from a disk
+  // image, or clean after a write, and not changed since.
   bool asOnDisk_ = false;
   int32_t dirtySlot_ = -1;  // place in the file's list of dirty blocks
   uint16_t bytesUsed_ = 0;
