@@ -283,8 +283,9 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   // Blocks appended and not written yet (sorted): no disk image behind them.
   std::vector<uint32_t> offDisk_;
   std::vector<bool> inUse_;  // repair: blocks of verified chains, by block number
-  // Read-ahead: the buffer lent to the handler's read window while on, and
-  // the range last asked for (the window may hold less, or be dropped).
+  // Read-ahead: the buffer lent to the handler's read window while on (kept,
+  // at most kReadAheadBytes, until the file closes), and the range last asked
+  // for (the window may hold less, or be dropped).
   int readAheadDepth_ = 0;
   std::vector<uint8_t> readImage_;  // ReadBlock's disk image, kept between reads
   std::vector<uint8_t> aheadBytes_;

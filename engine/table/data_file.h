@@ -350,6 +350,10 @@ class TDataFile : protected TFileHandler,
                             const void* buffer, int32_t count);
   [[nodiscard]] EngineErrorCode TruncateBlob(bool logical, uint16_t fieldNumber, uint8_t* record, int32_t newSize);
   [[nodiscard]] EngineErrorCode GetBlobSize(bool logical, uint16_t fieldNumber, const uint8_t* record, int32_t& size);
+  // The bytes of the open BLOB (nullptr when it is empty), valid until the
+  // BLOB changes or closes.
+  [[nodiscard]] EngineErrorCode GetBlobBytes(bool logical, uint16_t fieldNumber, const uint8_t* record,
+                                             const uint8_t*& bytes, int32_t& size);
   bool IsBlobOpen(bool logical, uint16_t fieldNumber, const uint8_t* record);
   // Opens every BLOB of the current record and truncates it to 0; the
   // caller saves them (the repair dropping a record). Raises what OpenBlob returns.
