@@ -59,74 +59,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${RUN_HEADLESS:-0}" != 1 ]; t
 fi
 
 # --- Headless check -----------------------------------------------------------------------
-# A sanitizer build's leak check reports a leak inside libdbus under X.
-supp=$(mktemp)
-display=$(mktemp)
-cleanup+=("$supp" "$display")
-xvfb=
-trap 'if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; fi; rm -rf "${cleanup[@]}"' EXIT
-echo "leak:libdbus-1.so" >"$supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$supp"
-
-check() {
-  local folder=$1 zelvo=$2 grab=$3
-  local title="Zelvo Care & Maintenance Software"
-  (cd "$folder" && exec "$zelvo") &
-  local pid=$!
-  local shown=0
-  for _ in $(seq 1 480); do  # up to two minutes (sanitizer builds under load)
-    if ! kill -0 "$pid" 2>/dev/null; then break; fi
-    local tree
-    tree=$(xwininfo -root -tree 2>/dev/null || true)
-    for bad in "Zelvo Maintenance Software" "Application Error"; do
-      if grep -qF "\"$bad\"" <<<"$tree"; then
-        echo "run.sh: a window \"$bad\" appeared" >&2
-        "$grab" "$folder/screen.png" || true
-        kill -KILL "$pid" 2>/dev/null || true
-        return 1
-      fi
-    done
-    if grep -qF "\"$title\"" <<<"$tree" &&
-       xwininfo -name "$title" 2>/dev/null | grep -q "Map State: IsViewable"; then
-      shown=1
-      break
-    fi
-    sleep 0.25
-  done
-  if [ "$shown" != 1 ]; then
-    echo "run.sh: the main window \"$title\" did not appear" >&2
-    kill -KILL "$pid" 2>/dev/null || true
-    return 1
-  fi
-  sleep 1
-  "$grab" "$folder/screen.png"
-  kill -TERM "$pid"
-  local code=0
-  wait "$pid" || code=$?
-  if [ "$code" != 0 ]; then
-    echo "run.sh: the journal ended with exit code $code after SIGTERM" >&2
-    return 1
-  fi
-  for table in type1 type2 type3 type4 defaults; do
-    if ! ls "$folder/data" | grep -qi "^$table\.dat$"; then
-      echo "run.sh: $folder/data lacks $table.dat" >&2
-      return 1
-    fi
-  done
-  if ls "$folder" | grep -qi '^TMP'; then
-    echo "run.sh: a temporary table was left in $folder" >&2
-    return 1
-  fi
-}
-
-# A display of its own: Xvfb picks a free number and writes it once it
-# accepts clients (-displayfd), so runs side by side never race for one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display" 2>/dev/null &
-xvfb=$!
-until [ -s "$display" ]; do
-  if ! kill -0 "$xvfb" 2>/dev/null; then echo "run.sh: Xvfb did not start" >&2; exit 1; fi
-  sleep 0.1
-done
-DISPLAY=":$(head -n 1 "$display")" check "$folder" "$zelvo" "$grab"
+# On a display of its own (scripts/with_x.sh, no window manager).
+bash scripts/with_x.sh none bash scripts/start_check.sh "$folder" "$zelvo" "$grab"
 echo "The journal started and ended cleanly (screen in $folder/screen.png)."
 echo "No display here: a desktop is needed to use the journal."
