@@ -126,6 +126,8 @@ void TIndexFile::ReadHeader() {
 void TIndexFile::SizePageCache() {
   const int indexes = std::min<int>(header_.indexCount, kMaxSecondaryIndexes) + 2;
   cache_.SetBound(PageCache::kDefaultBound * indexes);
+  // The bound's bytes as page images: smaller decoded pages fit more of them.
+  cache_.SetByteBudget(static_cast<size_t>(PageCache::kDefaultBound) * static_cast<size_t>(indexes) * kIndexPageSize);
 }
 
 void TIndexFile::WriteHeader() {

@@ -20,6 +20,7 @@ PageCache::Node* PageCache::NewNode(int slot, std::unique_ptr<TPage> page) {
   node->slot = slot;
   node->heldBy = 0;
   node->used = 0;
+  node->charge = 0;
   node->newer = node->older = nullptr;
   try {
     map_.Insert(Map::KeyOf(slot, node->page->Offset()), node);
@@ -39,6 +40,7 @@ void PageCache::LinkFront(Node* node) {
   lru_.front = node;
   ++lru_.size;
   ++counts_[static_cast<size_t>(node->slot)];
+  Charge(node);
 }
 
 void PageCache::LinkBack(Node* node) {
@@ -50,6 +52,7 @@ void PageCache::LinkBack(Node* node) {
   lru_.back = node;
   ++lru_.size;
   ++counts_[static_cast<size_t>(node->slot)];
+  Charge(node);
 }
 
 void PageCache::Unlink(Node* node) {
@@ -61,6 +64,22 @@ void PageCache::Unlink(Node* node) {
   node->newer = node->older = nullptr;
   --lru_.size;
   --counts_[static_cast<size_t>(node->slot)];
+  charged_ -= node->charge;
+  node->charge = 0;
+}
+
+void PageCache::Charge(Node* node) {
+  // The entry storage held, and the page's and node's own bytes.
+  const size_t charge = node->page->StorageCapacity() + sizeof(TPage) + sizeof(Node);
+  charged_ += charge - node->charge;
+  node->charge = charge;
+}
+
+int PageCache::Limit() const {
+  if (byteBudget_ == 0 || lru_.size == 0) return bound_;
+  const size_t average = std::max<size_t>(charged_ / static_cast<size_t>(lru_.size), 1);
+  const size_t pages = byteBudget_ / average;
+  return static_cast<int>(std::clamp<size_t>(pages, static_cast<size_t>(bound_), 4 * static_cast<size_t>(bound_)));
 }
 
 void PageCache::MoveToFront(Node* node) {
@@ -92,6 +111,7 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   if (Node* node = map_.Find(Map::KeyOf(slot, offset))) {
     node->used = ++clock_;
     MoveToFront(node);
+    Charge(node);  // it may have grown since
     if (InScope()) Watch(slot, *node->page);
     return node->page.get();
   }
@@ -216,6 +236,7 @@ void PageCache::ChooseVictims(bool withDirty, size_t wanted, bool anyClean) {
   // then dirty ones, written; clean ones used lately last (a key check
   // reads the pages the write right after it changes). Each scan stops
   // once it has enough.
+  const uint32_t window = HotWindow();
   cleanVictims_.clear();
   dirtyVictims_.clear();
   auto take = [&](std::vector<Node*>& to) {  // the internal pages found, after the leaves
@@ -226,7 +247,7 @@ void PageCache::ChooseVictims(bool withDirty, size_t wanted, bool anyClean) {
   internal_.clear();
   if (anyClean) {
     bool allDirty = true;
-    for (Node* n = CleanSearchStart(); n && !Hot(*n) && !enough(); n = n->newer) {
+    for (Node* n = CleanSearchStart(); n && !Hot(*n, window) && !enough(); n = n->newer) {
       if (n->page->Dirty()) {
         if (allDirty) dirtyUpTo_ = n;
         continue;
@@ -249,7 +270,7 @@ void PageCache::ChooseVictims(bool withDirty, size_t wanted, bool anyClean) {
   // Clean pages used lately; the cold ones are taken already.
   internal_.clear();
   for (Node* n = lru_.back; n && !enough(); n = n->newer) {
-    if (n->page->Dirty() || !Movable(*n) || !Hot(*n)) continue;
+    if (n->page->Dirty() || !Movable(*n) || !Hot(*n, window)) continue;
     (n->page->IsLeaf() ? cleanVictims_ : internal_).push_back(n);
   }
   take(cleanVictims_);
@@ -298,9 +319,10 @@ std::unique_ptr<TPage> PageCache::NewPage(const PageFormat& format, uint32_t off
 
 bool PageCache::EvictOne() {
   // ChooseVictims for one clean page not used lately, without building lists.
+  const uint32_t window = HotWindow();
   Node* internal = nullptr;
   bool allDirty = true;
-  for (Node* n = CleanSearchStart(); n && !Hot(*n); n = n->newer) {
+  for (Node* n = CleanSearchStart(); n && !Hot(*n, window); n = n->newer) {
     if (n->page->Dirty()) {
       if (allDirty) dirtyUpTo_ = n;
       continue;
@@ -319,7 +341,7 @@ bool PageCache::EvictOne() {
 }
 
 void PageCache::MakeRoom() {
-  if (lru_.size < bound_) return;
+  if (lru_.size < Limit()) return;
   if (EvictOne()) return;
   if (InScope()) return;  // grows; brought back when the scope ends
   // No clean page can leave (EvictOne): a dirty one is written. When every
@@ -332,7 +354,8 @@ void PageCache::EvictWritten(size_t room, bool anyClean) {
   // failed write leaves them dirty and cached; the clean ones leave all the
   // same.
   const size_t wanted = static_cast<size_t>(lru_.size) + room;
-  const size_t over = wanted > static_cast<size_t>(bound_) ? wanted - static_cast<size_t>(bound_) : 0;
+  const size_t limit = static_cast<size_t>(Limit());
+  const size_t over = wanted > limit ? wanted - limit : 0;
   ChooseVictims(true, over, anyClean);
   dirty_.clear();
   for (Node* victim : dirtyVictims_) dirty_.push_back(victim->page.get());
@@ -451,15 +474,16 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
 }
 
 void PageCache::TrimPageCache() {
-  if (lru_.size <= bound_) return;
-  ChooseVictims(false, static_cast<size_t>(lru_.size - bound_));  // never lose a change
+  const int limit = Limit();
+  if (lru_.size <= limit) return;
+  ChooseVictims(false, static_cast<size_t>(lru_.size - limit));  // never lose a change
   for (Node* n : cleanVictims_) Drop(n);
 }
 
 void PageCache::RestoreBounds() {
   // Only the pages that must leave are written, clean ones leaving first:
   // the rest, internal pages above all, stay cached even when dirty.
-  if (lru_.size > bound_) EvictWritten(0);
+  if (lru_.size > Limit()) EvictWritten(0);
 }
 
 void PageCache::ClearPageCache() {
@@ -467,10 +491,12 @@ void PageCache::ClearPageCache() {
     Node* older = n->older;
     n->page.reset();
     n->newer = n->older = nullptr;
+    n->charge = 0;
     freeNodes_.push_back(n);
     n = older;
   }
   lru_ = List{};
+  charged_ = 0;
   dirtyUpTo_ = nullptr;
   counts_.fill(0);
   map_.Clear();
@@ -498,6 +524,11 @@ void PageCache::EndScope() {
 
 void PageCache::CommitScope() {
   if (scopeDepth_ == 0 || --scopeDepth_ > 0) return;
+  // A page appended in the scope was charged empty; its entries came after.
+  if (byteBudget_ != 0)
+    for (const Undo& u : undo_)
+      if (u.kind == UndoKind::kAppended)
+        if (Node* node = map_.Find(Map::KeyOf(u.slot, u.offset))) Charge(node);
   EndScope();
   // The write stands: a failed write here leaves the pages dirty for the
   // next flush, which reports it.
@@ -532,6 +563,7 @@ void PageCache::RollBackScope() {
         while (image->Pinned()) image->Unpin();
         if (Node* node = map_.Find(Map::KeyOf(it->slot, it->offset))) {
           node->page = std::move(image);
+          Charge(node);
         } else {
           LinkBack(NewNode(it->slot, std::move(image)));
         }

@@ -1,7 +1,8 @@
 // The index file's page cache: one most-recently-used list of the TPage
 // objects of every index of the file, within one budget of pages (the index
 // file gives each of its indexes 31 pages; they share them, so an index in
-// use takes the room the others leave), eviction of unpinned pages (clean
+// use takes the room the others leave; pages smaller than an image count by
+// their bytes, so more of them fit the same room), eviction of unpinned pages (clean
 // pages not used lately, then dirty ones, written first, then clean ones
 // used lately; leaves before internal pages), and a flush that writes the
 // dirty pages in offset order with one write per run of adjacent pages.
@@ -23,7 +24,8 @@
 //
 // Invariants:
 // 1. Every cached page is in the list once and in the map under its slot and
-//    offset; counts_ holds the number of pages of each slot.
+//    offset; counts_ holds the number of pages of each slot and charged_ the
+//    sum of their nodes' charges.
 // 2. dirtyUpTo_, when set, and every node behind it hold dirty pages.
 // 3. A page whose undo in the current scope names its entries rather than a
 //    copy of it is held (heldBy): it stays cached until the scope ends.
@@ -80,6 +82,16 @@ class PageCache : private PageWatcher {
   // Pages kept, of all slots together, before eviction.
   void SetBound(int pages) { bound_ = pages < 1 ? 1 : pages; }
   int Bound() const { return bound_; }
+  // With a byte budget the cache keeps as many pages as the budget holds at
+  // the cached pages' average size (their entry storage and bookkeeping),
+  // never fewer than the bound and at most four times it: small pages (a
+  // half-full leaf) take less room than a page image, large ones are kept
+  // by the bound alone. 0 (the default): pages count by the bound alone.
+  void SetByteBudget(size_t bytes) { byteBudget_ = bytes; }
+  // The pages kept before eviction now.
+  int Limit() const;
+  // Bytes charged for the cached pages (as measured when each was last fetched).
+  size_t ChargedBytes() const { return charged_; }
 
   // The page of slot at offset, read when not cached; 8965 for an offset that
   // is not a page boundary below endOffset or an image that is not a page of
@@ -141,6 +153,7 @@ class PageCache : private PageWatcher {
     // the page stays cached until that scope ends.
     uint32_t heldBy = 0;
     uint32_t used = 0;  // clock_ when last fetched
+    size_t charge = 0;  // counted in charged_ while linked
   };
   // Most recently used at the front.
   struct List {
@@ -174,6 +187,8 @@ class PageCache : private PageWatcher {
   void LinkFront(Node* node);
   void LinkBack(Node* node);
   void Unlink(Node* node);
+  // Sets node's charge to its page's present size.
+  void Charge(Node* node);
   void MoveToFront(Node* node);
   // Unlinks and unmaps node; its page goes to the spares (or is freed).
   void Drop(Node* node);
@@ -184,7 +199,9 @@ class PageCache : private PageWatcher {
   Node* CleanSearchStart() const { return dirtyUpTo_ ? dirtyUpTo_->newer : lru_.back; }
   // Fetched among the last half budget's fetches. The list is in the order
   // of the fetches, so every page in front of a hot one is hot.
-  bool Hot(const Node& node) const { return clock_ - node.used < static_cast<uint32_t>(bound_ / 2); }
+  // window: HotWindow(), taken once for a scan.
+  uint32_t HotWindow() const { return static_cast<uint32_t>(Limit() / 2); }
+  bool Hot(const Node& node, uint32_t window) const { return clock_ - node.used < window; }
   // May leave: not the front, not pinned, not held by the scope.
   bool Movable(const Node& node) const { return &node != lru_.front && !node.page->Pinned() && !Held(node); }
 
@@ -222,6 +239,8 @@ class PageCache : private PageWatcher {
 
   PageStore& store_;
   int bound_ = kDefaultBound;
+  size_t byteBudget_ = 0;
+  size_t charged_ = 0;  // the charges of the listed nodes
   List lru_;
   Node* dirtyUpTo_ = nullptr;  // see CleanSearchStart
   std::array<int, kIndexSlotCount> counts_{};  // pages cached per slot

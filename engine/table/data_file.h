@@ -628,6 +628,7 @@ class TDataFile : protected TFileHandler,
   // so that a write allocates none; taken while writeImagesBusy_.
   std::vector<uint8_t> writeImages_;
   bool writeImagesBusy_ = false;
+  std::vector<uint8_t> insertKeys_;  // InsertRecord's keys, one index after the other
   // A flush's first chunk of before-images, kept from flush to flush.
   std::unique_ptr<uint8_t[]> flushSpare_;
   std::vector<FieldDescriptor> hiddenFields_;  // logical fields hidden by RemoveCalculatedField

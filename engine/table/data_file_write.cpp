@@ -415,14 +415,18 @@ void TDataFile::InsertRecord(uint8_t* record) {
   const BufferBlobs blobs = write.BlobsOf(true, record);
   write.CheckBlobOffsets(true, record, nullptr);
 
-  // Every check before the first change.
+  // Every check before the first change. Each index's key is built once:
+  // the key checked is the key inserted.
   const int lastSlot = index.GetIndexCount();
-  if (!SkipUniqueChecks) {
-    for (int slot = 0; slot <= lastSlot; ++slot) {
-      index.SelectIndex(static_cast<uint8_t>(slot));
-      BuildKey(static_cast<uint8_t>(slot), record, newKey.data(), record);
-      index.CheckUniqueKey(newKey.data());
-    }
+  std::array<size_t, 256> keyAt;  // by slot (a uint8_t), each set before use
+  insertKeys_.clear();
+  for (int slot = 0; slot <= lastSlot; ++slot) {
+    index.SelectIndex(static_cast<uint8_t>(slot));
+    keyAt[static_cast<size_t>(slot)] = insertKeys_.size();
+    insertKeys_.resize(insertKeys_.size() + index.KeyLength());
+    uint8_t* key = insertKeys_.data() + keyAt[static_cast<size_t>(slot)];
+    BuildKey(static_cast<uint8_t>(slot), record, key, record);
+    if (!SkipUniqueChecks) index.CheckUniqueKey(key);
   }
   const bool reuse = header_.freeHead != 0;
   if (reuse) {
@@ -435,8 +439,7 @@ void TDataFile::InsertRecord(uint8_t* record) {
   write.StartChanges();
   for (int slot = 0; slot <= lastSlot; ++slot) {
     index.SelectIndex(static_cast<uint8_t>(slot));
-    BuildKey(static_cast<uint8_t>(slot), record, newKey.data(), record);
-    index.InsertKey(newKey.data(), recordNumber);
+    index.InsertKey(insertKeys_.data() + keyAt[static_cast<size_t>(slot)], recordNumber);
   }
   TRecord* row = AllocateRecord();
   {

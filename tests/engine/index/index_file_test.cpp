@@ -179,7 +179,8 @@ TEST_F(IndexFileTest, KeysSurviveFlushAndReopen) {
 
 // The page cache holds 31 pages for each index of the file (here the
 // primary, one secondary and "Sys Deleted"), and an index in use may take
-// the room the others leave.
+// the room the others leave; half-full leaves count by their bytes, so more
+// of them fit the same room.
 TEST_F(IndexFileTest, ItsIndexesShareOnePageBudget) {
   Create();
   file_->AddIndex("ByName", 6, 1, false, false, false, kFieldTwo, kNoFlags);
@@ -191,8 +192,9 @@ TEST_F(IndexFileTest, ItsIndexesShareOnePageBudget) {
   for (file_->First(); !file_->Eof(); file_->MoveBy(1)) ++seen;
   EXPECT_EQ(seen, 60000);
   EXPECT_EQ(file_->Cache().Bound(), 3 * 31);
-  EXPECT_EQ(file_->Cache().CachedPages(0), 3 * 31);
-  EXPECT_EQ(file_->Cache().CachedPages(), 3 * 31);
+  EXPECT_EQ(file_->Cache().CachedPages(0), file_->Cache().CachedPages());
+  EXPECT_GT(file_->Cache().CachedPages(), 3 * 31);
+  EXPECT_LE(file_->Cache().ChargedBytes(), static_cast<size_t>(3 * 31 + 1) * kIndexPageSize);
 }
 
 TEST_F(IndexFileTest, RolledBackWriteLeavesFilesAsBefore) {

@@ -173,6 +173,51 @@ TEST(PageCacheBounds, RestoreChoosesCleanFirstAndWritesOneBatch) {
   EXPECT_EQ(store.pages.count(5 * kIndexPageSize) + store.pages.count(6 * kIndexPageSize), 2u);
 }
 
+// With a byte budget, pages smaller than an image count by their bytes: a
+// walk over half-full leaves keeps more pages than the bound, within the
+// budget. Pages that decode larger than an image (long shared prefixes) are
+// kept by the bound alone, never fewer.
+TEST(PageCacheBounds, ByteBudgetFitsMoreSmallPagesAndNeverFewerThanTheBound) {
+  struct Case {
+    const char* name;
+    uint16_t keyLength;
+    bool compressed;
+    bool moreThanBound;
+  };
+  const Case cases[] = {{"half-full leaves of short keys", 9, false, true},
+                        {"compressed leaves of long shared prefixes", 60, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryPageStore store;
+    PageCache cache(store);
+    IndexDescriptor d;
+    d.keyLength = c.keyLength;
+    d.leafCompression = c.compressed ? 1 : 0;
+    uint32_t endOffset = 4096;
+    IndexTree tree(cache, 1, d, endOffset);
+    for (int32_t v = 1; v <= 6000; ++v) {  // ascending: every leaf split in half
+      Key key(c.keyLength, 'k');
+      const auto b = Int32ToKey(v);
+      std::copy(b.begin(), b.end(), key.end() - 4);
+      tree.InsertKey(key.data(), static_cast<uint32_t>(v));
+    }
+    cache.FlushPages();
+    cache.ClearPageCache();
+    constexpr int kBound = 8;
+    cache.SetBound(kBound);
+    cache.SetByteBudget(kBound * kIndexPageSize);
+    TreeView view;
+    ASSERT_EQ(TreeChecker(tree).Check(view), "");  // reads every page
+    ASSERT_GT(view.pages.size(), 2u * kBound);
+    if (c.moreThanBound) {
+      EXPECT_GT(cache.CachedPages(), kBound + kBound / 2);
+      EXPECT_LE(cache.ChargedBytes(), static_cast<size_t>(kBound + 1) * kIndexPageSize);
+    } else {
+      EXPECT_EQ(cache.CachedPages(), kBound);
+    }
+  }
+}
+
 // Pages read lately stay, clean as they are, while the least recently used
 // dirty pages are written to make room: a key check reads the leaves of
 // every index that the change right after it needs again.
