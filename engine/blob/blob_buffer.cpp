@@ -87,6 +87,10 @@ void TBlobBuffer::Load(uint32_t expectedOwner) {
 void TBlobBuffer::Save() {
   TBlobFile& file = *owner_;
   if (size_ <= 0) return;
+  if (firstBlock_ == 0 && file.AppendChain(recordNumber_, data_.data(), size_, firstBlock_)) {
+    modified_ = false;
+    return;
+  }
   TChainWalk walk;
   TBlockPin current;
   if (firstBlock_ == 0) {

@@ -45,6 +45,7 @@ void TBlobFile::Close() {
   DropReadWindow();
   ForgetReadAhead();
   std::vector<uint8_t>().swap(aheadBytes_);
+  std::vector<uint8_t>().swap(chainImage_);
   TFileHandler::Close();
 }
 
