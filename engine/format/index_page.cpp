@@ -257,6 +257,7 @@ void TPage::DropFirst(int count) {
   if (count <= 0) return;
   WillChange();
   entries_.Erase(0, static_cast<size_t>(count) * EntrySize());
+  entries_.Shrink();  // a split or merge may leave much room unused
   count_ -= count;
   RecountSum();
   dirty_ = true;
@@ -270,6 +271,7 @@ void TPage::DropLast(int count) {
   WillChange();
   count_ -= count;
   entries_.ResizeUnset(static_cast<size_t>(count_) * EntrySize());
+  entries_.Shrink();
   RecountSum();
   dirty_ = true;
   if (cursor_ > count_) cursor_ = count_;
@@ -434,7 +436,37 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool che
     const bool wordPrefix = entrySize >= 8;
     int total = 0;
     uint8_t* e = entries_.data();
-    for (int i = 1; i <= count; ++i, e += entrySize) {
+    if (!checkOrder && count > 0) {
+      // Known to be written from a page: in order, each prefix as long as it
+      // can be. Only the bounds are checked. The first entry's prefix is
+      // stored as 0 and not used.
+      if (end - in < 2 + k + 4) return false;
+      canonical = le::GetU16(in) == 0;
+      CopyShort(e, in + 2, static_cast<size_t>(k) + 4);
+      in += 2 + k + 4;
+      le::PutU16(e + k + 4, 0);
+      total = k + 6;
+      for (int i = 2; i <= count; ++i) {
+        e += entrySize;
+        if (end - in < 2) return false;
+        const int prefix = le::GetU16(in);
+        if (prefix > k) return false;
+        const int n = k + 4 - prefix;
+        if (end - in < 2 + n) return false;
+        const uint8_t* p = e - entrySize;  // the entry before
+        if (!wordPrefix) {
+          CopyShort(e, p, static_cast<size_t>(prefix));
+        } else {
+          std::memcpy(e, p, 8);  // what the entry's own bytes do not overwrite stays
+          if (prefix > 8) CopyShort(e + 8, p + 8, static_cast<size_t>(prefix - 8));
+        }
+        CopyShort(e + prefix, in + 2, static_cast<size_t>(n));
+        in += 2 + n;
+        le::PutU16(e + k + 4, static_cast<uint16_t>(prefix));
+        total += n + 2;
+      }
+    }
+    for (int i = 1; checkOrder && i <= count; ++i, e += entrySize) {
       if (end - in < 2) return false;
       int prefix = le::GetU16(in);
       if (i == 1) {

@@ -89,6 +89,14 @@ class PageBytes {
     std::memmove(data() + at, data() + at + n, size_ - at - n);
     size_ -= n;
   }
+  // Gives back room well beyond the size (more than a quarter over it),
+  // keeping an eighth.
+  void Shrink() {
+    if (capacity_ <= size_ + size_ / 4 + 64) return;
+    PageBytes kept;
+    kept.Assign(data(), size_);
+    Take(kept);
+  }
   // Room for at least n bytes (and an eighth more) without a reallocation.
   void Reserve(size_t n) {
     if (n <= capacity_) return;

@@ -286,7 +286,8 @@ void PageCache::Recycle(std::unique_ptr<TPage>& page) {
 std::unique_ptr<TPage> PageCache::TakeSpare(size_t bytes) {
   if (spare_.empty()) return nullptr;
   // One that holds bytes without growing and without much to spare, else
-  // the largest one too small (it grows to fit), else the smallest.
+  // the largest one too small (it grows to fit), else none: a cached page's
+  // room counts against the cache's byte budget.
   const size_t roomy = bytes + bytes / 4 + 64;
   size_t best = spare_.size();
   size_t small = spare_.size(), large = spare_.size();
@@ -298,11 +299,16 @@ std::unique_ptr<TPage> PageCache::TakeSpare(size_t bytes) {
     }
     if (capacity < bytes) {
       if (small == spare_.size() || capacity > spare_[small]->StorageCapacity()) small = i;
-    } else if (large == spare_.size() || capacity < spare_[large]->StorageCapacity()) {
+    } else if (large == spare_.size() || capacity > spare_[large]->StorageCapacity()) {
       large = i;
     }
   }
-  if (best == spare_.size()) best = small != spare_.size() ? small : large;
+  if (best == spare_.size()) best = small;
+  if (best == spare_.size()) {
+    // Only larger ones: the largest goes, making way for spares that fit.
+    if (large != spare_.size()) spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(large));
+    return nullptr;
+  }
   std::swap(spare_[best], spare_.back());
   std::unique_ptr<TPage> page = std::move(spare_.back());
   spare_.pop_back();
@@ -524,10 +530,11 @@ void PageCache::EndScope() {
 
 void PageCache::CommitScope() {
   if (scopeDepth_ == 0 || --scopeDepth_ > 0) return;
-  // A page appended in the scope was charged empty; its entries came after.
+  // A page appended in the scope was charged empty, one split or merged
+  // before it shrank: charged again as they are now.
   if (byteBudget_ != 0)
     for (const Undo& u : undo_)
-      if (u.kind == UndoKind::kAppended)
+      if (u.kind == UndoKind::kAppended || u.kind == UndoKind::kImage)
         if (Node* node = map_.Find(Map::KeyOf(u.slot, u.offset))) Charge(node);
   EndScope();
   // The write stands: a failed write here leaves the pages dirty for the

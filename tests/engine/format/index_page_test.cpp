@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/format/index_page.h"
 #include "engine/format/le_codec.h"
@@ -87,6 +88,68 @@ TEST(IndexPageCodec, RoundTripsAndEncodesAsLoaded) {
       ASSERT_TRUE(stray.LoadFromDiskImage(image.data(), 1u << 30, false));
       EXPECT_FALSE(stray.EncodesAsLoaded());
     }
+  }
+}
+
+// The bytes a page encodes to, drawn out by hand: header, then each entry
+// (a compressed leaf's entry: its shared prefix length, the key's own bytes
+// and the record number; an internal entry: key, child, subtree count).
+TEST(IndexPageCodec, EncodesTheExactBytesOfTheFileLayout) {
+  struct Entry {
+    const char* key;
+    uint32_t value, count;
+  };
+  struct Layout {
+    const char* name;
+    PageFormat format;
+    uint8_t type;
+    uint32_t prev, next;
+    std::vector<Entry> entries;
+    std::vector<uint8_t> bytes;  // from offset 0; the rest of the page is zero
+  };
+  const Layout layouts[] = {
+      {"compressed leaf",
+       {6, false, true},
+       kLeafPage,
+       4096,
+       8192,
+       {{"abcdef", 1, 0}, {"abcxyz", 2, 0}, {"abd000", 3, 0}},
+       {2, 3, 0, 0, 0x10, 0, 0, 0, 0x20, 0, 0, 31, 0,  // type, count, links, bytes used
+        0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 1, 0, 0, 0,  // prefix 0
+        3, 0, 'x', 'y', 'z', 2, 0, 0, 0,                 // prefix 3
+        2, 0, 'd', '0', '0', '0', 3, 0, 0, 0}},          // prefix 2
+      {"internal page",
+       {4, false, false},
+       kInternalRoot,
+       0,
+       0,
+       {{"\x00\x00\x00\x05", 0x3000, 7}, {"\x00\x00\x00\x09", 0x4000, 2}},
+       {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 5, 0, 0x30, 0, 0, 7, 0, 0, 0,
+        0, 0, 0, 9, 0, 0x40, 0, 0, 2, 0, 0, 0}},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    TPage page(l.format, 4096);
+    page.SetPageType(l.type);
+    page.SetPrevPage(l.prev);
+    page.SetNextPage(l.next);
+    page.SetCursor(0);
+    for (const Entry& e : l.entries)
+      page.InsertEntryAfterCursor(reinterpret_cast<const uint8_t*>(e.key), e.value, e.count);
+    Image expected{};
+    std::copy(l.bytes.begin(), l.bytes.end(), expected.begin());
+    Image image;
+    image.fill(0xEE);
+    ASSERT_TRUE(page.SaveToDiskImage(image.data()));
+    EXPECT_EQ(image, expected);
+    // Read back and written again: the same bytes.
+    TPage loaded(l.format, 4096);
+    ASSERT_TRUE(loaded.LoadFromDiskImage(expected.data(), 1u << 20));
+    EXPECT_TRUE(loaded.EncodesAsLoaded());
+    Image again{};
+    ASSERT_TRUE(loaded.SaveToDiskImage(again.data()));
+    EXPECT_EQ(again, expected);
   }
 }
 

@@ -173,10 +173,11 @@ TEST(PageCacheBounds, RestoreChoosesCleanFirstAndWritesOneBatch) {
   EXPECT_EQ(store.pages.count(5 * kIndexPageSize) + store.pages.count(6 * kIndexPageSize), 2u);
 }
 
-// With a byte budget, pages smaller than an image count by their bytes: a
-// walk over half-full leaves keeps more pages than the bound, within the
-// budget. Pages that decode larger than an image (long shared prefixes) are
-// kept by the bound alone, never fewer.
+// With a byte budget, pages smaller than an image count by their bytes: the
+// half-full leaves that ascending inserts leave behind, and a walk over them,
+// keep more pages than the bound, within the budget. Pages that decode larger
+// than an image (long shared prefixes) are kept by the bound alone, never
+// fewer.
 TEST(PageCacheBounds, ByteBudgetFitsMoreSmallPagesAndNeverFewerThanTheBound) {
   struct Case {
     const char* name;
@@ -195,26 +196,32 @@ TEST(PageCacheBounds, ByteBudgetFitsMoreSmallPagesAndNeverFewerThanTheBound) {
     d.leafCompression = c.compressed ? 1 : 0;
     uint32_t endOffset = 4096;
     IndexTree tree(cache, 1, d, endOffset);
+    constexpr int kBound = 8;
+    cache.SetBound(kBound);
+    cache.SetByteBudget(kBound * kIndexPageSize);
+    auto expectWithinBudget = [&] {
+      if (c.moreThanBound) {
+        EXPECT_GT(cache.CachedPages(), kBound + kBound / 2);
+        EXPECT_LE(cache.ChargedBytes(), static_cast<size_t>(kBound + 1) * kIndexPageSize);
+      } else {
+        EXPECT_EQ(cache.CachedPages(), kBound);
+      }
+    };
     for (int32_t v = 1; v <= 6000; ++v) {  // ascending: every leaf split in half
       Key key(c.keyLength, 'k');
       const auto b = Int32ToKey(v);
       std::copy(b.begin(), b.end(), key.end() - 4);
+      cache.BeginScope();
       tree.InsertKey(key.data(), static_cast<uint32_t>(v));
+      cache.CommitScope();
     }
+    expectWithinBudget();
     cache.FlushPages();
     cache.ClearPageCache();
-    constexpr int kBound = 8;
-    cache.SetBound(kBound);
-    cache.SetByteBudget(kBound * kIndexPageSize);
     TreeView view;
     ASSERT_EQ(TreeChecker(tree).Check(view), "");  // reads every page
     ASSERT_GT(view.pages.size(), 2u * kBound);
-    if (c.moreThanBound) {
-      EXPECT_GT(cache.CachedPages(), kBound + kBound / 2);
-      EXPECT_LE(cache.ChargedBytes(), static_cast<size_t>(kBound + 1) * kIndexPageSize);
-    } else {
-      EXPECT_EQ(cache.CachedPages(), kBound);
-    }
+    expectWithinBudget();
   }
 }
 
