@@ -423,7 +423,8 @@ void TDataFile::InsertRecord(uint8_t* record) {
   for (int slot = 0; slot <= lastSlot; ++slot) {
     index.SelectIndex(static_cast<uint8_t>(slot));
     keyAt[static_cast<size_t>(slot)] = insertKeys_.size();
-    insertKeys_.resize(insertKeys_.size() + index.KeyLength());
+    // As long as BuildKey writes: the stored descriptor's key length.
+    insertKeys_.resize(insertKeys_.size() + index.Header().slots[static_cast<size_t>(slot)].keyLength);
     uint8_t* key = insertKeys_.data() + keyAt[static_cast<size_t>(slot)];
     BuildKey(static_cast<uint8_t>(slot), record, key, record);
     if (!SkipUniqueChecks) index.CheckUniqueKey(key);
