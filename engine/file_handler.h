@@ -27,6 +27,12 @@ class TFileHandler;
 class TWriteJournal {
  public:
   virtual void BeforeChange(TFileHandler& file, int64_t offset, int64_t length) = 0;
+  // True when KeepClean of file is worth making an image for.
+  virtual bool KeepsClean(const TFileHandler& file) const = 0;
+  // What [offset, offset + length) of file holds on disk now, as a clean
+  // cached copy shows it, about to change in memory: spares reading it back
+  // before the write. The bytes must be exactly the disk's.
+  virtual void KeepClean(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) = 0;
 
  protected:
   ~TWriteJournal() = default;
@@ -91,6 +97,13 @@ class TFileHandler {
   // The journal told before each write and truncation of the disk file;
   // nullptr: none. Not owned: it must stay until it is set to nullptr.
   void SetJournal(TWriteJournal* journal) { journal_ = journal; }
+  // For the caches of an exclusive file: whether the journal takes the clean
+  // image of what is about to change first (KeepClean), and handing it over.
+  // Only bytes known to be exactly what the disk holds may be handed over.
+  bool KeepsClean() const { return exclusive_ && journal_ && journal_->KeepsClean(*this); }
+  void KeepClean(int64_t offset, const uint8_t* bytes, size_t length) {
+    if (journal_) journal_->KeepClean(*this, offset, bytes, length);
+  }
   // Reads up to count bytes at offset of a disk file, leaving the position
   // as it is; 9217 when the read fails.
   int32_t ReadAt(int64_t offset, void* buffer, int32_t count);

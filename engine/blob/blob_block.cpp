@@ -9,6 +9,7 @@
 TBlock::~TBlock() { SetDirty(false); }
 
 void TBlock::SetDirty(bool value) {
+  asOnDisk_ = !value;
   if (value == dirty_) return;
   dirty_ = value;
   if (owner_) owner_->NoteDirty(*this);
@@ -23,6 +24,7 @@ std::unique_ptr<TBlock> TBlock::Make(TBlockOwner* owner, uint32_t offset, int bl
 }
 
 void TBlock::Clear() {
+  WillChange();
   std::memset(DataArea(), 0, dataSize_);
   bytesUsed_ = 0;
   ownerRecord_ = 0;
@@ -30,6 +32,7 @@ void TBlock::Clear() {
   prevBlock_ = 0;
   nextBlock_ = 0;
   SetDirty(false);
+  asOnDisk_ = false;
 }
 
 void TBlock::LoadFromDiskImage(uint8_t* image) {
@@ -89,6 +92,7 @@ int32_t TBlock::ReadData(int32_t offset, int32_t count, void* destination) const
 int32_t TBlock::WriteData(int32_t offset, int32_t count, const void* source) {
   const int64_t size = static_cast<int64_t>(dataSize_);
   if (offset < 0 || count < 0 || int64_t{offset} + count > size) owner_->Raise(ec::InvalidBlobLength);
+  WillChange();
   if (count > 0) std::memcpy(DataArea() + offset, source, static_cast<size_t>(count));
   bytesUsed_ = static_cast<uint16_t>(offset + count);
   SetDirty(true);
@@ -97,6 +101,7 @@ int32_t TBlock::WriteData(int32_t offset, int32_t count, const void* source) {
 
 void TBlock::Change(uint32_t& field, uint32_t value) {
   if (field == value) return;
+  WillChange();
   field = value;
   SetDirty(true);
 }

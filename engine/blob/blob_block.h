@@ -29,6 +29,9 @@ class TBlockOwner {
   virtual ~TBlockOwner() = default;
   // Called by a block that turns dirty or clean.
   virtual void NoteDirty(TBlock& block) = 0;
+  // Called before the first change of a block that holds what the file
+  // holds at its offset (read from it, or written to it since).
+  virtual void BeforeFirstChange(TBlock& block) = 0;
   // Enciphers or deciphers a run in place.
   virtual void Cipher(uint8_t* data, size_t length) const = 0;
   // Raises code naming the file.
@@ -46,7 +49,8 @@ class TBlock {
   // Leaves its file's list of dirty blocks.
   ~TBlock();
 
-  // Zeroes the header, the data area and every decoded field; not dirty.
+  // Zeroes the header, the data area and every decoded field; not dirty,
+  // nor as on disk.
   void Clear();
   // image: B bytes as read from disk; deciphered in place for an encrypted
   // table. Leaves the block clean.
@@ -71,6 +75,7 @@ class TBlock {
   uint32_t Offset() const { return offset_; }
   bool Dirty() const { return dirty_; }
   // Keeps the file's list of dirty blocks (TBlobFile::DirtyBlocks) in step.
+  // Clean again after a write: the block is what the file holds.
   void SetDirty(bool value);
   bool Pinned() const { return pins_ > 0; }
   int DataSize() const { return static_cast<int>(dataSize_); }
@@ -96,12 +101,21 @@ class TBlock {
   const uint8_t* DataArea() const { return reinterpret_cast<const uint8_t*>(this) + sizeof(TBlock); }
   // Sets a header field; a new value makes the block dirty.
   void Change(uint32_t& field, uint32_t value);
+  // Before any change: the owner is told of the first one.
+  void WillChange() {
+    if (!asOnDisk_) return;
+    asOnDisk_ = false;
+    owner_->BeforeFirstChange(*this);
+  }
 
   TBlockOwner* owner_;  // borrowed: the file whose cache holds the block
   uint32_t offset_;
   uint32_t dataSize_;
   int pins_ = 0;
   bool dirty_ = false;
+  // Holds exactly what the file holds at its offset: loaded from a disk
+  // image, or clean after a write, and not changed since.
+  bool asOnDisk_ = false;
   int32_t dirtySlot_ = -1;  // place in the file's list of dirty blocks
   uint16_t bytesUsed_ = 0;
   uint32_t ownerRecord_ = 0;

@@ -115,6 +115,9 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   std::vector<uint32_t> DirtyBlockOffsets() const;
   // Called by a cached block that turns dirty or clean.
   void NoteDirty(TBlock& block) override;
+  // An exclusive file's journal keeps the block's disk image now rather
+  // than read it back before the block is written.
+  void BeforeFirstChange(TBlock& block) override;
   // Drops clean, unpinned blocks from the back until the capacity is met.
   void TrimBlockCache();
   // Frees every cached block, dirty or not.
@@ -296,6 +299,7 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   // for (the window may hold less, or be dropped).
   int readAheadDepth_ = 0;
   std::vector<uint8_t> readImage_;  // ReadBlock's disk image, kept between reads
+  std::vector<uint8_t> cleanImage_;  // BeforeFirstChange's, kept likewise
   std::vector<uint8_t> aheadBytes_;
   std::vector<uint8_t> chainImage_;  // AppendChain's piece, kept until the file closes
   int64_t aheadOffset_ = 0;

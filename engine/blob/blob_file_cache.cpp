@@ -129,6 +129,13 @@ void TBlobFile::NoteDirty(TBlock& block) {
     dirtyBlocks_.Remove(block);
 }
 
+void TBlobFile::BeforeFirstChange(TBlock& block) {
+  if (!KeepsClean()) return;
+  cleanImage_.resize(static_cast<size_t>(blockSize_));
+  block.SaveToDiskImage(cleanImage_.data());
+  KeepClean(block.Offset(), cleanImage_.data(), cleanImage_.size());
+}
+
 std::vector<uint32_t> TBlobFile::DirtyBlockOffsets() const {
   std::vector<uint32_t> offsets;
   offsets.reserve(dirtyBlocks_.size());

@@ -288,6 +288,8 @@ class TIndexFile : public TFileHandler, private PageStore {
   void ReadPageImage(uint32_t offset, uint8_t* image) override;
   void WritePageImages(uint32_t offset, const uint8_t* images, int count) override;
   [[noreturn]] void RaiseIndexError(EngineErrorCode code) override;
+  // Hands the image, enciphered as stored, to an exclusive file's journal.
+  void KeepCleanImage(uint32_t offset, const uint8_t* image) override;
 
   void CheckSlot(int slot) const;
   // 10023 for a key field that the table does not have.
@@ -338,6 +340,7 @@ class TIndexFile : public TFileHandler, private PageStore {
   // The plain header image last encoded by WriteHeader; on disk as well
   // while writtenHeaderKnown_ (NoteHeaderWritten).
   std::vector<uint8_t> writtenHeader_;
+  std::vector<uint8_t> cleanImage_;  // KeepCleanImage's stored bytes
   bool writtenHeaderKnown_ = false;
 
   uint8_t selected_ = 0;

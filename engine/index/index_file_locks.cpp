@@ -34,6 +34,18 @@ void TIndexFile::WritePageImages(uint32_t offset, const uint8_t* images, int cou
   Write(images, static_cast<int32_t>(bytes));
 }
 
+void TIndexFile::KeepCleanImage(uint32_t offset, const uint8_t* image) {
+  if (!KeepsClean()) return;
+  if (!owner_->IsEncrypted()) return KeepClean(offset, image, kIndexPageSize);
+  // The cipher is a fixed byte-wise mask: the plain image read gives back
+  // the stored bytes.
+  cleanImage_.assign(image, image + kIndexPageSize);
+  uint8_t low, high;
+  owner_->GetRecordKeyPair(low, high);
+  EncryptBuffer(cleanImage_.data(), kIndexPageSize, low, high);
+  KeepClean(offset, cleanImage_.data(), kIndexPageSize);
+}
+
 void TIndexFile::WriteLock() { locks_.WriteLock(); }
 
 void TIndexFile::WriteUnlock() {

@@ -20,6 +20,7 @@ PageCache::Node* PageCache::NewNode(int slot, std::unique_ptr<TPage> page) {
   node->slot = slot;
   node->heldBy = 0;
   node->used = 0;
+  node->loaded = 0;
   node->charge = 0;
   node->newer = node->older = nullptr;
   try {
@@ -115,8 +116,11 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
     if (InScope()) Watch(slot, *node->page);
     return node->page.get();
   }
-  uint8_t image[kIndexPageSize];
+  // Read into the room of the images kept for first changes.
+  uint32_t serial = 0;
+  uint8_t* const image = loaded_.Next(offset, serial);
   store_.ReadPageImage(offset, image);
+  loaded_.Filled(serial);
   // Room for the entries the image says it holds.
   const size_t entries = static_cast<size_t>(image[1] | image[2] << 8);
   const bool leaf = image[0] == kLeafPage || image[0] == kLeafRoot;
@@ -139,6 +143,7 @@ TPage* PageCache::GetPage(int slot, uint32_t offset, const PageFormat& format, u
   MakeRoom();
   Node* node = NewNode(slot, std::move(page));
   node->used = ++clock_;
+  node->loaded = serial;
   LinkFront(node);
   if (InScope()) Watch(slot, *node->page);
   return node->page.get();
@@ -170,6 +175,8 @@ PageCache::Node* PageCache::ScopeNode(TPage& page) {
 
 void PageCache::BeforePageChange(TPage& page) {
   if (!InScope() || page.WatchSerial() != scopeSerial_) return;  // watched for an ended scope
+  if (!page.Dirty())
+    if (const Node* node = map_.Find(Map::KeyOf(page.WatchTag(), page.Offset()))) BeforeFirstChange(*node);
   std::unique_ptr<TPage> image = TakeSpare(page.StorageSize());
   if (image) *image = page;
   else image = std::make_unique<TPage>(page);
@@ -180,6 +187,7 @@ void PageCache::BeforePageChange(TPage& page) {
 void PageCache::BeforeCountChange(TPage& page, int entry, uint32_t count) {
   Node* node = ScopeNode(page);
   if (!node) return;
+  if (!page.Dirty()) BeforeFirstChange(*node);
   undo_.push_back({UndoKind::kCount, node->slot, page.Offset(), nullptr, entry, count, page.Dirty()});
   node->heldBy = scopeSerial_;
 }
@@ -187,6 +195,7 @@ void PageCache::BeforeCountChange(TPage& page, int entry, uint32_t count) {
 void PageCache::BeforeInsert(TPage& page, int entry) {
   Node* node = ScopeNode(page);
   if (!node) return;
+  if (!page.Dirty()) BeforeFirstChange(*node);
   undo_.push_back({UndoKind::kInserted, node->slot, page.Offset(), nullptr, entry, 0, page.Dirty()});
   node->heldBy = scopeSerial_;
 }
@@ -194,6 +203,7 @@ void PageCache::BeforeInsert(TPage& page, int entry) {
 void PageCache::BeforeRemove(TPage& page, int entry) {
   Node* node = ScopeNode(page);
   if (!node) return;
+  if (!page.Dirty()) BeforeFirstChange(*node);
   const size_t key = removedKeys_.size();
   removedKeys_.insert(removedKeys_.end(), page.KeyAt(entry), page.KeyAt(entry) + page.KeyLength());
   try {
@@ -463,6 +473,8 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
         store_.RaiseIndexError(ec::IndexPagesCorrupt);
       }
     }
+    // The images read there no longer hold, whether the write succeeds or not.
+    for (size_t k = i; k < j; ++k) loaded_.Forget(dirty[k]->Offset());
     try {
       store_.WritePageImages(dirty[i]->Offset(), buffer, static_cast<int>(j - i));
     } catch (...) {
@@ -508,6 +520,7 @@ void PageCache::ClearPageCache() {
   map_.Clear();
   verified_.clear();
   offDisk_.clear();
+  loaded_.Clear();
   ForgetPending();
   undo_.clear();
   removedKeys_.clear();
@@ -594,6 +607,13 @@ bool PageCache::ScopeDiskImage(uint32_t offset, uint8_t* image, bool& appended) 
     return false;
   }
   if (u.kind == UndoKind::kImage ? u.image->Dirty() : u.wasDirty) return false;
+  // The image the page was read from, when still known, is the disk's as it
+  // stands: nothing has written there since.
+  if (const Node* node = map_.Find(Map::KeyOf(u.slot, offset)))
+    if (const uint8_t* read = loaded_.Image(node->loaded, offset)) {
+      std::memcpy(image, read, kIndexPageSize);
+      return true;
+    }
   if (std::find(offDisk_.begin(), offDisk_.end(), offset) != offDisk_.end()) return false;
   if (u.kind == UndoKind::kImage) return u.image->EncodeImage(image);
   // Counts or entries changed first: the page from its first full image,

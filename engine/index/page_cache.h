@@ -43,6 +43,7 @@
 #include "engine/engine_error_code.h"
 #include "engine/format/index_descriptor.h"
 #include "engine/format/index_page.h"
+#include "engine/index/loaded_images.h"
 #include "engine/index/page_map.h"
 #include "engine/scope_guards.h"
 
@@ -56,6 +57,11 @@ class PageStore {
   virtual void WritePageImages(uint32_t offset, const uint8_t* images, int count) = 0;
   // Raises code naming the index file (and the selected index where it matters).
   [[noreturn]] virtual void RaiseIndexError(EngineErrorCode code) = 0;
+  // The plain image at offset, exactly as read from the file, of a page
+  // about to change for the first time since: a journal may keep it now
+  // rather than read it back before the page is written. Only a sole
+  // writer's cache hands them over.
+  virtual void KeepCleanImage(uint32_t /*offset*/, const uint8_t* /*image*/) {}
 };
 
 class PageCache : private PageWatcher {
@@ -152,8 +158,9 @@ class PageCache : private PageWatcher {
     // The scope (serial) whose undo keeps changes of this page, not a copy:
     // the page stays cached until that scope ends.
     uint32_t heldBy = 0;
-    uint32_t used = 0;  // clock_ when last fetched
-    size_t charge = 0;  // counted in charged_ while linked
+    uint32_t used = 0;    // clock_ when last fetched
+    uint32_t loaded = 0;  // the read (LoadedImages) it was decoded from; 0: none
+    size_t charge = 0;    // counted in charged_ while linked
   };
   // Most recently used at the front.
   struct List {
@@ -232,6 +239,13 @@ class PageCache : private PageWatcher {
   void BeforeCountChange(TPage& page, int entry, uint32_t count) override;
   void BeforeInsert(TPage& page, int entry) override;
   void BeforeRemove(TPage& page, int entry) override;
+  // A clean page of node is about to change: a sole writer's store gets its
+  // disk image while the image read is still known.
+  void BeforeFirstChange(const Node& node) {
+    if (soleWriter_)
+      if (const uint8_t* image = loaded_.Image(node.loaded, node.page->Offset()))
+        store_.KeepCleanImage(node.page->Offset(), image);
+  }
   // Takes back one kCount, kInserted or kRemoved change of page.
   void Revert(TPage& page, const Undo& undo) const;
   void EndScope();
@@ -286,6 +300,7 @@ class PageCache : private PageWatcher {
     if (pendingBytes_.capacity() > 64 * kIndexPageSize) pendingBytes_ = PageBytes();
   }
   mutable std::unique_ptr<TPage> scratch_;  // ScopeDiskImage's page
+  LoadedImages loaded_;  // the images last read, for the first changes
   // Offsets whose clean page may not be the disk image: appended and not
   // written yet, or read from an image that does not encode back the same.
   std::vector<uint32_t> offDisk_;

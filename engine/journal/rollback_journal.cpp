@@ -40,6 +40,8 @@ constexpr size_t kImageHead = 13;
 // the buffer stays small however much one write journals.
 constexpr size_t kPartBytes = size_t{1} << 16;
 constexpr size_t kKeptBuffer = size_t{1} << 18;
+// KeepClean's images go to the file once they would hold more than this.
+constexpr size_t kKeptBytes = size_t{1} << 15;
 
 // Four lanes of eight bytes mixed by a multiply each: a torn or stale part
 // shows, and the images cost little more than their copy.
@@ -205,6 +207,17 @@ void TRollbackJournal::TakeGaps(int slot, int64_t offset, int64_t end,
   for (const auto& [from, to] : gaps) pending_[slot].Add(from, to);
 }
 
+bool TRollbackJournal::NeedsImage(int slot, int64_t offset, int64_t end) {
+  end = std::min(end, sizes_[slot]);
+  if (offset >= end) return false;
+  scratch_.clear();
+  covered_[slot].Uncovered(offset, end, scratch_);
+  if (scratch_.empty() || unchanged_[slot].Empty()) return !scratch_.empty();
+  scratch2_.clear();
+  for (const auto& [from, to] : scratch_) unchanged_[slot].Uncovered(from, to, scratch2_);
+  return !scratch2_.empty();
+}
+
 void TRollbackJournal::ClearState() {
   inPart_ = false;
   headerPending_ = false;
@@ -248,18 +261,20 @@ void TRollbackJournal::KeepClean(TFileHandler& file, int64_t offset, const uint8
   for (const auto& [from, to] : scratch_) keptRanges_[slot].Uncovered(from, to, gaps_);
   for (const auto& [from, to] : gaps_) {
     const size_t n = static_cast<size_t>(to - from);
-    const size_t at = kept_.size();
-    kept_.resize(at + kImageHead + n);
-    kept_[at] = static_cast<uint8_t>(slot);
-    PutI64(&kept_[at + 1], from);
-    le::PutU32(&kept_[at + 9], static_cast<uint32_t>(n));
-    std::memcpy(&kept_[at + kImageHead], bytes + (from - offset), n);
+    // What is kept goes to the file first when this would make it more
+    // than a small part, to keep the memory small.
+    if (!kept_.empty() && kept_.size() + kImageHead + n > kKeptBytes) {
+      BeginPart();
+      EndPart();
+    }
+    if (kept_.capacity() == 0) kept_.reserve(kKeptBytes);
+    uint8_t head[kImageHead];
+    head[0] = static_cast<uint8_t>(slot);
+    PutI64(head + 1, from);
+    le::PutU32(head + 9, static_cast<uint32_t>(n));
+    kept_.insert(kept_.end(), head, head + kImageHead);
+    kept_.insert(kept_.end(), bytes + (from - offset), bytes + (to - offset));
     keptRanges_[slot].Add(from, to);
-  }
-  // A part's worth goes to the file now, to keep the memory small.
-  if (kept_.size() >= kPartBytes) {
-    BeginPart();
-    EndPart();
   }
 }
 
@@ -340,6 +355,11 @@ void TRollbackJournal::BeforeChange(TFileHandler& file, int64_t offset, int64_t 
   Start();
   changed_[slot] = true;
   const int64_t end = length < 0 ? sizes_[slot] : offset + length;
+  if (broken_) RaiseWrite();
+  // The header is on disk before any change; after it, a part only when
+  // the change needs an image: the images kept wait for the write that
+  // needs one of them, and go with it, together.
+  if (!headerPending_ && !NeedsImage(slot, offset, end)) return;
   BeginPart();
   TakeGaps(slot, offset, end, gaps_);
   // Read in pieces no larger than a part (a cut can take a whole file).

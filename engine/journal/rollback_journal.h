@@ -71,15 +71,17 @@ class TRollbackJournal : public TWriteJournal {
   void AddUnchanged(TFileHandler& file, int64_t offset, int64_t length);
   void DropUnchanged();
 
-  // What [offset, offset + length) of file holds now, as a clean cached
-  // copy shows it, about to change in memory: kept until a write needs it
-  // (or it is given with the images kept before it once they fill a part),
-  // so that it is never read back. Nothing when the journal has it already.
-  void KeepClean(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length);
+  // TWriteJournal: what [offset, offset + length) of file holds now, as a
+  // clean cached copy shows it, about to change in memory: kept until a
+  // write needs it (or it is given with the images kept before it once they
+  // fill a part), so that it is never read back. Nothing when the journal
+  // has it already.
+  bool KeepsClean(const TFileHandler& file) const override { return Armed() && !file.InMemory(); }
+  void KeepClean(TFileHandler& file, int64_t offset, const uint8_t* bytes, size_t length) override;
 
-  // TWriteJournal: the before-image of what is about to change: the images
-  // kept so far and what else the change needs, read from the file, as one
-  // part.
+  // TWriteJournal: the before-image of what is about to change: when the
+  // change needs any, the images kept so far and what else it needs, read
+  // from the file, as one part.
   void BeforeChange(TFileHandler& file, int64_t offset, int64_t length) override;
 
   // The write is whole (or undone): with durability on, the files written
@@ -123,6 +125,9 @@ class TRollbackJournal : public TWriteJournal {
   // part under way has not taken yet; they count as covered once the part
   // that holds them is on disk.
   void TakeGaps(int slot, int64_t offset, int64_t end, Gaps& gaps);
+  // Whether any of [offset, end) of slot that was there at the start is
+  // neither covered by a part on disk nor left unchanged (AddUnchanged).
+  bool NeedsImage(int slot, int64_t offset, int64_t end);
   // Room for an image of length bytes at offset of slot in the part (a
   // full part is written first and a new one begun); valid until the next
   // room is asked for.
