@@ -173,19 +173,14 @@ EngineErrorCode TDataQuery::BuildResultRow(std::vector<uint8_t>& row) {
     table.GetFieldValue(false, c->SourceField, s.RecordBuffer.data(), v.Value.data(), isNull);
     if (isNull) continue;
     if (table.GetFieldDesc(false, c->SourceField).type == fcBlob) {
-      // The BLOB is copied whole.
-      if (table.OpenBlob(false, c->SourceField, s.RecordBuffer.data()) != ec::None)
-        return ec::UnknownError;
+      // The BLOB is copied whole, straight from the source's open value.
+      const uint8_t* bytes = nullptr;
       int32_t size = 0;
-      if (table.GetBlobSize(false, c->SourceField, s.RecordBuffer.data(), size) != ec::None)
-        return ec::UnknownError;
-      std::vector<uint8_t> data(static_cast<size_t>(std::max(size, 0)));
-      int32_t read = 0;
-      if (size > 0 && table.ReadBlob(false, c->SourceField, s.RecordBuffer.data(), 0, data.data(),
-                                     size, read) != ec::None)
+      if (table.OpenBlob(false, c->SourceField, s.RecordBuffer.data()) != ec::None ||
+          table.GetBlobBytes(false, c->SourceField, s.RecordBuffer.data(), bytes, size) != ec::None)
         return ec::UnknownError;
       if (result.OpenBlob(true, c->ResultField, row.data()) != ec::None ||
-          result.WriteBlob(true, c->ResultField, row.data(), 0, data.data(), size) != ec::None)
+          result.WriteBlob(true, c->ResultField, row.data(), 0, bytes, size) != ec::None)
         return ec::UnknownError;
       continue;
     }

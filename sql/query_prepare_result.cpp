@@ -159,6 +159,8 @@ void TDataQuery::CreateResultTable() {
     Result->CreateTable(0, 0, 0, 0, false, "", "Query Result Set", 512, fields, indexes);
     Result->SetTemporary(IntoTable.empty());
     Result->SkipUniqueChecks = true;
+    // A value an older program stored stays what it is in the answer.
+    Result->KeepNonFinite = true;
     Result->OwnedByQuery = true;
     Result->OpenTable();
   } catch (...) {

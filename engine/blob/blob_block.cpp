@@ -47,15 +47,36 @@ void TBlock::LoadFromDiskImage(uint8_t* image) {
   SetDirty(false);
 }
 
+namespace {
+
+void PutHeader(uint8_t* image, uint32_t prev, uint32_t next, uint16_t bytesUsed, uint32_t ownerRecord,
+               uint32_t totalSize) {
+  le::PutU32(image + 0, prev);
+  le::PutU32(image + 4, next);
+  le::PutU16(image + 8, bytesUsed);
+  le::PutU32(image + 10, ownerRecord);
+  le::PutU32(image + 14, totalSize);
+}
+
+}  // namespace
+
 void TBlock::SaveToDiskImage(uint8_t* image) const {
-  le::PutU32(image + 0, prevBlock_);
-  le::PutU32(image + 4, nextBlock_);
-  le::PutU16(image + 8, bytesUsed_);
-  le::PutU32(image + 10, ownerRecord_);
-  le::PutU32(image + 14, totalSize_);
+  PutHeader(image, prevBlock_, nextBlock_, bytesUsed_, ownerRecord_, totalSize_);
   std::memcpy(image + kBlockHeaderSize, DataArea(), dataSize_);
   owner_->Cipher(image, kBlockHeaderSize);
   owner_->Cipher(image + kBlockHeaderSize, dataSize_);
+}
+
+void TBlock::MakeDiskImage(const TBlockOwner& owner, int blockSize, uint32_t prev, uint32_t next,
+                           uint32_t ownerRecord, uint32_t totalSize, const uint8_t* data, int32_t count,
+                           uint8_t* image) {
+  const size_t dataSize = static_cast<size_t>(blockSize - kBlockHeaderSize);
+  const size_t n = std::min(static_cast<size_t>(std::max(count, 0)), dataSize);
+  PutHeader(image, prev, next, static_cast<uint16_t>(n), ownerRecord, totalSize);
+  if (n > 0) std::memcpy(image + kBlockHeaderSize, data, n);
+  std::memset(image + kBlockHeaderSize + n, 0, dataSize - n);
+  owner.Cipher(image, kBlockHeaderSize);
+  owner.Cipher(image + kBlockHeaderSize, dataSize);
 }
 
 int32_t TBlock::ReadData(int32_t offset, int32_t count, void* destination) const {

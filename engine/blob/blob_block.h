@@ -58,6 +58,12 @@ class TBlock {
   // Writes the block's B-byte disk image (enciphered for an encrypted table).
   // The dirty flag is left alone: the flush clears it once the image is on disk.
   void SaveToDiskImage(uint8_t* image) const;
+  // The B-byte disk image of a block that is not cached: these header
+  // fields, count bytes of data from data and zeros behind them (enciphered
+  // through owner, as SaveToDiskImage does).
+  static void MakeDiskImage(const TBlockOwner& owner, int blockSize, uint32_t prev, uint32_t next,
+                            uint32_t ownerRecord, uint32_t totalSize, const uint8_t* data, int32_t count,
+                            uint8_t* image);
 
   // Copies min(count, bytes used - offset) bytes of the data area from offset;
   // returns that number. offset + count beyond the data area raises 10029.

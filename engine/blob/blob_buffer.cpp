@@ -87,6 +87,10 @@ void TBlobBuffer::Load(uint32_t expectedOwner) {
 void TBlobBuffer::Save() {
   TBlobFile& file = *owner_;
   if (size_ <= 0) return;
+  if (firstBlock_ == 0 && file.AppendChain(recordNumber_, data_.data(), size_, firstBlock_)) {
+    modified_ = false;
+    return;
+  }
   TChainWalk walk;
   TBlockPin current;
   if (firstBlock_ == 0) {
@@ -147,8 +151,30 @@ TBlobBuffer* TOpenBlobTable::Add(TBlobFile* owner) {
   } while (Find(handle));
   lastHandle_ = handle;
   slots_.push_back(std::make_unique<TBlobBuffer>(owner));
-  slots_.back()->handle_ = handle;
-  return slots_.back().get();
+  TBlobBuffer& slot = *slots_.back();
+  slot.handle_ = handle;
+  if (!spares_.empty()) {
+    auto largest = std::max_element(spares_.begin(), spares_.end(), [](const auto& a, const auto& b) {
+      return a.capacity() < b.capacity();
+    });
+    slot.data_ = std::move(*largest);
+    spares_.erase(largest);
+  }
+  return &slot;
+}
+
+void TOpenBlobTable::Keep(TBlobBuffer& slot) {
+  platform::LargeBlock& block = slot.data_;
+  // Mapped blocks are large: they go back to the system at once.
+  if (block.capacity() == 0 || block.capacity() > kSpareBytes) return;
+  if (spares_.size() < kSpareCount) {
+    spares_.push_back(std::move(block));
+    return;
+  }
+  auto smallest = std::min_element(spares_.begin(), spares_.end(), [](const auto& a, const auto& b) {
+    return a.capacity() < b.capacity();
+  });
+  if (smallest->capacity() < block.capacity()) *smallest = std::move(block);
 }
 
 TBlobBuffer* TOpenBlobTable::Find(int32_t handle) const {
@@ -162,8 +188,17 @@ bool TOpenBlobTable::Remove(int32_t handle) {
   auto it = std::find_if(slots_.begin(), slots_.end(),
                          [handle](const auto& slot) { return slot->handle_ == handle; });
   if (handle <= 0 || it == slots_.end()) return false;
+  Keep(**it);
   slots_.erase(it);
   return true;
 }
 
-void TOpenBlobTable::Clear() { slots_.clear(); }
+void TOpenBlobTable::Clear() {
+  for (auto& slot : slots_) Keep(*slot);
+  slots_.clear();
+}
+
+void TOpenBlobTable::Release() {
+  slots_.clear();
+  spares_.clear();
+}

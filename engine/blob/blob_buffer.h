@@ -5,9 +5,13 @@
 //
 // TOpenBlobTable: the open BLOBs of one BLOB file (at most 64), in the order
 // they were opened, each reached through its handle: a small positive
-// counter that stays valid until the BLOB is closed.
+// counter that stays valid until the BLOB is closed. The memory of closed
+// BLOBs (a few heap blocks of moderate size) is kept for the next ones, so
+// that a pass opening a value on every record does not give its memory back
+// to the system and take it again each time.
 //
-// Ownership: the table owns its buffers; a buffer borrows its TBlobFile.
+// Ownership: the table owns its buffers and the kept memory; a buffer
+// borrows its TBlobFile.
 #pragma once
 
 #include <cstdint>
@@ -76,17 +80,30 @@ class TOpenBlobTable {
  public:
   static constexpr int kCapacity = 64;
 
-  // A new buffer with a fresh handle, appended; nullptr when the table is full.
+  // Closed BLOBs' memory kept: at most kSpareCount blocks of at most
+  // kSpareBytes each.
+  static constexpr size_t kSpareCount = 4;
+  static constexpr size_t kSpareBytes = 262144;
+
+  // A new buffer with a fresh handle, appended, holding the largest block
+  // kept; nullptr when the table is full.
   TBlobBuffer* Add(TBlobFile* owner);
   // The buffer of handle, or nullptr (0 and unknown handles).
   TBlobBuffer* Find(int32_t handle) const;
-  // Frees the buffer of handle; later buffers move down. False when unknown.
+  // Frees the buffer of handle, its memory kept when it fits; later buffers
+  // move down. False when unknown.
   bool Remove(int32_t handle);
   void Clear();
+  // Frees the kept memory too.
+  void Release();
   int Count() const { return static_cast<int>(slots_.size()); }
   TBlobBuffer* At(int index) const { return slots_[static_cast<size_t>(index)].get(); }
 
  private:
+  // Keeps the memory of slot, displacing a smaller block when full.
+  void Keep(TBlobBuffer& slot);
+
   std::vector<std::unique_ptr<TBlobBuffer>> slots_;
+  std::vector<platform::LargeBlock> spares_;
   int32_t lastHandle_ = 0;
 };

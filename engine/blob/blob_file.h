@@ -154,6 +154,14 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   void BeginWrite();
   void CommitWrite();
   void RollBackWrite();
+  // In a write scope, with no free block to reuse, writes a new value of
+  // size bytes (owned by recordNumber) as a chain of blocks appended at the
+  // end offset, straight to the file in big pieces and not through the
+  // cache, and sets first to its first block. Only for a value of at least
+  // one flush piece (smaller ones are written with the other dirty blocks);
+  // false, with nothing done, otherwise. A roll back of the scope cuts the
+  // file back. Raises as AllocateBlock does.
+  bool AppendChain(uint32_t recordNumber, const uint8_t* data, int32_t size, uint32_t& first);
   bool InWriteScope() const { return inScope_; }
   // For a flush's undo journal (blob_file_cache.cpp): the disk image
   // (enciphered as stored) of the dirty block at offset as the scope found
@@ -286,12 +294,14 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   // Blocks appended and not written yet (sorted): no disk image behind them.
   std::vector<uint32_t> offDisk_;
   std::vector<bool> inUse_;  // repair: blocks of verified chains, by block number
-  // Read-ahead: the buffer lent to the handler's read window while on, and
-  // the range last asked for (the window may hold less, or be dropped).
+  // Read-ahead: the buffer lent to the handler's read window while on (kept,
+  // at most kReadAheadBytes, until the file closes), and the range last asked
+  // for (the window may hold less, or be dropped).
   int readAheadDepth_ = 0;
   std::vector<uint8_t> readImage_;  // ReadBlock's disk image, kept between reads
   std::vector<uint8_t> cleanImage_;  // BeforeFirstChange's, kept likewise
   std::vector<uint8_t> aheadBytes_;
+  std::vector<uint8_t> chainImage_;  // AppendChain's piece, kept until the file closes
   int64_t aheadOffset_ = 0;
   int64_t aheadSize_ = 0;
 };

@@ -195,6 +195,45 @@ void TBlobFile::WriteBlocks(std::vector<TBlock*> dirty) {
   }
 }
 
+bool TBlobFile::AppendChain(uint32_t recordNumber, const uint8_t* data, int32_t size, uint32_t& first) {
+  const int64_t b = blockSize_;
+  const int64_t room = GetBlockDataSize();
+  const int64_t count = size > 0 ? (int64_t{size} + room - 1) / room : 0;
+  const int64_t piece = static_cast<int64_t>(std::max(kWriteChunkEntries, kWriteChunkBytes / static_cast<size_t>(b)));
+  if (!inScope_ || GetFreeListHead() != 0 || count < piece) return false;
+  const uint32_t end = GetEndOffset();
+  if (end < static_cast<uint32_t>(kBlobHeaderSize) || (end - kBlobHeaderSize) % static_cast<uint32_t>(b) != 0)
+    Raise(ec::BlobsCorrupt);
+  if (int64_t{end} + count * b > kBlobFileLimit) Raise(ec::WriteError);
+  // Blocks beyond the end offset were written by a writer that never got to
+  // its header: appending would overwrite them.
+  const int64_t diskSize = KnownDiskSize();
+  if (diskSize > int64_t{end}) Raise(ec::BlobsCorrupt);
+  if (scopeFileSize_ < 0) scopeFileSize_ = diskSize;
+  scopeWroteAhead_ = true;  // also when only part of it reaches the file
+  const auto offsetOf = [&](int64_t i) { return static_cast<uint32_t>(end + i * b); };
+  // Pieces of whole blocks, at most the read-ahead's size each.
+  const int64_t perPiece = std::max<int64_t>(1, kReadAheadBytes / b);
+  chainImage_.resize(static_cast<size_t>(std::min(count, perPiece) * b));
+  for (int64_t start = 0; start < count; start += perPiece) {
+    const int64_t stop = std::min(count, start + perPiece);
+    for (int64_t i = start; i < stop; ++i) {
+      DropBlock(offsetOf(i));  // a stale block left beyond the end by a roll back
+      const int64_t at = i * room;
+      TBlock::MakeDiskImage(*this, blockSize_, i == 0 ? 0 : offsetOf(i - 1), i + 1 == count ? 0 : offsetOf(i + 1),
+                            recordNumber, i == 0 ? static_cast<uint32_t>(size) : 0, data + at,
+                            static_cast<int32_t>(std::min<int64_t>(room, size - at)),
+                            chainImage_.data() + (i - start) * b);
+    }
+    Seek(offsetOf(start), 0);
+    Write(chainImage_.data(), static_cast<int32_t>((stop - start) * b));
+  }
+  offDisk_.erase(std::lower_bound(offDisk_.begin(), offDisk_.end(), end), offDisk_.end());
+  SetEndOffset(offsetOf(count));
+  first = end;
+  return true;
+}
+
 void TBlobFile::TrimBlockCache() {
   capacity_ = kBlockCacheBytes / blockSize_;
   auto it = cache_.end();

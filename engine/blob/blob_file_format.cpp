@@ -38,11 +38,14 @@ void TBlobFile::Open() {
 }
 
 void TBlobFile::Close() {
-  FreeBlobBuffers();
+  openBlobs_.Release();
   ClearBlockCache();
   headerCurrent_ = false;
   locks_.Forget();  // closing the descriptor drops every lock
+  DropReadWindow();
   ForgetReadAhead();
+  std::vector<uint8_t>().swap(aheadBytes_);
+  std::vector<uint8_t>().swap(chainImage_);
   TFileHandler::Close();
 }
 

@@ -7,10 +7,10 @@ void TBlobFile::BeginReadAhead() { ++readAheadDepth_; }
 
 void TBlobFile::EndReadAhead() {
   if (readAheadDepth_ == 0 || --readAheadDepth_ > 0) return;
-  // The window must not outlive its buffer.
   DropReadWindow();
   ForgetReadAhead();
-  std::vector<uint8_t>().swap(aheadBytes_);
+  // The buffer stays for the next pass (a load on every record), until the
+  // file closes.
 }
 
 void TBlobFile::ReadAhead(uint32_t offset) {

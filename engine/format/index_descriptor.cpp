@@ -94,7 +94,6 @@ void SetUpDeletedSlot(IndexDescriptor& slot) {
   slot.freePageHead = 0;
 }
 
-
 [[nodiscard]] EngineErrorCode ValidateIndexFileHeader(const uint8_t* image, const IndexFileHeader& h) {
   if (h.version != kIndexFileVersion) return ec::WrongVersion;
   if (h.indexCount > kMaxSecondaryIndexes) return ec::IndexPagesCorrupt;

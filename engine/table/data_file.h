@@ -207,7 +207,8 @@ class TDataFile : protected TFileHandler,
                      bool force);
   // Refuses, with SetFieldValue's conversion error, a NaN or an infinity in a
   // stored field of record, unless stored (the table's record it replaces;
-  // nullptr for a new one) holds the very same bytes there.
+  // nullptr for a new one) holds the very same bytes there or the table
+  // keeps them (KeepNonFinite).
   void CheckFiniteValues(const uint8_t* record, const uint8_t* stored) const;
   const FieldDescriptor& GetFieldDesc(bool logical, uint16_t fieldNumber) const;  // 9985
 
@@ -350,6 +351,10 @@ class TDataFile : protected TFileHandler,
                             const void* buffer, int32_t count);
   [[nodiscard]] EngineErrorCode TruncateBlob(bool logical, uint16_t fieldNumber, uint8_t* record, int32_t newSize);
   [[nodiscard]] EngineErrorCode GetBlobSize(bool logical, uint16_t fieldNumber, const uint8_t* record, int32_t& size);
+  // The bytes of the open BLOB (nullptr when it is empty), valid until the
+  // BLOB changes or closes.
+  [[nodiscard]] EngineErrorCode GetBlobBytes(bool logical, uint16_t fieldNumber, const uint8_t* record,
+                                             const uint8_t*& bytes, int32_t& size);
   bool IsBlobOpen(bool logical, uint16_t fieldNumber, const uint8_t* record);
   // Opens every BLOB of the current record and truncates it to 0; the
   // caller saves them (the repair dropping a record). Raises what OpenBlob returns.
@@ -399,6 +404,9 @@ class TDataFile : protected TFileHandler,
   bool Temporary = false;       // delete the files at close
   bool OwnedByQuery = false;
   bool SkipUniqueChecks = false;
+  // A statement's result table: a NaN or an infinity goes in as it is (the
+  // copy of what a source table holds, or what was computed from it).
+  bool KeepNonFinite = false;
   bool Restructuring = false;
   bool Repairing = false;
   TRepairLogEvent OnRepairLog;

@@ -122,6 +122,19 @@ EngineErrorCode TDataFile::GetBlobSize(bool logical, uint16_t fieldNumber, const
   return blobFile_->GetBlobSize(open.handle, size);
 }
 
+EngineErrorCode TDataFile::GetBlobBytes(bool logical, uint16_t fieldNumber, const uint8_t* record,
+                                        const uint8_t*& bytes, int32_t& size) {
+  bytes = nullptr;
+  size = 0;
+  const OpenField open = FindOpenField(*this, logical, fieldNumber, record);
+  if (open.code != ec::None) return open.code;
+  const TBlobBuffer* blob = blobFile_->GetBlobBuffer(open.handle);
+  if (!blob) return ec::InvalidBlobHandle;
+  bytes = blob->GetData();
+  size = blob->Size();
+  return ec::None;
+}
+
 bool TDataFile::IsBlobOpen(bool logical, uint16_t fieldNumber, const uint8_t* record) {
   const OpenField open = FindOpenField(*this, logical, fieldNumber, record);
   return open.code == ec::None && blobFile_->IsValidBlobHandle(open.handle);

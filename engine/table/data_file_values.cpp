@@ -32,6 +32,7 @@ bool OpenBlobSize(TBlobFile* blobs, int32_t reference, int32_t& size) {
 }  // namespace
 
 void TDataFile::CheckFiniteValues(const uint8_t* record, const uint8_t* stored) const {
+  if (KeepNonFinite) return;
   for (const FieldDescriptor& f : physicalFields_) {
     if (!f.IsStored() || f.NullIn(record) || !IsNonFiniteValue(f, f.ValueIn(record))) continue;
     // What the table already holds there, byte for byte, may stay.
@@ -93,7 +94,7 @@ void TDataFile::SetFieldValue(bool logical, uint16_t fieldNumber, uint8_t* recor
     } else if (f.type == fcBoolean) {
       le::PutU16(slot + 1, le::GetU16(scratch) > 1 ? 1 : le::GetU16(scratch));
       slot[0] = 1;
-    } else if (IsNonFiniteValue(f, scratch)) {
+    } else if (!KeepNonFinite && IsNonFiniteValue(f, scratch)) {
       RefuseNonFinite(scratch);
     } else {
       slot[0] = 1;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <limits>
 #include <map>
 
+#include "engine/format/le_codec.h"
 #include "query_fixture.h"
 
 namespace sqltest {
@@ -96,6 +99,48 @@ TEST_F(QueryAggregateTest, RefusedShapes) {
   // Aggregate columns are found by alias only: grouping is by the column c.
   MakeTable("u", {{"c", fcInteger}}, {{int64_t{1}}, {int64_t{1}}, {int64_t{2}}});
   EXPECT_EQ(Run("select count(c), c from u group by c"), (Lines{"2|1", "1|2"}));
+}
+
+class QueryStoredValuesTest : public QueryTest {
+ protected:
+  // Puts value into field name of physical record r on disk, past the
+  // engine's checks: what an older program could store.
+  void PatchFloat(const std::string& table, uint32_t r, const std::string& name, double value) {
+    int64_t at = -1;
+    std::string path;
+    {
+      TDataFile t;
+      t.SetFileName(dir_.Path(table));
+      t.Open();
+      path = t.GetFullFileName(dir_.Path(table));
+      for (const FieldDescriptor& f : t.PhysicalFields())
+        if (f.name == name) at = t.RecordPosition(r) + f.offset + 1;
+    }
+    ASSERT_GE(at, 0) << name;
+    uint8_t bytes[8];
+    le::PutF64(bytes, value);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(at);
+    file.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    ASSERT_TRUE(file.good());
+  }
+};
+
+// No write takes a NaN or an infinity today, but a table an older program
+// wrote may hold one: the answer copies it as the table holds it, as a live
+// answer would show it, instead of failing the whole statement.
+TEST_F(QueryStoredValuesTest, ANaNOrAnInfinityAnOlderProgramStoredIsAnsweredAsStored) {
+  MakeTable("old", {{"k", fcInteger}, {"f", fcFloat}, {"t", fcTimestamp}},
+            {{int64_t{1}, 1.5, 86400000.0}, {int64_t{1}, 2.5, 172800000.0}, {int64_t{2}, 3.5, 259200000.0}});
+  PatchFloat("old", 2, "f", std::nan(""));
+  PatchFloat("old", 3, "t", -std::numeric_limits<double>::infinity());
+  const std::pair<const char*, Lines> cases[] = {
+      {"select * from old", {"1|1|1.5|86400000", "2|1|nan|172800000", "3|2|3.5|-inf"}},
+      {"select f, t from old order by t", {"3.5|-inf", "1.5|86400000", "nan|172800000"}},
+      {"select distinct k, f from old", {"1|1.5", "1|nan", "2|3.5"}},
+      {"select k, sum(f), avg(f) from old group by k", {"1|nan|nan", "2|3.5|3.5"}},
+  };
+  for (const auto& [sql, expected] : cases) EXPECT_EQ(Run(sql), expected) << sql;
 }
 
 class QueryCalculatedTest : public QueryTest {};

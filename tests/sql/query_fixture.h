@@ -80,6 +80,7 @@ class QueryTest : public SqlTest {
           case fcInteger:
           case fcDate: SetValueI32(v, static_cast<int32_t>(std::get<int64_t>(r[i]))); break;
           case fcFloat:
+          case fcTimestamp:
             SetValueF64(v, std::holds_alternative<double>(r[i])
                                ? std::get<double>(r[i])
                                : static_cast<double>(std::get<int64_t>(r[i])));
@@ -114,7 +115,8 @@ class QueryTest : public SqlTest {
       case fcBoolean: return GetValueU16(v) ? "T" : "F";
       case fcInteger:
       case fcDate: return std::to_string(GetValueI32(v));
-      case fcFloat: {
+      case fcFloat:
+      case fcTimestamp: {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.10g", GetValueF64(v));
         return buf;

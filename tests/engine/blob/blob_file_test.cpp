@@ -409,6 +409,55 @@ TEST_F(BlobFileTest, FlushWritesOneCallPerRunOfAdjacentBlocks) {
   EXPECT_EQ(Bytes()[2048 + 18], 'z');
 }
 
+// A new value of many blocks saved in a record write's scope goes to the
+// file in big pieces, not block by block through the cache: the file holds
+// the very bytes the cache would have written, and a roll back cuts them
+// off again.
+TEST_F(BlobFileTest, ALargeNewValueWrittenWholeHoldsTheCachesBytesAndGoesWithARollBack) {
+  namespace fault = platform::fault;
+  const std::string value = Pattern(300000, 3);  // 608 blocks, more than the cache holds
+  for (const bool encrypted : {false, true}) {
+    SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+    owner_.encrypted = encrypted;
+    auto f = Make();
+    Store(*f, 1, "small");
+    Store(*f, 3, value);
+    const std::string throughCache = Bytes();
+    f.reset();
+    f = Make();
+    Store(*f, 1, "small");
+    const std::string before = Bytes();
+    {
+      fault::ScopedFaults faults;
+      f->BeginWrite();
+      const uint32_t first = Store(*f, 3, value);
+      f->CommitWrite();
+      EXPECT_EQ(Bytes(), throughCache);
+      EXPECT_EQ(fault::Calls(fault::Op::kWrite), 3);  // two pieces of at most 256 KiB, the header
+      EXPECT_EQ(Load(*f, 3, first), value);
+    }
+    f.reset();
+    f = Make();
+    Store(*f, 1, "small");
+    f->WriteLock();
+    f->CheckForChanges();
+    f->SetHeaderCurrent(true);
+    f->BeginWrite();
+    int32_t h = 0;
+    ASSERT_EQ(f->OpenBlob(0, 1, 3, h), ec::None);
+    ASSERT_EQ(f->WriteBlob(h, 0, value.data(), static_cast<int32_t>(value.size())), ec::None);
+    f->SetBlobRecordNumber(3);
+    f->SaveBlobs();
+    EXPECT_GT(Bytes().size(), before.size());
+    f->RollBackWrite();
+    f->FreeBlobBuffers();
+    f->WriteUnlock();
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(Store(*f, 3, value), 1024u);  // the same blocks again
+    EXPECT_EQ(Bytes(), throughCache);
+  }
+}
+
 TEST_F(BlobFileTest, FullDirtyCacheFlushesThenEvictsButNeverTheNewest) {
   owner_.blockSize = 65535;  // room for 4 blocks
   auto f = Make();

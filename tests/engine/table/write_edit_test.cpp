@@ -3,8 +3,6 @@
 // stands on it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "support/child_process.h"
@@ -128,8 +126,8 @@ TEST_F(WriteEditTest, RecordDeletedUnderTheCursor) {
   }
 }
 
-// Process B holds row 2's lock and posts a new score after about 200 ms;
-// A waits for the lock meanwhile. A's wait must leave B free to post: A
+// Process B holds row 2's lock; A asks for it and waits in the engine's lock
+// wait while B posts a new score. A's wait must leave B free to post: A
 // gets the row with B's score, with short and with long waits alike.
 TEST_F(WriteEditTest, LockWaitLetsTheHolderPostAndThenReadsItsChange) {
   struct Case {
@@ -137,8 +135,8 @@ TEST_F(WriteEditTest, LockWaitLetsTheHolderPostAndThenReadsItsChange) {
     uint8_t retries;
     uint16_t waitMs;
   };
-  // Retry budgets of 5 s and 25 s: far beyond the holder's 200 ms, so that
-  // a busy machine slowing the holder down does not end A's wait.
+  // Retry budgets of 5 s and 25 s: far beyond the holder's post, so that a
+  // busy machine slowing the holder down does not end A's wait.
   const Case cases[] = {{"short waits", 255, 20}, {"long waits", 255, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,7 +151,8 @@ TEST_F(WriteEditTest, LockWaitLetsTheHolderPostAndThenReadsItsChange) {
       if (b.GetCurrentRecord(buffer.data(), true) != ec::None) return 2;
       PutInt(b, buffer.data(), kScore, 77);
       ch.Send('l');
-      ::usleep(200 * 1000);
+      // A asks for the lock right after its word, well before this post.
+      if (ch.Receive() != 'w') return 3;
       b.ModifyRecord(buffer.data(), true);
       ch.Send('p');
       return 0;
@@ -166,6 +165,7 @@ TEST_F(WriteEditTest, LockWaitLetsTheHolderPostAndThenReadsItsChange) {
       ASSERT_TRUE(GotoId(a, 2));
       ASSERT_EQ(holder.Receive(), 'l');
       std::vector<uint8_t> buffer(static_cast<size_t>(a.LogicalRecordSize()));
+      holder.Send('w');
       ASSERT_EQ(a.GetCurrentRecord(buffer.data(), true), ec::None);
       EXPECT_EQ(ReadRow(a, buffer.data()), (Row{2, "r2", 77, "memo 2"}));
       a.UnlockRecord(0);
