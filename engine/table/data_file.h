@@ -466,6 +466,10 @@ class TDataFile : protected TFileHandler,
   // record's key, or the nearest after it) after a change (data_file_keys.cpp).
   void ResetCursor() override;
   void ResyncCursor() override;
+  // ResetCursor after an insert that appended record appended (0: none):
+  // where the index file can bring its bitmaps up to date with the one
+  // record, they are not rebuilt; the cursor ends the same either way.
+  void ResetCursorAfterAppend(uint32_t appended);
 
   // --- cursor navigation (data_file_navigate.cpp) ---
   // Each operation below but the plain accessors runs in a read bracket and

@@ -45,6 +45,9 @@ uint32_t CountRecords(const uint8_t* bitmap, int32_t size, uint32_t highestRecor
 class RecordBitmap {
  public:
   void Allocate(int32_t size) { bits_.assign(static_cast<size_t>(size), 0); }
+  // Grows or cuts to size bytes, new ones set to fill; the room grows
+  // geometrically, so a bitmap grown a byte at a time costs no copy per byte.
+  void Resize(int32_t size, uint8_t fill) { bits_.resize(static_cast<size_t>(size), fill); }
   void Free() { bits_.clear(); bits_.shrink_to_fit(); }
   bool Exists() const { return !bits_.empty(); }
   int32_t Size() const { return static_cast<int32_t>(bits_.size()); }
