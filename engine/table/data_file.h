@@ -574,9 +574,14 @@ class TDataFile : protected TFileHandler,
   // exists: true when a journal lies there (it is hot).
   bool HotJournal() const { return !NeedsNoLocks() && journal_.Present(); }
   // The read lock of the first of nested read brackets on file (the index or
-  // the BLOB file), with its refresh; see data_file_table_locks.cpp.
-  template <typename File, typename RefreshStep>
-  void TakeReadLock(File& file, int& depth, bool& taken, bool lookForJournal, RefreshStep refresh);
+  // the BLOB file), then its refresh. mayBeHot, asked under each lock taken,
+  // tells whether a dead writer's journal can lie there; only then is it
+  // looked for (see data_file_table_locks.cpp).
+  template <typename File, typename MayBeHot, typename RefreshStep>
+  void TakeReadLock(File& file, int& depth, bool& taken, MayBeHot mayBeHot, RefreshStep refresh);
+  // RefreshCursor with the index file's counter read under the lock held
+  // (none: read here).
+  void RefreshCursor(std::optional<uint32_t> indexCounter);
   TRollbackJournal::Files JournalFiles();  // this cursor's open files
   // The journal and the lock of an open, before any header is read.
   class OpenLook;
