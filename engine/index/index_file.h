@@ -278,6 +278,9 @@ class TIndexFile : public TFileHandler, private PageStore {
   // now, byte for byte, in a few steps whatever the table's size. False,
   // nothing changed, wherever a rebuild is needed.
   [[nodiscard]] bool AppendToBitmaps(uint32_t recordNumber);
+  // The cursor bitmap is there exactly when bitmap mode is on, sized for
+  // the table's physical records as they are now.
+  bool CursorBitmapFitsTable() const;
   // Bytes of the range, not-deleted and cursor bitmaps that building,
   // copying, counting and patching have gone over since the index file was
   // made (a measure for tests).

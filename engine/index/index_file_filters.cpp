@@ -268,14 +268,12 @@ void TIndexFile::CombineFilters() {
     BuildRangeBitmap();
     BuildNotDeletedBitmap();
   }
-  RecordBitmap start;
-  BuildStartBitmap(start);
+  // The start bitmap, made in the cursor bitmap's own room: it is the
+  // cursor bitmap until the filters are ANDed in.
+  BuildStartBitmap(cursorBitmap_);
   for (auto& f : filters_) {
-    if (f->Active() && f->GetBitmap().Size() != bitmapSize_) f->Evaluate(start.Data(), bitmapSize_);
+    if (f->Active() && f->GetBitmap().Size() != bitmapSize_) f->Evaluate(cursorBitmap_.Data(), bitmapSize_);
   }
-  cursorBitmap_.Allocate(bitmapSize_);
-  std::memcpy(cursorBitmap_.Data(), start.Data(), static_cast<size_t>(bitmapSize_));
-  bitmapBytesTouched_ += static_cast<uint64_t>(bitmapSize_);
   for (auto& f : filters_) {
     if (!f->Active()) continue;
     BitmapAnd(f->GetBitmap().Data(), cursorBitmap_.Data(), bitmapSize_);
@@ -288,6 +286,12 @@ void TIndexFile::CombineFilters() {
   const bool plain = !rangeBitmap_.Exists() && !AnyActiveFilter();
   combinedBasis_ = {plain && notDeletedBasis_.physical == physical && notDeletedBitmap_.Size() == bitmapSize_,
                     physical, header_.recordCount};
+}
+
+bool TIndexFile::CursorBitmapFitsTable() const {
+  if (!bitmapMode_) return !cursorBitmap_.Exists();
+  return cursorBitmap_.Exists() && cursorBitmap_.Size() == bitmapSize_ &&
+         bitmapSize_ == BitmapSizeFor(owner_->GetPhysicalRecordCount());
 }
 
 bool TIndexFile::AppendToBitmaps(uint32_t recordNumber) {
