@@ -55,18 +55,18 @@ Clocks TimedRun(Runner& runner, const Statement& s, size_t index, Answer* answer
 Timing MeasureHere(Runner& runner, const Statement& s, const MeasureSettings& settings) {
   Timing t;
   Clocks pass;
-  for (size_t i = 0; i < s.engine.size(); ++i) {
+  const size_t texts = settings.once ? 1 : s.engine.size();
+  for (size_t i = 0; i < texts; ++i) {
     RunLimit limit(settings.limitSeconds);
     pass += TimedRun(runner, s, i, &t.answer);
   }
-  const double texts = static_cast<double>(s.engine.size());
-  const double perRun = pass.wall / texts;
-  t.cpu = pass.cpu / texts;
+  const double perRun = pass.wall / static_cast<double>(texts);
+  t.cpu = pass.cpu / static_cast<double>(texts);
   t.wall = perRun;
   t.trials = 1;
   t.repeats = 1;
   t.finished = true;
-  if (perRun > settings.longSeconds) return t;
+  if (settings.once || perRun > settings.longSeconds) return t;
   const int repeats = perRun >= settings.trialSeconds
                           ? 1
                           : static_cast<int>(std::min(1e6, std::ceil(settings.trialSeconds / std::max(perRun, 1e-7))));
@@ -186,7 +186,7 @@ std::optional<SyscallCounts> CountStatement(Side side, const Place& place, const
                                             const Statement& s, double limitSeconds) {
   const std::optional<std::string> report =
       InChild(side, place, catalog, Where(s, side) + ", counting system calls", [&](Runner& runner) {
-        {
+        if (runner.KeepsCaches()) {
           RunLimit limit(limitSeconds);
           runner.Run(s, 0);
           runner.Cleanup(s);

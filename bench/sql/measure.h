@@ -10,9 +10,10 @@
 // by its runs. A statement whose first run takes more than longSeconds is
 // not run again (its first run is its figure).
 //
-// System calls: the runner is made and warmed, the statement's first text
-// runs once untimed (its caches warm, as for a program that runs statements
-// one after another), then once more with the calls counted.
+// System calls: the runner is made and warmed; where the side keeps caches
+// between statements the statement's first text runs once untimed (its
+// caches warm, as for a program that runs statements one after another);
+// then it runs with the calls counted.
 #pragma once
 
 #include <optional>
@@ -30,6 +31,7 @@ struct MeasureSettings {
   double limitSeconds = 60;   // a run longer than this is stopped
   double trialSeconds = 0.2;  // short statements are repeated this long
   double longSeconds = 10;    // a run longer than this is not repeated
+  bool once = false;          // the first text run once, nothing more (for a profiler)
 };
 
 struct Timing {

@@ -30,6 +30,8 @@ class EngineRunner : public Runner {
       if (AnsiSameText(entry.path().stem().string(), s.into)) std::filesystem::remove(entry.path());
   }
 
+  bool KeepsCaches() const override { return false; }
+
  private:
   Answer Execute(const std::string& sql) {
     TDataQuery query;
@@ -60,6 +62,8 @@ class SqliteRunner : public Runner {
   void Cleanup(const Statement& s) override {
     if (!s.into.empty()) db_.Exec("DROP TABLE IF EXISTS " + s.into);
   }
+
+  bool KeepsCaches() const override { return true; }
 
  private:
   SqliteDb db_;

@@ -41,6 +41,10 @@ class Runner {
   virtual Answer Run(const Statement& s, size_t index) = 0;
   // Removes the table an INTO statement made (nothing for others).
   virtual void Cleanup(const Statement& s) = 0;
+  // True when a run leaves caches that the next run finds (SQLite's page
+  // cache on its connection); the engine's statements open their tables
+  // afresh each time.
+  virtual bool KeepsCaches() const = 0;
 };
 
 // Requires for the engine's sides: the engine and the SQL services run, and

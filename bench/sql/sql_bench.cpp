@@ -7,16 +7,23 @@
 //
 //   sql_bench [--large] [--rows=N,...] [--journal=N,...|none] [--trials=N]
 //             [--limit=SECONDS] [--seed=N] [--dir=PATH] [--only=NAME,...]
-//             [--no-syscalls]
+//             [--no-syscalls] [--reuse] [--once]
+//
+// --dir keeps the tables (default: a temporary directory, removed at the
+// end); --reuse runs over the tables an earlier run kept there. --once runs
+// each statement's first text once on each side and nothing more: for a
+// profiler (callgrind --toggle-collect='*Runner::Run*' counts just that run).
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -48,6 +55,7 @@ struct Options {
   std::string directory;
   std::vector<std::string> only;
   bool syscalls = true;
+  bool reuse = false;
 };
 
 bool ParseList(const std::string& text, std::vector<int>& out) {
@@ -86,6 +94,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     } else if (arg.rfind("--only=", 0) == 0) {
       std::stringstream list(value("--only="));
       for (std::string item; std::getline(list, item, ',');) o.only.push_back(item);
+    } else if (arg == "--once") {
+      o.measure.once = true;
+    } else if (arg == "--reuse") {
+      o.reuse = true;
     } else if (arg == "--no-syscalls") {
       o.syscalls = false;
     } else {
@@ -94,6 +106,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   }
   if (large && std::find(o.rows.begin(), o.rows.end(), kLargeRows) == o.rows.end()) o.rows.push_back(kLargeRows);
   if (!journal_sql::JournalAvailable()) o.journal.clear();
+  if (o.reuse && o.directory.empty()) return false;
   return !o.rows.empty() || !o.journal.empty();
 }
 
@@ -157,10 +170,11 @@ void PrintSize(const SizeFigures& size, const MeasureSettings& settings) {
     const Timing& q = s.Of(Side::kSqlite);
     const Timing& e = s.Of(Side::kShared);
     const Timing& l = s.Of(Side::kLocks);
-    const double share = e.finished && l.finished && e.cpu > 0 ? 1 - l.cpu / e.cpu : 0;
+    std::string share = "-";
+    if (e.finished && l.finished && e.cpu > 0) share = std::to_string(std::lround(100 * (1 - l.cpu / e.cpu))) + "%";
     std::printf("%-20s %11s %11s %11s %8s %8s %6s %9s %9s %9s | %7s %7s %7s\n", s.name.c_str(), Millis(q).c_str(),
                 Millis(e).c_str(), Millis(l).c_str(), Number(Ratio(e, q), "%.2f").c_str(),
-                Number(Ratio(l, q), "%.2f").c_str(), Number(share * 100, "%.0f%%").c_str(),
+                Number(Ratio(l, q), "%.2f").c_str(), share.c_str(),
                 Number(q.finished ? q.wall * 1e3 : 0, "%.3f").c_str(), Number(e.finished ? e.wall * 1e3 : 0, "%.3f").c_str(),
                 Number(l.finished ? l.wall * 1e3 : 0, "%.3f").c_str(), Calls(s.calls[0]).c_str(),
                 Calls(s.calls[1]).c_str(), Calls(s.calls[2]).c_str());
@@ -265,10 +279,18 @@ std::string TemporaryDirectory() {
   return pattern;
 }
 
-Place MakePlace(const std::string& folder, const std::string& tables, const std::string& database) {
-  Place place{folder + "/" + tables, folder + "/" + database, folder + "/work"};
+// The tables of one group and size in folder: made by make, or those an
+// earlier run finished there when reuse is set.
+Place PreparePlace(const std::string& folder, const std::string& tables, const std::string& database, bool reuse,
+                   const std::function<void(const Place&)>& make) {
+  const Place place{folder + "/" + tables, folder + "/" + database, folder + "/work"};
+  const std::string ready = folder + "/ready";
+  if (reuse && std::filesystem::exists(ready)) return place;
+  std::filesystem::remove_all(folder);
   std::filesystem::create_directories(place.tables);
   std::filesystem::create_directories(place.work);
+  make(place);
+  std::ofstream(ready) << "made\n";
   return place;
 }
 
@@ -283,20 +305,20 @@ int RunBenchmark(const Options& o) {
     std::vector<SizeFigures> all;
     for (int rows : o.rows) {
       const std::string folder = base + "/items" + std::to_string(rows);
-      std::filesystem::remove_all(folder);
-      const Place place = MakePlace(folder, "tables", "items.db");
-      std::fprintf(stderr, "making the item tables of %d rows...\n", rows);
-      MakeItemTables(place.tables, place.database, rows, o.seed);
+      const Place place = PreparePlace(folder, "tables", "items.db", o.reuse, [&](const Place& p) {
+        std::fprintf(stderr, "making the item tables of %d rows...\n", rows);
+        MakeItemTables(p.tables, p.database, rows, o.seed);
+      });
       all.push_back(RunCatalog(o, ItemCatalog(rows), place, rows));
       if (temporary) std::filesystem::remove_all(folder);
     }
     for (int entries : o.journal) {
       const std::string folder = base + "/journal" + std::to_string(entries);
-      std::filesystem::remove_all(folder);
-      const Place place = MakePlace(folder, "data", "journal.db");
-      std::fprintf(stderr, "filling a journal of %d entries per kind...\n", entries);
-      journal_sql::MakeJournal(folder, entries);
-      CopyTablesToSqlite(place.tables, {"type1", "type2", "type3", "type4", "defaults"}, place.database);
+      const Place place = PreparePlace(folder, "data", "journal.db", o.reuse, [&](const Place& p) {
+        std::fprintf(stderr, "filling a journal of %d entries per kind...\n", entries);
+        journal_sql::MakeJournal(folder, entries);
+        CopyTablesToSqlite(p.tables, {"type1", "type2", "type3", "type4", "defaults"}, p.database);
+      });
       all.push_back(RunCatalog(o, JournalCatalog(), place, entries));
       if (temporary) std::filesystem::remove_all(folder);
     }
@@ -317,7 +339,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: %s [--large] [--rows=N,...] [--journal=N,...|none] [--trials=N] [--limit=SECONDS] "
-                 "[--seed=N] [--dir=PATH] [--only=NAME,...] [--no-syscalls]\n",
+                 "[--seed=N] [--dir=PATH [--reuse]] [--only=NAME,...] [--no-syscalls] [--once]\n",
                  argv[0]);
     return 2;
   }
