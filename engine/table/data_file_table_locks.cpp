@@ -91,10 +91,11 @@ void TDataFile::LockTable() {
 //     then belongs to one that died part-way (or whose failed write could
 //     not be undone), and the files may hold its torn changes.
 //  2. A writer changes no record, page or block that a reader can read
-//     before it has moved the index and BLOB change counters: once the
-//     journal holds every before-image, its flush writes those two headers
-//     first. (The BLOB chains a write appends before its flush lie past the
-//     end offset in the headers readers hold: no reader reads there.)
+//     before it has moved the index and BLOB change counters: its changes
+//     stay in its caches until its flush, which, once the journal holds
+//     every before-image, writes those two headers first. (Only a long BLOB
+//     chain reaches the file before the flush, appended past the end offset
+//     of the BLOB header that readers hold: no reader reads there.)
 //  3. Counters only grow, and whatever puts bytes back (a flush undoing
 //     itself, a playback) puts the counters back last, once every other
 //     byte is back; a playback then moves them past both values.

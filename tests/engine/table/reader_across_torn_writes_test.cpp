@@ -1,9 +1,11 @@
 // A reader that keeps its cursor, with its caches and headers, across a
-// writer process that dies at any moment: the next reads show the table as a
-// cursor opened afterwards shows it, whether or not the reader looked for the
-// dead writer's journal (it looks only when a change counter moved).
+// write left torn (a writer process that dies at any moment, a write whose
+// undo fails too): the next reads show the table as a cursor opened
+// afterwards shows it, whether or not the reader looked for the journal
+// left behind (it looks only when a change counter moved).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,7 +23,7 @@ namespace fault = platform::fault;
 
 constexpr int kDied = 77;
 
-class ReaderAfterWriterDeath : public OldOrNewTest {
+class ReaderAcrossTornWrites : public OldOrNewTest {
  protected:
   // Runs op on a shared cursor in a child that dies at its nth file write
   // (counted from the open on with fromOpen, which plays back a journal it
@@ -97,21 +99,29 @@ class ReaderAfterWriterDeath : public OldOrNewTest {
   }
 };
 
-TEST_F(ReaderAfterWriterDeath, AReaderAcrossAModifyKilledAtAnyWriteReadsWhatANewCursorReads) {
+TEST_F(ReaderAcrossTornWrites, AReaderAcrossAModifyKilledAtAnyWriteReadsWhatANewCursorReads) {
   ReadAcrossEveryDeath(7, [](TDataFile& t) { ModifyRow(t, VersionOf(7, 1)); });
 }
 
-TEST_F(ReaderAfterWriterDeath, AReaderAcrossADeleteKilledAtAnyWriteReadsWhatANewCursorReads) {
+TEST_F(ReaderAcrossTornWrites, AReaderAcrossAMemoLargerThanTheBlockCacheKilledAtAnyWriteReadsWhatANewCursorReads) {
+  // Its blocks reach the file before the flush, to make room in the cache.
+  Row large = VersionOf(7, 1);
+  large.memo.resize(600000);
+  for (size_t i = 0; i < large.memo.size(); ++i) large.memo[i] = static_cast<char>('a' + i * 7 % 26);
+  ReadAcrossEveryDeath(7, [&](TDataFile& t) { ModifyRow(t, large); });
+}
+
+TEST_F(ReaderAcrossTornWrites, AReaderAcrossADeleteKilledAtAnyWriteReadsWhatANewCursorReads) {
   ReadAcrossEveryDeath(12, [](TDataFile& t) { DeleteRow(t, 12); });
 }
 
-TEST_F(ReaderAfterWriterDeath, AReaderAcrossAnInsertKilledAtAnyWriteReadsWhatANewCursorReads) {
+TEST_F(ReaderAcrossTornWrites, AReaderAcrossAnInsertKilledAtAnyWriteReadsWhatANewCursorReads) {
   ReadAcrossEveryDeath(100, [](TDataFile& t) { InsertRow(t, VersionOf(100, 0)); });
 }
 
 }  // namespace
 
-TEST_F(ReaderAfterWriterDeath, AReaderAcrossAPlaybackKilledAtAnyWriteReadsWhatANewCursorReads) {
+TEST_F(ReaderAcrossTornWrites, AReaderAcrossAPlaybackKilledAtAnyWriteReadsWhatANewCursorReads) {
   const auto modify = [](TDataFile& t) { ModifyRow(t, VersionOf(7, 1)); };
   // The modify's writes: it dies at every one before the last.
   int writes = 1;
@@ -136,4 +146,36 @@ TEST_F(ReaderAfterWriterDeath, AReaderAcrossAPlaybackKilledAtAnyWriteReadsWhatAN
     }
   }
   EXPECT_GT(playbacks, 3);
+}
+
+TEST_F(ReaderAcrossTornWrites, AReaderAcrossAWriteWhoseUndoFailsReadsWhatANewCursorReads) {
+  // The modify's kth write fails, and so do the first writes of the flush's
+  // undo: some of what it wrote stays, with its journal.
+  int torn = 0;
+  for (int k = 1;; ++k) {
+    bool failed = false;
+    for (int count : {2, 3, 4, 6}) {
+      Reset();
+      TDataFile reader;
+      Open(reader);
+      ASSERT_TRUE(GotoId(reader, 1));
+      {
+        TDataFile writer;
+        Open(writer);
+        fault::ScopedFaults faults;
+        fault::FailNth(fault::Op::kWrite, k, EIO, count);
+        try {
+          ModifyRow(writer, VersionOf(7, 1));
+        } catch (const EVarnelEngineError&) {
+          failed = true;
+        }
+      }
+      if (!failed) break;
+      if (platform::SizeExactly(dir_.Path("t.JNL")) > 0) ++torn;
+      ExpectReadAsNew(reader, 7, "write " + std::to_string(k) + " failing, " + std::to_string(count) + " in all");
+      if (::testing::Test::HasFailure()) return;
+    }
+    if (!failed) break;
+  }
+  EXPECT_GT(torn, 0);
 }
