@@ -163,7 +163,7 @@ void SetOverflowed(ExpressionValue& v) {
 }
 
 std::optional<ValueOrder> CompareValues(const ExpressionValue& l, const ExpressionValue& r,
-                                 uint8_t languageId, uint8_t sortId) {
+                                        uint8_t languageId, uint8_t sortId) {
   FieldTypeCode lt = l.DataType, rt = r.DataType;
   if (lt == fcString && rt == fcString)
     return Order3(CompareStrings(languageId, sortId, GetValueText(l), GetValueText(r), 0, 0), 0);
