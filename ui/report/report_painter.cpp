@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +40,27 @@ void PaintPicture(const PlacedPicture& picture, QPainter& painter) {
   painter.drawImage(QRectF(picture.rect.topLeft(), shown), image, QRectF(QPointF(0, 0), shown));
 }
 
+// The characters of text that begin left of width in font, as the
+// painter's device lays them out: what a box that wide shows, the last one
+// perhaps in part. The rest is not drawn at all, so that no hidden text
+// reaches a PDF's text.
+QString ShownPart(const QString& text, const QFont& font, QPaintDevice* device, qreal width) {
+  QTextLayout layout(text, font, device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid() || line.naturalTextWidth() <= width) return text;
+  int end = 0;
+  for (int at = 0; at < text.size() && line.cursorToX(at) < width;) {
+    at = layout.nextCursorPosition(at);
+    end = at;
+  }
+  return text.left(end);
+}
+
 }  // namespace
 
 void PaintReportPage(const ReportPage& page, QPainter& painter) {
@@ -52,9 +75,11 @@ void PaintReportPage(const ReportPage& page, QPainter& painter) {
     painter.setFont(DrawnReportFont(text.font));
     // A text with a width is cut off at its box's edge; the fixed texts run
     // on as the design shows them.
-    const qreal width = text.width > 0 ? text.width : 100000;
+    const bool cut = text.width > 0;
+    const qreal width = cut ? text.width : 100000;
+    const QString shown = cut ? ShownPart(text.text, painter.font(), painter.device(), width) : text.text;
     painter.drawText(QRectF(text.position, QSizeF(width, text.height)),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text.text);
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
   }
   painter.restore();
 }

@@ -53,6 +53,20 @@ TEST(ReportPdf, HoldsTheTitleLetterPagesAndTheTextsInRowOrder) {
                        "Zelvo Care & Maintenance Software -- Tarnwick Software Inc."}));
 }
 
+TEST(ReportPdf, HoldsOnlyWhatShowsOfATextCutAtItsBox) {
+  JournalReportFixture fx;
+  // The category's box is 109 pixels wide: "Zebras" lies wholly beyond it.
+  fx.AddEntry(0, "Feeding Schedule Weekly Zebras", "First feed", "Flakes twice a day");
+  fx.data->Open();
+  Report report(fx.JournalLayout());
+  TestInteraction ui;
+  const QString path = QString::fromStdString(ui.folder().Path("journal.pdf"));
+  report.SaveToPdf(path);
+  const QString text = PdfText(path, 1);
+  EXPECT_TRUE(InOrder(text, {"Category:", "Feeding Schedule", "Notes:", "Flakes twice a day"}));
+  EXPECT_FALSE(text.contains("Zebras")) << text.toStdString();
+}
+
 TEST(ReportPdf, EmbedsEachDecodablePictureAndLeavesACorruptOneEmpty) {
   JournalReportFixture fx;
   fx.AddEntry(0, "Photo", "Red", "", FilledBitmapBytes(40, 30, Qt::red));
