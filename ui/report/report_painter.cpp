@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/interaction/printable_document.h"
 #include "ui/picture/picture_file.h"
 #include "ui/report/band_content.h"
 
@@ -20,7 +21,7 @@ constexpr qreal kFinestPictureDpi = 300;
 // kFinestPictureDpi.
 QSize DrawnSize(const QPainter& painter, const QRectF& rect) {
   const QRectF device = painter.deviceTransform().mapRect(rect);
-  const qreal finest = kFinestPictureDpi / 96.0;
+  const qreal finest = kFinestPictureDpi / kDesignDpi;
   const qreal width = std::min(device.width(), rect.width() * finest);
   const qreal height = std::min(device.height(), rect.height() * finest);
   return QSize(std::max(1, static_cast<int>(std::ceil(width))),
