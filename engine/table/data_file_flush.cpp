@@ -140,17 +140,8 @@ class FlushJournal {
     disk.BeginPart();
     std::vector<uint8_t> scratch;
     for (const Image& image : images_) {
-      const Chunk& chunk = chunks_[image.chunk];
-      const uint8_t* bytes = chunk.bytes ? chunk.bytes.get() + image.at : nullptr;
-      if (!bytes) {
-        scratch.resize(image.length);
-        size_t done = 0;
-        if (spill_.ReadAt(chunk.spilledAt + static_cast<int64_t>(image.at), scratch.data(), image.length, &done) !=
-                0 ||
-            done != image.length)
-          image.file->Raise(ec::ReadError);
-        bytes = scratch.data();
-      }
+      const uint8_t* bytes = BytesOf(image, scratch);
+      if (!bytes) image.file->Raise(ec::ReadError);
       disk.AddImage(*image.file, image.offset, bytes, image.length);
     }
     for (const Span& span : narrowed_) disk.AddUnchanged(*span.file, span.offset, span.length);
@@ -199,20 +190,23 @@ class FlushJournal {
     TFileHandler* file;
     int64_t size;
   };
+  // The bytes of an image: in its chunk, or read back from the spill file
+  // into scratch; nullptr when that read fails.
+  const uint8_t* BytesOf(const Image& image, std::vector<uint8_t>& scratch) {
+    const Chunk& chunk = chunks_[image.chunk];
+    if (chunk.bytes) return chunk.bytes.get() + image.at;
+    scratch.resize(image.length);
+    size_t done = 0;
+    if (spill_.ReadAt(chunk.spilledAt + static_cast<int64_t>(image.at), scratch.data(), image.length, &done) != 0 ||
+        done != image.length)
+      return nullptr;
+    return scratch.data();
+  }
   // Writes one image back into its file; false when it cannot.
   bool PutBack(const Image& image, std::vector<uint8_t>& scratch) noexcept {
     try {
-      const Chunk& chunk = chunks_[image.chunk];
-      const uint8_t* bytes = chunk.bytes ? chunk.bytes.get() + image.at : nullptr;
-      if (!bytes) {
-        scratch.resize(image.length);
-        size_t done = 0;
-        if (spill_.ReadAt(chunk.spilledAt + static_cast<int64_t>(image.at), scratch.data(), image.length, &done) !=
-                0 ||
-            done != image.length)
-          return false;
-        bytes = scratch.data();
-      }
+      const uint8_t* bytes = BytesOf(image, scratch);
+      if (!bytes) return false;
       image.file->Seek(image.offset, 0);
       image.file->Write(bytes, static_cast<int32_t>(image.length));
       return true;

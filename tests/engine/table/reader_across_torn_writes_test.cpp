@@ -13,37 +13,14 @@
 
 #include "old_or_new_fixture.h"
 #include "platform/fault_injection.h"
-#include "support/child_process.h"
 
 namespace {
 
 using namespace write_test;
-using testing_support::ChildProcess;
 namespace fault = platform::fault;
-
-constexpr int kDied = 77;
 
 class ReaderAcrossTornWrites : public OldOrNewTest {
  protected:
-  // Runs op on a shared cursor in a child that dies at its nth file write
-  // (counted from the open on with fromOpen, which plays back a journal it
-  // finds); true when it died.
-  bool DiesAt(int n, const std::function<void(TDataFile&)>& op, bool fromOpen = false) {
-    ChildProcess child([&](ChildProcess::Channel&) {
-      if (fromOpen) fault::ExitAtNth(fault::Op::kWrite, n, kDied);
-      TDataFile t;
-      Open(t);
-      if (!fromOpen) fault::ExitAtNth(fault::Op::kWrite, n, kDied);
-      op(t);
-      t.Close();
-      fault::Reset();
-      return 0;
-    });
-    const int code = child.Wait();
-    EXPECT_TRUE(code == 0 || code == kDied) << "write point " << n << ": exit " << code;
-    return code == kDied;
-  }
-
   // The row with id through cursor t ("none" when it has none).
   static std::string RowText(TDataFile& t, int32_t id) {
     if (!GotoId(t, id)) return "none";
@@ -90,7 +67,7 @@ class ReaderAcrossTornWrites : public OldOrNewTest {
       TDataFile reader;
       Open(reader);
       ASSERT_TRUE(GotoId(reader, 1));
-      const bool died = DiesAt(n, op);
+      const bool died = DiesAt(n, false, op);
       ExpectReadAsNew(reader, id, "death at write " + std::to_string(n));
       if (::testing::Test::HasFailure() || !died) break;
       ++points;
@@ -125,7 +102,7 @@ TEST_F(ReaderAcrossTornWrites, AReaderAcrossAPlaybackKilledAtAnyWriteReadsWhatAN
   const auto modify = [](TDataFile& t) { ModifyRow(t, VersionOf(7, 1)); };
   // The modify's writes: it dies at every one before the last.
   int writes = 1;
-  for (Reset(); DiesAt(writes, modify); Reset()) ++writes;
+  for (Reset(); DiesAt(writes, false, modify); Reset()) ++writes;
   // Killed at its last write it leaves its journal and every file changed;
   // the open of another process plays it back, and is killed at each write
   // of that.
@@ -136,9 +113,9 @@ TEST_F(ReaderAcrossTornWrites, AReaderAcrossAPlaybackKilledAtAnyWriteReadsWhatAN
       TDataFile reader;
       Open(reader);
       ASSERT_TRUE(GotoId(reader, 1));
-      ASSERT_TRUE(DiesAt(n, modify));
+      ASSERT_TRUE(DiesAt(n, false, modify));
       ASSERT_GT(platform::SizeExactly(dir_.Path("t.JNL")), 0);
-      const bool playerDied = DiesAt(k, [](TDataFile&) {}, true);
+      const bool playerDied = DiesAt(k, false, [](TDataFile&) {}, true);
       ExpectReadAsNew(reader, 7, "writer dead at write " + std::to_string(n) + ", player at " + std::to_string(k));
       if (::testing::Test::HasFailure()) return;
       if (!playerDied) break;
