@@ -628,10 +628,12 @@ class TDataFile : protected TFileHandler,
   std::vector<uint32_t> nestedRecordLocks_;  // record locks asked for again while held
   std::vector<uint8_t> rememberedKey_;       // the key a refresh resyncs to
   // The index file's change counter when this cursor last had all three
-  // headers as the files hold them (a refresh that read them under a lock, or
-  // its own flush). Every flush moves all three counters, so while the index
-  // counter still reads this value none of the headers needs a read. None
-  // after a write that failed, a journal played back or a reopen.
+  // headers as the files hold them, with the files whole (a refresh that
+  // read them under a lock after the look for a journal, or its own flush).
+  // Every flush moves all three counters, so while the index counter still
+  // reads this value none of the headers needs a read, and no journal a look
+  // (TakeReadLock). None after a write that failed, a journal played back or
+  // a reopen.
   std::optional<uint32_t> headersReadAt_;
   // Before-images of the records a write touches, kept from write to write
   // so that a write allocates none; taken while writeImagesBusy_.
