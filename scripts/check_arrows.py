@@ -14,6 +14,8 @@ import sys
 # folder is always allowed). A test folder may include its own files, the
 # shared test support, the fuzz helpers and what its code folder may use; a
 # benchmark folder may include the shared test support and fuzz helpers too.
+# The test machinery that programs link (tests/support/ sub-folders with a
+# row) may include only what its row names.
 LAYERS = {
     "platform": [],
     "engine": ["platform"],
@@ -29,6 +31,7 @@ LAYERS = {
     "bench/journal": ["tools/journal_filler", "app", "ui", "components", "classlib", "sql", "engine",
                       "platform"],
     "tests/support": ["ui", "components", "classlib", "sql", "engine", "platform"],
+    "tests/support/file_faults": ["platform"],
     "tests/fuzz": ["sql", "engine", "platform"],
 }
 TEST_SHARED = ["tests/support", "tests/fuzz"]
@@ -64,6 +67,8 @@ def folder_of(path):
 
 
 def allowed_targets(row):
+    if row.startswith("tests/support/"):
+        return [row] + LAYERS[row]
     if row in LAYERS:
         return [row] + LAYERS[row] + (TEST_SHARED if row.startswith(("tests/", "bench")) else [])
     if row.startswith("tests/"):
