@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -117,7 +118,8 @@ std::string ReadAll(int fd) {
 
 // Runs body in a child process (in place.work, with the side's runner made
 // and warmed) and returns what it reported; nothing when the child was
-// stopped by its limit. The child's failure is thrown, named by where.
+// stopped by its limit (place.work is emptied then). The child's failure is
+// thrown, named by where.
 std::optional<std::string> InChild(Side side, const Place& place, const Catalog& catalog, const std::string& where,
                                    const std::function<std::string(Runner&)>& body) {
   int fds[2];
@@ -151,7 +153,11 @@ std::optional<std::string> InChild(Side side, const Place& place, const Catalog&
     waited = waitpid(child, &status, 0);
   } while (waited < 0 && errno == EINTR);
   if (waited < 0) throw std::runtime_error(where + ": lost its child process");
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return std::nullopt;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+    // What the stopped run had made there (its result table) goes.
+    for (const auto& entry : std::filesystem::directory_iterator(place.work)) std::filesystem::remove_all(entry.path());
+    return std::nullopt;
+  }
   if (report.rfind("error ", 0) == 0) throw std::runtime_error(where + ": " + report.substr(6));
   if (report.rfind("ok ", 0) != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error(where + ": the child process ended without figures");

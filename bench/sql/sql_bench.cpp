@@ -16,15 +16,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -159,7 +158,7 @@ std::string Calls(const std::optional<SyscallCounts>& calls) {
   return calls ? std::to_string(Total(*calls)) : std::string("-");
 }
 
-void PrintSize(const SizeFigures& size, const MeasureSettings& settings) {
+void PrintSize(const SizeFigures& size, const MeasureSettings& settings, bool counted) {
   std::printf("\n%s, %d %s (load average %s at the start)\n", size.group.c_str(), size.size,
               size.group == "items" ? "rows" : "entries per kind", size.load.c_str());
   std::printf("%-20s %11s %11s %11s %8s %8s %6s %9s %9s %9s | %7s %7s %7s\n", "statement", "sqlite ms", "shared ms",
@@ -180,9 +179,13 @@ void PrintSize(const SizeFigures& size, const MeasureSettings& settings) {
                 Calls(s.calls[1]).c_str(), Calls(s.calls[2]).c_str());
   }
   for (const StatementFigures& s : size.statements)
-    for (Side side : kSides)
+    for (Side side : kSides) {
       if (!s.Of(side).finished)
         std::printf("  %s (%s) did not finish within %.0f s\n", s.name.c_str(), SideName(side), settings.limitSeconds);
+      else if (counted && !s.calls[static_cast<size_t>(side)])
+        std::printf("  %s (%s): its system calls were not counted (the counted run passed %.0f s)\n", s.name.c_str(),
+                    SideName(side), settings.limitSeconds);
+    }
   bool any = false;
   for (const StatementFigures& s : size.statements)
     for (Side side : kSides)
@@ -218,7 +221,8 @@ void PrintGrowth(const std::vector<SizeFigures>& all, const std::string& group) 
       const Timing& q1 = at.Of(Side::kSqlite);
       if (!e1.finished) return "n/f";
       if (!e0.finished || !q0.finished || !q1.finished || e0.cpu <= 0 || q0.cpu <= 0 || q1.cpu <= 0) return "-";
-      return Number((e1.cpu / e0.cpu) / (q1.cpu / q0.cpu), "%.2f");
+      const double growth = (e1.cpu / e0.cpu) / (q1.cpu / q0.cpu);
+      return Number(growth, growth < 0.1 ? "%.3f" : "%.2f");
     };
     const Timing& q0 = before->Of(Side::kSqlite);
     const Timing& q1 = at.Of(Side::kSqlite);
@@ -255,6 +259,7 @@ SizeFigures RunCatalog(const Options& o, const Catalog& catalog, const Place& pl
     }
     figures.statements.push_back(std::move(f));
   }
+  bool counted = false;
   if (o.syscalls) {
     std::string why;
     const std::unique_ptr<SyscallCounter> registration = SyscallCounter::Open(why);
@@ -267,9 +272,10 @@ SizeFigures RunCatalog(const Options& o, const Catalog& catalog, const Place& pl
           f.calls[static_cast<size_t>(side)] =
               CountStatement(side, place, catalog, catalog.Find(f.name), o.measure.limitSeconds);
     }
-    if (registration) std::fprintf(stderr, "  (closing the system call counters takes a while)\n");
+    counted = registration != nullptr;
+    if (counted) std::fprintf(stderr, "  (closing the system call counters takes a while)\n");
   }
-  PrintSize(figures, o.measure);
+  PrintSize(figures, o.measure, counted);
   return figures;
 }
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/file_session.h"
-#include "platform/fault_injection.h"
 #include "platform/file_system.h"
-#include "platform/power_cut.h"
 #include "support/child_process.h"
+#include "support/file_faults/fault_injection.h"
+#include "support/file_faults/power_cut.h"
 #include "support/repair_table_support.h"
 #include "write_fixture.h"
 

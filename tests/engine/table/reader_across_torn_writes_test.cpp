@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "old_or_new_fixture.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 
 namespace {
 
