@@ -311,7 +311,10 @@ class TIndexFile : public TFileHandler, private PageStore {
   // primary, the secondaries, "Sys Deleted"), shared by them all.
   void SizePageCache();
   IndexTree Tree();
+  // The table cipher over one run (a page, the header, a change counter)
+  // in place; nothing for a table that is not encrypted.
   void Decipher(uint8_t* buffer, size_t length) const;
+  void Encipher(uint8_t* buffer, size_t length) const;
   void ResetRangeKeys();
 
   // cursor helpers (index_file_cursor.cpp)

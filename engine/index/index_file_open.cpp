@@ -31,6 +31,13 @@ void TIndexFile::Decipher(uint8_t* buffer, size_t length) const {
   DecryptBuffer(buffer, length, low, high);
 }
 
+void TIndexFile::Encipher(uint8_t* buffer, size_t length) const {
+  if (!owner_->IsEncrypted()) return;
+  uint8_t low, high;
+  owner_->GetRecordKeyPair(low, high);
+  EncryptBuffer(buffer, length, low, high);
+}
+
 void TIndexFile::RaiseIndexError(EngineErrorCode code) {
   RaiseEngineError(code, fileName_, {}, selected_ == kPhysicalOrder ? std::string() : selName_);
 }
@@ -149,9 +156,7 @@ void TIndexFile::WriteHeader() {
   headerImagePending_ = false;
   if (owner_->IsEncrypted()) {
     std::vector<uint8_t> image(writtenHeader_);
-    uint8_t low, high;
-    owner_->GetRecordKeyPair(low, high);
-    EncryptBuffer(image.data(), image.size(), low, high);
+    Encipher(image.data(), image.size());
     Seek(0, 0);
     Write(image.data(), kIndexHeaderSize);
     return;
