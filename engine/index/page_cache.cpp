@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <span>
+
+#include "engine/write_runs.h"
 
 PageCache::~PageCache() = default;
 
@@ -428,23 +431,6 @@ void PageCache::FlushPages() {
 
 void PageCache::WritePages(std::vector<TPage*>& dirty) {
   if (dirty.empty()) return;
-  std::sort(dirty.begin(), dirty.end(),
-            [](const TPage* a, const TPage* b) { return a->Offset() < b->Offset(); });
-  auto runEnd = [&dirty](size_t i) {
-    size_t j = i + 1;
-    while (j < dirty.size() && dirty[j]->Offset() == dirty[j - 1]->Offset() + kIndexPageSize) ++j;
-    return j;
-  };
-  size_t longest = 1, run = 1;  // the buffer holds one run, not every dirty page
-  for (size_t k = 1; k < dirty.size(); ++k) {
-    run = dirty[k]->Offset() == dirty[k - 1]->Offset() + kIndexPageSize ? run + 1 : 1;
-    longest = std::max(longest, run);
-  }
-  // Every byte is written by SaveToDiskImage before use. A larger buffer
-  // than before takes the place of the spare pages.
-  if (longest * kIndexPageSize > writeBuffer_.capacity()) spare_.clear();
-  writeBuffer_.ResizeUnset(longest * kIndexPageSize);
-  uint8_t* const buffer = writeBuffer_.data();
   // The images PendingImage kept, in offset order, met as the pages are.
   std::sort(pending_.begin(), pending_.end(),
             [](const Pending& a, const Pending& b) { return a.offset < b.offset; });
@@ -466,39 +452,46 @@ void PageCache::WritePages(std::vector<TPage*>& dirty) {
 #endif
     return kept;
   };
-  size_t i = 0;
-  while (i < dirty.size()) {
-    const size_t j = runEnd(i);
+  // A run of any length: the buffer holds one run, not every dirty page.
+  WriteInRuns(dirty, [](const TPage* page) { return page->Offset(); }, kIndexPageSize, SIZE_MAX,
+              [&](std::span<TPage*> run) {
     // A page alone with a kept image is written from there.
-    const uint8_t* source = j == i + 1 ? takeKept(dirty[i]) : nullptr;
-    for (size_t k = i; k < j && !source; ++k) {
-      uint8_t* const image = buffer + (k - i) * kIndexPageSize;
-      if (const uint8_t* kept = takeKept(dirty[k])) {
-        std::memcpy(image, kept, kIndexPageSize);
-        continue;
+    const uint8_t* source = run.size() == 1 ? takeKept(run[0]) : nullptr;
+    if (!source) {
+      // Every byte is written by SaveToDiskImage before use. A larger buffer
+      // than before takes the place of the spare pages.
+      const size_t bytes = run.size() * kIndexPageSize;
+      if (bytes > writeBuffer_.capacity()) spare_.clear();
+      writeBuffer_.ResizeUnset(bytes);
+      uint8_t* const buffer = writeBuffer_.data();
+      for (size_t k = 0; k < run.size(); ++k) {
+        uint8_t* const image = buffer + k * kIndexPageSize;
+        if (const uint8_t* kept = takeKept(run[k])) {
+          std::memcpy(image, kept, kIndexPageSize);
+          continue;
+        }
+        if (!run[k]->SaveToDiskImage(image)) {
+          for (size_t m = 0; m < k; ++m) run[m]->MarkDirty();
+          store_.RaiseIndexError(ec::IndexPagesCorrupt);
+        }
       }
-      if (!dirty[k]->SaveToDiskImage(image)) {
-        for (size_t m = i; m < k; ++m) dirty[m]->MarkDirty();
-        store_.RaiseIndexError(ec::IndexPagesCorrupt);
-      }
+      source = buffer;
     }
     // The images read there no longer hold, whether the write succeeds or not.
-    for (size_t k = i; k < j; ++k) loaded_.Forget(dirty[k]->Offset());
-    if (!source) source = buffer;
+    for (const TPage* page : run) loaded_.Forget(page->Offset());
     try {
-      store_.WritePageImages(dirty[i]->Offset(), source, static_cast<int>(j - i));
+      store_.WritePageImages(run.front()->Offset(), source, static_cast<int>(run.size()));
     } catch (...) {
-      for (size_t m = i; m < j; ++m) dirty[m]->MarkDirty();
+      for (TPage* page : run) page->MarkDirty();
       verified_.clear();  // what reached the disk is unknown
       throw;
     }
-    for (size_t k = i; k < j; ++k) NoteVerified(dirty[k]->Offset());
+    for (const TPage* page : run) NoteVerified(page->Offset());
     // These offsets now hold exactly what their pages encode to.
     if (!offDisk_.empty())
-      for (size_t k = i; k < j; ++k)
-        offDisk_.erase(std::remove(offDisk_.begin(), offDisk_.end(), dirty[k]->Offset()), offDisk_.end());
-    i = j;
-  }
+      for (const TPage* page : run)
+        offDisk_.erase(std::remove(offDisk_.begin(), offDisk_.end(), page->Offset()), offDisk_.end());
+  });
 }
 
 void PageCache::TrimPageCache() {
