@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/format/index_descriptor.h"
-#include "engine/format/index_page.h"
+#include "engine/index/tree_page.h"
 #include "engine/index/page_cache.h"
 
 // Highest end offset a page may reach: the lock region starts at 0x7FFF0001.

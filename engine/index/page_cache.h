@@ -42,7 +42,7 @@
 
 #include "engine/engine_error_code.h"
 #include "engine/format/index_descriptor.h"
-#include "engine/format/index_page.h"
+#include "engine/index/tree_page.h"
 #include "engine/index/loaded_images.h"
 #include "engine/index/page_map.h"
 #include "engine/scope_guards.h"
