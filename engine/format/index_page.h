@@ -50,15 +50,19 @@ inline int DecodedEntrySize(const PageFormat& format, uint8_t type) {
 
 // Entries a page of type holds; 0 for a compressed leaf, which its encoded
 // bytes bound instead (kPageEntryBytes).
-int PageCapacity(const PageFormat& format, uint8_t type);
+inline int PageCapacity(const PageFormat& format, uint8_t type) {
+  if (!IsLeafPageType(type)) return kPageEntryBytes / (format.keyLength + 8);
+  if (format.leafCompression) return 0;
+  return kPageEntryBytes / (format.keyLength + 4);
+}
 
-// The page head (bytes 0 to 12).
+// The page head (bytes 0 to 12), decoded.
 struct IndexPageHead {
-  uint8_t type = kInternalRoot;
   int count = 0;
+  int bytesUsed = 0;  // compressed leaves; written as 0 for every other page
   uint32_t prev = 0;
   uint32_t next = 0;
-  int bytesUsed = 0;  // compressed leaves; written as 0 for every other page
+  uint8_t type = kInternalRoot;
 };
 
 // Writes the image of a page: head and its head.count decoded entries, the
@@ -67,25 +71,32 @@ struct IndexPageHead {
 [[nodiscard]] bool EncodeIndexPage(const PageFormat& format, const IndexPageHead& head, const uint8_t* entries,
                                    uint8_t* image);
 
-// What a decode found beside the entries.
-struct DecodedIndexPage {
-  IndexPageHead head;
-  uint32_t countSum = 0;  // the subtree counts' sum (internal pages)
-  // Encoding the page gives back exactly the image read (every unused byte
-  // zero, every prefix as long as it can be); known only with checkEncoding.
-  bool encodesAsLoaded = false;
+// The checks a decode makes. order: the entries' contents (keys strictly in
+// order, no record 0, each prefix within the key) and the bytes behind them;
+// off for an image known to be written from a page. encoding: whether the
+// page encodes back to the image (DecodedIndexPage::encodesAsLoaded). With
+// both off the unused bytes are not looked at.
+struct PageChecks {
+  bool order = true;
+  bool encoding = true;
 };
 
-// Decodes image into entries (resized to the entries' decoded size) and
-// page. False when it is not a well-formed page of format: bad type, count
+// What a decode found beside the head and the entries.
+struct DecodedIndexPage {
+  bool ok = false;  // a well-formed page of the format
+  // Encoding the page gives back exactly the image read (every unused byte
+  // zero, every prefix as long as it can be); known only with checks.encoding.
+  bool encodesAsLoaded = false;
+  uint32_t countSum = 0;  // the subtree counts' sum (internal pages, else 0)
+};
+
+// Decodes image into head and entries (resized to the entries' decoded
+// size). Not ok when it is not a well-formed page of format: bad type, count
 // beyond capacity, a prefix beyond the key, entries beyond the page, keys out
 // of order, a leaf entry for record 0, a non-zero byte behind the counted
 // entries, bytes used other than the entries', or a link or child that is
-// not a page boundary below endOffset; entries are then left undefined.
-// checkOrder false skips the checks of the entries' contents and of the bytes
-// behind them (for an image known to be written from a page); checkEncoding
-// false skips finding out encodesAsLoaded. With both false the unused bytes
-// are not looked at.
-[[nodiscard]] bool DecodeIndexPage(const PageFormat& format, const uint8_t* image, uint32_t endOffset,
-                                   bool checkOrder, bool checkEncoding, PageBytes& entries,
-                                   DecodedIndexPage& page);
+// not a page boundary below endOffset (the checks of the entries' contents
+// and of the bytes behind them only with checks.order); entries are then
+// left undefined and head as it was.
+[[nodiscard]] DecodedIndexPage DecodeIndexPage(const PageFormat& format, const uint8_t* image, uint32_t endOffset,
+                                               PageChecks checks, IndexPageHead& head, PageBytes& entries);

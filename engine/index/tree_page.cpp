@@ -11,30 +11,30 @@ TPage::TPage(const PageFormat& format, uint32_t offset) : format_(format), offse
 void TPage::Reset() {
   WillChange();
   cursor_ = 1;
-  type_ = kInternalRoot;
-  count_ = 0;
+  head_.type = kInternalRoot;
+  head_.count = 0;
   entries_.clear();
-  bytesUsed_ = 0;
+  head_.bytesUsed = 0;
   countSum_ = 0;
-  prev_ = next_ = 0;
+  head_.prev = head_.next = 0;
   dirty_ = false;
 }
 
 void TPage::SetPageType(uint8_t type) {
-  if (type == type_) return;
+  if (type == head_.type) return;
   WillChange();
   bool wasCompressed = Compressed();
-  if (count_ > 0 && DecodedEntrySize(format_, type) != EntrySize()) {
+  if (head_.count > 0 && DecodedEntrySize(format_, type) != EntrySize()) {
     // Between leaf and internal: the entries change size.
     TPage old(*this);
     old.Unwatch();
-    type_ = type;
+    head_.type = type;
     entries_.clear();
-    const int n = count_;
-    count_ = 0;
+    const int n = head_.count;
+    head_.count = 0;
     CopyEntriesIn(1, old, 1, n);
   }
-  type_ = type;
+  head_.type = type;
   dirty_ = true;
   if (wasCompressed != Compressed()) ComputeBytesUsed();
 }
@@ -53,40 +53,40 @@ void TPage::CopyEntriesIn(int at, const TPage& source, int from, int count) {
     for (int i = 0; i < count; ++i) std::memcpy(converted.data() + i * size, source.Entry(from + i), kept);
     entries_.Insert(offset, converted.data(), converted.size());
   }
-  count_ += count;
+  head_.count += count;
   RecountSum();
 }
 
 void TPage::SetPrevPage(uint32_t offset) {
-  if (offset == prev_) return;
+  if (offset == head_.prev) return;
   WillChange();
   dirty_ = true;
-  prev_ = offset;
+  head_.prev = offset;
 }
 
 void TPage::SetNextPage(uint32_t offset) {
-  if (offset == next_) return;
+  if (offset == head_.next) return;
   WillChange();
   dirty_ = true;
-  next_ = offset;
+  head_.next = offset;
 }
 
 void TPage::SetCount(int n) {
-  if (n == count_) return;
+  if (n == head_.count) return;
   WillChange();
   entries_.ResizeZeroed(static_cast<size_t>(n) * EntrySize());
-  count_ = n;
+  head_.count = n;
   RecountSum();
   dirty_ = true;
-  if (cursor_ > count_) cursor_ = count_;
+  if (cursor_ > head_.count) cursor_ = head_.count;
   ComputeBytesUsed();
 }
 
-int TPage::Capacity() const { return PageCapacity(format_, type_); }
+int TPage::Capacity() const { return PageCapacity(format_, head_.type); }
 
 bool TPage::Overflows() const {
-  if (Compressed()) return bytesUsed_ > kPageEntryBytes;
-  return count_ > Capacity();
+  if (Compressed()) return head_.bytesUsed > kPageEntryBytes;
+  return head_.count > Capacity();
 }
 
 uint32_t TPage::ValueAt(int i) const { return le::GetU32(Entry(i) + format_.keyLength); }
@@ -110,7 +110,7 @@ void TPage::SetKeyAt(int i, const uint8_t* key) {
   dirty_ = true;
   if (Compressed()) {
     RefreshPrefix(i);
-    if (i < count_) RefreshPrefix(i + 1);
+    if (i < head_.count) RefreshPrefix(i + 1);
   }
 }
 
@@ -133,7 +133,7 @@ void TPage::SetKeyCountAt(int i, uint32_t count) {
 }
 
 void TPage::RestoreKeyCountAt(int i, uint32_t count) {
-  if (IsLeaf() || i < 1 || i > count_) return;
+  if (IsLeaf() || i < 1 || i > head_.count) return;
   uint8_t* at = Entry(i) + format_.keyLength + 4;
   countSum_ += count - le::GetU32(at);
   le::PutU32(at, count);
@@ -141,7 +141,7 @@ void TPage::RestoreKeyCountAt(int i, uint32_t count) {
 }
 
 uint32_t TPage::TotalKeyCount() const {
-  return IsLeaf() ? static_cast<uint32_t>(count_) : countSum_;
+  return IsLeaf() ? static_cast<uint32_t>(head_.count) : countSum_;
 }
 
 uint32_t TPage::SumCounts(int from, int to) const {
@@ -161,7 +161,7 @@ uint32_t TPage::SumCounts(int from, int to) const {
 }
 
 void TPage::RecountSum() {
-  countSum_ = IsLeaf() || count_ == 0 ? 0 : SumCounts(1, count_);
+  countSum_ = IsLeaf() || head_.count == 0 ? 0 : SumCounts(1, head_.count);
 }
 
 int TPage::EncodedSize(int i) const {
@@ -170,18 +170,18 @@ int TPage::EncodedSize(int i) const {
 }
 
 void TPage::RefreshPrefix(int i) {
-  bytesUsed_ -= EncodedSize(i);
+  head_.bytesUsed -= EncodedSize(i);
   SetPrefixAt(i, i == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(i - 1), Entry(i))));
-  bytesUsed_ += EncodedSize(i);
+  head_.bytesUsed += EncodedSize(i);
 }
 
 void TPage::InsertKeyAfterCursor(const uint8_t* key) {
   WillChange();
-  InsertKeyAt(std::clamp(cursor_, 0, count_) + 1, key);
+  InsertKeyAt(std::clamp(cursor_, 0, head_.count) + 1, key);
 }
 
 void TPage::InsertEntryAfterCursor(const uint8_t* key, uint32_t value, uint32_t count) {
-  const int at = std::clamp(cursor_, 0, count_) + 1;
+  const int at = std::clamp(cursor_, 0, head_.count) + 1;
   if (watcher_) watcher_->BeforeInsert(*this, at);
   InsertKeyAt(at, key);
   uint8_t* entry = Entry(at) + format_.keyLength;
@@ -195,47 +195,47 @@ void TPage::InsertEntryAfterCursor(const uint8_t* key, uint32_t value, uint32_t 
 void TPage::InsertKeyAt(int at, const uint8_t* key) {
   const int size = EntrySize();
   bool compressed = Compressed();
-  if (compressed && at <= count_) bytesUsed_ -= EncodedSize(at);  // its successor changes
+  if (compressed && at <= head_.count) head_.bytesUsed -= EncodedSize(at);  // its successor changes
   entries_.InsertZeroed(static_cast<size_t>(at - 1) * size, static_cast<size_t>(size));
-  ++count_;
+  ++head_.count;
   std::memcpy(Entry(at), key, format_.keyLength);
   cursor_ = at;
   dirty_ = true;
   if (compressed) {
     SetPrefixAt(at, at == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(at - 1), key)));
-    bytesUsed_ += EncodedSize(at);
-    if (at < count_) {
+    head_.bytesUsed += EncodedSize(at);
+    if (at < head_.count) {
       SetPrefixAt(at + 1, static_cast<uint16_t>(CommonPrefixLength(key, Entry(at + 1))));
-      bytesUsed_ += EncodedSize(at + 1);
+      head_.bytesUsed += EncodedSize(at + 1);
     }
   }
 }
 
 void TPage::RemoveCurrentEntry() {
-  if (cursor_ < 1 || cursor_ > count_) return;
+  if (cursor_ < 1 || cursor_ > head_.count) return;
   int at = cursor_;
   if (watcher_) watcher_->BeforeRemove(*this, at);
   bool compressed = Compressed();
   if (compressed) {
-    bytesUsed_ -= EncodedSize(at);
-    if (at < count_) bytesUsed_ -= EncodedSize(at + 1);
+    head_.bytesUsed -= EncodedSize(at);
+    if (at < head_.count) head_.bytesUsed -= EncodedSize(at + 1);
   }
   if (!IsLeaf()) countSum_ -= KeyCountAt(at);
   const int size = EntrySize();
   entries_.Erase(static_cast<size_t>(at - 1) * size, static_cast<size_t>(size));
-  --count_;
+  --head_.count;
   dirty_ = true;
-  if (compressed && at <= count_) {
+  if (compressed && at <= head_.count) {
     SetPrefixAt(at, at == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(at - 1), Entry(at))));
-    bytesUsed_ += EncodedSize(at);
+    head_.bytesUsed += EncodedSize(at);
   }
-  if (cursor_ > count_) cursor_ = count_;
+  if (cursor_ > head_.count) cursor_ = head_.count;
 }
 
 void TPage::AppendEntries(const TPage& source, int from, int count) {
   if (count <= 0) return;
   WillChange();
-  CopyEntriesIn(count_ + 1, source, from, count);
+  CopyEntriesIn(head_.count + 1, source, from, count);
   dirty_ = true;
   ComputeBytesUsed();
 }
@@ -249,43 +249,43 @@ void TPage::PrependEntries(const TPage& source, int from, int count) {
 }
 
 void TPage::DropFirst(int count) {
-  count = std::min(count, count_);
+  count = std::min(count, head_.count);
   if (count <= 0) return;
   WillChange();
   entries_.Erase(0, static_cast<size_t>(count) * EntrySize());
   entries_.Shrink();  // a split or merge may leave much room unused
-  count_ -= count;
+  head_.count -= count;
   RecountSum();
   dirty_ = true;
-  if (cursor_ > count_) cursor_ = count_;
+  if (cursor_ > head_.count) cursor_ = head_.count;
   ComputeBytesUsed();
 }
 
 void TPage::DropLast(int count) {
-  count = std::min(count, count_);
+  count = std::min(count, head_.count);
   if (count <= 0) return;
   WillChange();
-  count_ -= count;
-  entries_.ResizeUnset(static_cast<size_t>(count_) * EntrySize());
+  head_.count -= count;
+  entries_.ResizeUnset(static_cast<size_t>(head_.count) * EntrySize());
   entries_.Shrink();
   RecountSum();
   dirty_ = true;
-  if (cursor_ > count_) cursor_ = count_;
+  if (cursor_ > head_.count) cursor_ = head_.count;
   ComputeBytesUsed();
 }
 
 int TPage::ComputeBytesUsed() {
   WillChange();
   if (!Compressed()) {
-    bytesUsed_ = 0;
+    head_.bytesUsed = 0;
     return 0;
   }
   int total = 0;
-  for (int i = 1; i <= count_; ++i) {
+  for (int i = 1; i <= head_.count; ++i) {
     SetPrefixAt(i, i == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(i - 1), Entry(i))));
     total += EncodedSize(i);
   }
-  bytesUsed_ = total;
+  head_.bytesUsed = total;
   return total;
 }
 
@@ -295,31 +295,6 @@ int TPage::CommonPrefixLength(const uint8_t* a, const uint8_t* b) const {
 
 int TPage::Compare(const uint8_t* a, const uint8_t* b, int length) const {
   return CompareBytes(a, b, static_cast<uint16_t>(length), format_.descending ? 1 : 0);
-}
-
-bool TPage::SaveToDiskImage(uint8_t* image) {
-  if (!EncodeImage(image)) return false;
-  dirty_ = false;
-  return true;
-}
-
-bool TPage::EncodeImage(uint8_t* image) const {
-  return EncodeIndexPage(format_, {type_, count_, prev_, next_, bytesUsed_}, entries_.data(), image);
-}
-
-bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder, bool checkEncoding) {
-  DecodedIndexPage decoded;
-  if (!DecodeIndexPage(format_, image, endOffset, checkOrder, checkEncoding, entries_, decoded)) return false;
-  type_ = decoded.head.type;
-  count_ = decoded.head.count;
-  prev_ = decoded.head.prev;
-  next_ = decoded.head.next;
-  bytesUsed_ = decoded.head.bytesUsed;
-  countSum_ = decoded.countSum;
-  encodesAsLoaded_ = decoded.encodesAsLoaded;
-  cursor_ = 1;
-  dirty_ = false;
-  return true;
 }
 
 namespace {
@@ -351,7 +326,7 @@ struct KeyHead {
 // narrower than 8 bytes (keys under 4 bytes) compare byte by byte.
 template <bool kUpper>
 int TPage::Bound(const uint8_t* key, int n) const {
-  int lo = 1, hi = count_ + 1;
+  int lo = 1, hi = head_.count + 1;
   if (n <= 0) return kUpper ? hi : lo;  // every entry equals an empty key
   // An entry the bound lies past: below key, or equal to it for the upper bound.
   auto before = [](int c) { return kUpper ? c <= 0 : c < 0; };
@@ -387,7 +362,7 @@ bool TPage::FindExact(const uint8_t* key) { return FindPartial(key, format_.keyL
 bool TPage::FindPartial(const uint8_t* key, int n) {
   n = std::clamp(n, 0, static_cast<int>(format_.keyLength));
   cursor_ = 1;
-  if (count_ == 0) return false;
+  if (head_.count == 0) return false;
   int last = UpperBound(key, n) - 1;  // last entry not above the key
   cursor_ = std::max(last, 1);
   return IsLeaf() && last >= 1 && Compare(Entry(last), key, n) == 0;
@@ -396,15 +371,15 @@ bool TPage::FindPartial(const uint8_t* key, int n) {
 void TPage::FindDeletePosition(const uint8_t* key) { FindExact(key); }
 
 void TPage::FindInsertPosition(const uint8_t* key) {
-  cursor_ = count_ == 0 ? 0 : UpperBound(key, format_.keyLength) - 1;
+  cursor_ = head_.count == 0 ? 0 : UpperBound(key, format_.keyLength) - 1;
 }
 
 int32_t TPage::SumCountsBefore(int i) const {
   if (IsLeaf()) return i - 1;
   if (i <= 1) return 0;
   // From whichever end is nearer: the page keeps the sum of all its counts.
-  if (i - 1 <= count_ - i + 1) return static_cast<int32_t>(SumCounts(1, i - 1));
-  return static_cast<int32_t>(countSum_ - SumCounts(i, count_));
+  if (i - 1 <= head_.count - i + 1) return static_cast<int32_t>(SumCounts(1, i - 1));
+  return static_cast<int32_t>(countSum_ - SumCounts(i, head_.count));
 }
 
 void TPage::InternalChoose(const uint8_t* key, int32_t& ordinal) {
@@ -414,7 +389,7 @@ void TPage::InternalChoose(const uint8_t* key, int32_t& ordinal) {
 
 bool TPage::SeekKey(const uint8_t* key, int32_t& ordinal, bool nearest) {
   cursor_ = 1;
-  if (count_ == 0) return false;
+  if (head_.count == 0) return false;
   if (!IsLeaf()) {
     InternalChoose(key, ordinal);
     return false;
@@ -422,7 +397,7 @@ bool TPage::SeekKey(const uint8_t* key, int32_t& ordinal, bool nearest) {
   const int k = format_.keyLength;
   int p = LowerBound(key, k);
   bool found = false;
-  if (p > count_) cursor_ = count_;
+  if (p > head_.count) cursor_ = head_.count;
   else if (Compare(Entry(p), key, k) == 0) cursor_ = p, found = true;
   else cursor_ = (nearest || p == 1) ? p : p - 1;
   ordinal += cursor_ - 1;
@@ -433,7 +408,7 @@ bool TPage::SeekKeyInRange(const uint8_t* key, const uint8_t* endKey, bool endSe
                            bool nearest) {
   if (!endSet) return SeekKey(key, ordinal, nearest);
   cursor_ = 1;
-  if (count_ == 0) return false;
+  if (head_.count == 0) return false;
   const int k = format_.keyLength;
   int q = UpperBound(endKey, k);  // first entry above the end key
   if (!IsLeaf()) {
@@ -444,8 +419,8 @@ bool TPage::SeekKeyInRange(const uint8_t* key, const uint8_t* endKey, bool endSe
   }
   int p = LowerBound(key, k);
   bool found = false;
-  if (q <= p && q <= count_) cursor_ = q > 1 ? q - 1 : 1;
-  else if (p > count_) cursor_ = count_;
+  if (q <= p && q <= head_.count) cursor_ = q > 1 ? q - 1 : 1;
+  else if (p > head_.count) cursor_ = head_.count;
   else if (Compare(Entry(p), key, k) == 0) cursor_ = p, found = true;
   else cursor_ = (nearest || p == 1) ? p : p - 1;
   ordinal += cursor_ - 1;
@@ -458,21 +433,21 @@ void TPage::SeekFirst(int32_t& ordinal) {
 }
 
 void TPage::SeekLast(int32_t& ordinal) {
-  cursor_ = std::max(count_, 1);
-  if (count_ > 0) ordinal += SumCountsBefore(count_);
+  cursor_ = std::max(head_.count, 1);
+  if (head_.count > 0) ordinal += SumCountsBefore(head_.count);
 }
 
 void TPage::SeekAtOrAfter(int32_t& ordinal, const uint8_t* key) {
   cursor_ = 1;
-  if (count_ == 0) return;
+  if (head_.count == 0) return;
   if (!IsLeaf()) return InternalChoose(key, ordinal);
-  cursor_ = std::min(LowerBound(key, format_.keyLength), count_);
+  cursor_ = std::min(LowerBound(key, format_.keyLength), head_.count);
   ordinal += cursor_ - 1;
 }
 
 void TPage::SeekAtOrBefore(int32_t& ordinal, const uint8_t* key) {
   cursor_ = 1;
-  if (count_ == 0) return;
+  if (head_.count == 0) return;
   if (!IsLeaf()) return InternalChoose(key, ordinal);
   cursor_ = std::max(UpperBound(key, format_.keyLength) - 1, 1);
   ordinal += cursor_ - 1;
@@ -480,11 +455,11 @@ void TPage::SeekAtOrBefore(int32_t& ordinal, const uint8_t* key) {
 
 int TPage::CountConsecutive(int n, int direction) const {
   if (n < 1) return 0;
-  if (cursor_ < 1 || cursor_ > count_) return 1;
+  if (cursor_ < 1 || cursor_ > head_.count) return 1;
   int step = direction == 1 ? 1 : -1;
   int found = 1;
   uint32_t expected = ValueAt(cursor_);
-  for (int i = cursor_ + step; found < n && i >= 1 && i <= count_; i += step) {
+  for (int i = cursor_ + step; found < n && i >= 1 && i <= head_.count; i += step) {
     expected += static_cast<uint32_t>(step);
     if (ValueAt(i) != expected) break;
     ++found;

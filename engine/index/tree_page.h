@@ -74,20 +74,20 @@ class TPage {
   int WatchTag() const { return watchTag_; }
   uint32_t WatchSerial() const { return watchSerial_; }
 
-  uint8_t PageType() const { return type_; }
+  uint8_t PageType() const { return head_.type; }
   void SetPageType(uint8_t type);
-  bool IsLeaf() const { return IsLeafPageType(type_); }
-  bool IsRoot() const { return type_ == kInternalRoot || type_ == kLeafRoot; }
+  bool IsLeaf() const { return IsLeafPageType(head_.type); }
+  bool IsRoot() const { return head_.type == kInternalRoot || head_.type == kLeafRoot; }
   bool Compressed() const { return IsLeaf() && format_.leafCompression; }
-  uint32_t PrevPage() const { return prev_; }
-  uint32_t NextPage() const { return next_; }
+  uint32_t PrevPage() const { return head_.prev; }
+  uint32_t NextPage() const { return head_.next; }
   void SetPrevPage(uint32_t offset);
   void SetNextPage(uint32_t offset);
 
-  int Count() const { return count_; }
+  int Count() const { return head_.count; }
   // Resizes the entry list; new entries are zero.
   void SetCount(int n);
-  int BytesUsed() const { return bytesUsed_; }
+  int BytesUsed() const { return head_.bytesUsed; }
   // Bytes of entry storage in use and held.
   size_t StorageSize() const { return entries_.size(); }
   size_t StorageCapacity() const { return entries_.capacity(); }
@@ -140,14 +140,29 @@ class TPage {
 
   // The 4096-byte image (EncodeIndexPage); false (nothing written) when the
   // entries do not fit. Clears the dirty flag on success.
-  [[nodiscard]] bool SaveToDiskImage(uint8_t* image);
+  [[nodiscard]] bool SaveToDiskImage(uint8_t* image) {
+    if (!EncodeImage(image)) return false;
+    dirty_ = false;
+    return true;
+  }
   // The same image, leaving the dirty flag alone.
-  [[nodiscard]] bool EncodeImage(uint8_t* image) const;
+  [[nodiscard]] bool EncodeImage(uint8_t* image) const {
+    return EncodeIndexPage(format_, head_, entries_.data(), image);
+  }
   // Decodes an image (DecodeIndexPage, with its checks); false when it is
   // not a well-formed page of this index, and the page is then to be
   // discarded. Page cursor 1, clean.
   [[nodiscard]] bool LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder = true,
-                                       bool checkEncoding = true);
+                                       bool checkEncoding = true) {
+    const DecodedIndexPage found =
+        DecodeIndexPage(format_, image, endOffset, {checkOrder, checkEncoding}, head_, entries_);
+    if (!found.ok) return false;
+    countSum_ = found.countSum;
+    encodesAsLoaded_ = found.encodesAsLoaded;
+    cursor_ = 1;
+    dirty_ = false;
+    return true;
+  }
   // After a successful load with checkEncoding: SaveToDiskImage would give
   // back exactly the image read.
   bool EncodesAsLoaded() const { return encodesAsLoaded_; }
@@ -177,7 +192,7 @@ class TPage {
   int CountConsecutive(int n, int direction) const;
 
  private:
-  int EntrySize() const { return DecodedEntrySize(format_, type_); }
+  int EntrySize() const { return DecodedEntrySize(format_, head_.type); }
   // Appends count entries of source from position from at position at,
   // converting when the two pages' entries differ in size.
   void CopyEntriesIn(int at, const TPage& source, int from, int count);
@@ -208,12 +223,8 @@ class TPage {
   PageFormat format_;
   uint32_t offset_;
   int pinCount_ = 0;
-  int bytesUsed_ = 0;
-  int count_ = 0;
   int cursor_ = 1;
-  uint32_t prev_ = 0;
-  uint32_t next_ = 0;
-  uint8_t type_ = kInternalRoot;
+  IndexPageHead head_;  // type, count, links, bytes used
   bool encodesAsLoaded_ = false;
   bool dirty_ = false;
   uint32_t countSum_ = 0;  // sum of the subtree counts (internal pages)
