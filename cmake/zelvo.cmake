@@ -5,14 +5,17 @@ function(zelvo_library name)
   # Headers are included as "folder/file.h": from the checkout in the build,
   # from include/zelvo when installed.
   set(includes $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:include/zelvo>)
+  # The headers need C++20: whatever uses a library is compiled with it.
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${includes})
     target_link_libraries(${name} PUBLIC ${ARGN})
+    target_compile_features(${name} PUBLIC cxx_std_20)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${includes})
     target_link_libraries(${name} INTERFACE ${ARGN})
+    target_compile_features(${name} INTERFACE cxx_std_20)
   endif()
   add_library(Zelvo::${name} ALIAS ${name})
 endfunction()

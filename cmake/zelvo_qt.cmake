@@ -15,7 +15,8 @@ endfunction()
 # mapped and exposed by a window manager): the .cpp under tests/<folder>/on_x,
 # run as two ctest tests on a virtual X display of their own
 # (scripts/with_x.sh), once managed by openbox and once by no window manager.
-# They are skipped when Xvfb is missing.
+# They are skipped when Xvfb is missing. They may send real key strokes
+# (tests/support/qt/x_keys.h).
 function(zelvo_qt_x_tests name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/on_x/*.cpp)
   # The folder's choice of writes that do not wait for the disk holds here too.
@@ -24,7 +25,7 @@ function(zelvo_qt_x_tests name)
   endif()
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/qt/qt_test_main.cpp)
   target_compile_definitions(${name} PRIVATE ZELVO_TESTS_ON_X=1)
-  target_link_libraries(${name} PRIVATE ${ARGN} Qt6::Widgets GTest::gtest)
+  target_link_libraries(${name} PRIVATE ${ARGN} x_keys_support Qt6::Widgets GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   foreach(wm openbox none)
     add_test(NAME ${name}.window_manager_${wm}

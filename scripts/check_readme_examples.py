@@ -3,7 +3,8 @@
 the installed package, runs each in an empty folder and compares what it
 prints with the README; then checks that the same project configures with the
 checkout as a sub-project (add_subdirectory) while Qt and GoogleTest are not
-to be found.
+to be found. The project is built with no C++ standard of its own (any
+CMAKE_CXX_STANDARD line is left out): the installed targets bring C++20.
 
 From README.md: the ```cmake block that calls find_package(Zelvo) is the
 project's CMakeLists.txt; each ```cpp block whose first line is
@@ -26,6 +27,7 @@ import tempfile
 
 FENCE = re.compile(r"^```(\w*)\s*$")
 SOURCE_NAME = re.compile(r"^// (\w+)\.cpp\b")
+STANDARD = re.compile(r"^\s*set\s*\(\s*CMAKE_CXX_STANDARD\w*\b.*$", re.MULTILINE)
 
 
 class Failure(Exception):
@@ -98,7 +100,7 @@ def check(root, build, compiler, scratch):
     source_dir = os.path.join(scratch, "src")
     os.makedirs(source_dir)
     with open(os.path.join(source_dir, "CMakeLists.txt"), "w", encoding="utf-8") as f:
-        f.write(project)
+        f.write(STANDARD.sub("", project))
     for name, text in sources.items():
         with open(os.path.join(source_dir, name + ".cpp"), "w", encoding="utf-8") as f:
             f.write(text)

@@ -20,8 +20,8 @@ packages=(
   qt6-base-dev libjpeg62-turbo-dev
   xvfb xauth fonts-liberation poppler-utils locales libclang-rt-14-dev
   # xwininfo and xprop come with x11-utils; openbox manages the windows of
-  # the tests under X.
-  x11-utils openbox
+  # the tests under X, which type real keys through libxtst.
+  x11-utils openbox libxtst-dev
 )
 
 missing=()

@@ -10,12 +10,13 @@
 # the main window appears, saves a PNG of the screen as FOLDER/screen.png,
 # ends the journal with SIGTERM and requires exit code 0.
 #
-# For the test command: RUN_NO_BUILD=1 uses the programs of $BUILD_DIR as
-# they are; RUN_HEADLESS=1 makes the headless check even with a display.
+# The build runs JOBS jobs at once (default: one per core). For the test
+# command: RUN_NO_BUILD=1 uses the programs of $BUILD_DIR as they are;
+# RUN_HEADLESS=1 makes the headless check even with a display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-usage() { sed -n '2,14s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '2,15s/^# \{0,1\}//p' "$0"; }
 case "${1:-}" in
   -h|--help) usage; exit 0 ;;
   --) shift ;;
@@ -29,7 +30,7 @@ cd "$root"
 if [ "${RUN_NO_BUILD:-0}" != 1 ]; then
   bash scripts/install-deps.sh
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target zelvo pictures zelvo_screen_grab --parallel "${JOBS:-4}"
+  cmake --build "$build" --target zelvo pictures zelvo_screen_grab --parallel "${JOBS:-$(nproc)}"
 fi
 
 # Qt keeps its runtime files in a private folder of the session; a session

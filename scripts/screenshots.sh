@@ -5,8 +5,8 @@
 # virtual X display managed by openbox into DIR/x11 (SCREENSHOTS_X11=0
 # leaves those out). Each window is shot over the first-run sample data; the
 # record views and graphs also over 2,000 entries of each kind and over
-# entries whose texts are as long as their fields allow, the listings'
-# previews over 2,000 entries.
+# entries whose texts are as long as their fields allow, the listings' first
+# pages also over the latter, their previews over 2,000 entries.
 #
 #   bash scripts/screenshots.sh [--] [DIR]
 set -euo pipefail

@@ -70,7 +70,8 @@ void TDataQuery::FoldAggregates(std::vector<TAggregateState>& states) {
       case agMax:
         if (s.count > 0) {
           const auto order = CompareValues(v, s.best, 0, 0);
-          if (!order || (c.Aggregate == agMin ? *order >= 0 : *order <= 0)) break;
+          const ValueOrder better = c.Aggregate == agMin ? ValueOrder::Less : ValueOrder::Greater;
+          if (order != better) break;
         }
         s.best = v;
         break;

@@ -41,13 +41,23 @@ std::optional<int32_t> DayOf(const ExpressionValue& v) {
   return static_cast<int32_t>(day);
 }
 
+// A node that computes a value from its operands (arithmetic, functions), as
+// against a test of them (comparisons, predicates, logic).
+bool ComputesValue(const ExpressionNode& n) {
+  return n.Kind == nkFunction || (n.Kind == nkBinary && IsArithmeticOperator(n.Operator));
+}
+
 class Evaluator {
  public:
   explicit Evaluator(const EvaluationContext& ctx) : ctx_(ctx) {}
 
-  void Eval(const ExpressionNode& n, ExpressionValue& r, int depth) const {
+  void Eval(const ExpressionNode& n, ExpressionValue& r, int depth) {
     if (depth > MaxExpressionDepth)
       RaiseEngineError(ec::InvalidFilter, {}, {}, {}, "expression nested too deeply");
+    // The operands evaluated below report an overflow here; a value computed
+    // from an overflowed one overflows too, a test sees a NULL.
+    const bool outer = operandOverflowed_;
+    operandOverflowed_ = false;
     r = n;  // the node's own value fields
     switch (n.Kind) {
       case nkUnary:
@@ -82,10 +92,12 @@ class Evaluator {
       default:  // constants are their own value
         break;
     }
+    if (operandOverflowed_ && ComputesValue(n)) SetOverflowed(r);
+    operandOverflowed_ = outer || r.Overflowed != 0;
   }
 
  private:
-  void Function(const ExpressionNode& n, ExpressionValue& r, int depth) const {
+  void Function(const ExpressionNode& n, ExpressionValue& r, int depth) {
     switch (n.Operator) {
       case opSum:
       case opCount:
@@ -152,7 +164,7 @@ class Evaluator {
     }
   }
 
-  void Predicate(const ExpressionNode& n, ExpressionValue& r, int depth) const {
+  void Predicate(const ExpressionNode& n, ExpressionValue& r, int depth) {
     ExpressionValue a, b;
     Eval(*n.Left, a, depth + 1);
     bool negated = false;
@@ -200,13 +212,15 @@ class Evaluator {
   }
 
   const EvaluationContext& ctx_;
+  bool operandOverflowed_ = false;  // an operand of the node under evaluation overflowed
 };
 
 }  // namespace
 
 void EvaluateExpressionValue(const ExpressionNode& node, const EvaluationContext& ctx,
                              ExpressionValue& out) {
-  Evaluator(ctx).Eval(node, out, 1);
+  Evaluator evaluator(ctx);
+  evaluator.Eval(node, out, 1);
 }
 
 ExpressionPtr EvaluateExpression(const ExpressionNode& node, const void* record, void* context,

@@ -4,12 +4,19 @@
 //
 // Value rules (two-valued logic):
 //   = and <>   NULL = NULL is true, x = NULL means x IS NULL; a NULL against a
-//              value is false for = and true for <>.
-//   < > <= >=  false when either side is NULL (BETWEEN likewise).
+//              value is false for = and true for <>. <> is always = inverted:
+//              a NaN is unequal to everything, itself included.
+//   < > <= >=  false when either side is NULL or a NaN (BETWEEN likewise).
 //   AND OR NOT a NULL boolean reads as false.
 //   + - * /    a NULL operand counts as 0 (an empty text for concatenation);
-//              division by zero, and a result beyond its type's range
-//              (integer, decimal, day count) or not finite, give NULL.
+//              division by zero gives NULL.
+//   Overflow   a step whose result is beyond its type (a 32-bit integer, a
+//              decimal, a day or millisecond count, a timestamp) or a float
+//              that is not finite overflows: its value is NULL, and so is
+//              every value computed from it (operators + - * / and
+//              functions), whatever the other operands. The first test above
+//              it (comparison, predicate, IS NULL, AND, OR, NOT) sees a plain
+//              NULL and follows the rules above.
 //   LIKE       false with a NULL operand; NOT LIKE, NOT IN and NOT BETWEEN are
 //              the inverse of their positive forms.
 //   Texts      a text result that is empty is NULL, as an empty stored text is.
@@ -61,11 +68,17 @@ void EvaluateCompareNode(uint32_t op, uint8_t partialLength, uint8_t caseInsensi
                          const ExpressionValue& left, const ExpressionValue& right,
                          ExpressionValue& result, uint8_t languageId, uint8_t sortId);
 
-// -1, 0 or 1 for two comparable values (texts, numbers, booleans, dates with
-// dates or timestamps, times, timestamps); nothing for other pairs or for a
-// float that does not compare. NULL flags are not looked at.
-std::optional<int> CompareValues(const ExpressionValue& left, const ExpressionValue& right,
-                                 uint8_t languageId, uint8_t sortId);
+// How two values compare; Unordered when a float among them is a NaN.
+enum class ValueOrder : uint8_t { Less, Equal, Greater, Unordered };
+
+// The order of two comparable values (texts, numbers, booleans, dates with
+// dates or timestamps, times, timestamps); nothing for other pairs. NULL flags
+// are not looked at.
+std::optional<ValueOrder> CompareValues(const ExpressionValue& left, const ExpressionValue& right,
+                                        uint8_t languageId, uint8_t sortId);
 
 // The truth of a boolean value: non-zero and not NULL.
 bool IsTrueValue(const ExpressionValue& v);
+
+// Makes v an overflowed value: NULL, Overflowed, its value area cleared.
+void SetOverflowed(ExpressionValue& v);

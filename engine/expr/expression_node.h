@@ -101,6 +101,9 @@ inline constexpr uint16_t ExpressionTrue = 0xFFFF;
 struct ExpressionValue {
   std::array<uint8_t, ExpressionValueSize> Value{};
   uint8_t IsNull = 0;
+  // 1 on a computed value whose step went beyond its type (IsNull is 1 too):
+  // the values computed from it are NULL as well (expression_eval.h).
+  uint8_t Overflowed = 0;
   uint8_t DataType = fcNull;  // FieldTypeCode
   uint8_t SubType = fsNone;   // FieldSubtypeCode; only fsMoney is produced by expressions
   uint8_t Size = 0;           // storage size; for strings characters + 1

@@ -24,16 +24,16 @@ void SetNullResult(ExpressionValue& result) {
   result.IsNull = 1;
 }
 
-std::optional<int> Sign(double a, double b) {
-  if (a < b) return -1;
-  if (a > b) return 1;
-  if (a == b) return 0;
-  return std::nullopt;  // NaN
+ValueOrder Order(double a, double b) {
+  if (a < b) return ValueOrder::Less;
+  if (a > b) return ValueOrder::Greater;
+  if (a == b) return ValueOrder::Equal;
+  return ValueOrder::Unordered;  // NaN
 }
 
 template <typename T>
-int Sign3(T a, T b) {
-  return a < b ? -1 : (a > b ? 1 : 0);
+ValueOrder Order3(T a, T b) {
+  return a < b ? ValueOrder::Less : (a > b ? ValueOrder::Greater : ValueOrder::Equal);
 }
 
 // A timestamp's milliseconds, rounded; nothing when not a real moment.
@@ -49,18 +49,18 @@ bool FitsI32(int64_t x) {
   return x >= std::numeric_limits<int32_t>::min() && x <= std::numeric_limits<int32_t>::max();
 }
 
-void WriteI32OrNull(ExpressionValue& result, int64_t x) {
+void WriteI32OrOverflow(ExpressionValue& result, int64_t x) {
   if (FitsI32(x))
     SetValueI32(result, static_cast<int32_t>(x));
   else
-    SetNullResult(result);
+    SetOverflowed(result);
 }
 
-void WriteDoubleOrNull(ExpressionValue& result, double x) {
+void WriteDoubleOrOverflow(ExpressionValue& result, double x) {
   if (std::isfinite(x))
     SetValueF64(result, x);
   else
-    SetNullResult(result);
+    SetOverflowed(result);
 }
 
 bool IsDivisorZero(const ExprNumber& n) {
@@ -82,12 +82,12 @@ void Arithmetic(uint32_t op, const ExprNumber& a, const ExprNumber& b, FieldType
   if (type == fcFloat) {
     double x = NumberAsDouble(a), y = NumberAsDouble(b);
     double r = op == opAdd ? x + y : op == opSubtract ? x - y : op == opMultiply ? x * y : x / y;
-    WriteDoubleOrNull(result, r);
+    WriteDoubleOrOverflow(result, r);
     return;
   }
   if (type == fcInteger) {
     int64_t x = a.integer, y = b.integer;  // 32-bit operands: no int64 overflow
-    WriteI32OrNull(result, op == opAdd ? x + y : op == opSubtract ? x - y : x * y);
+    WriteI32OrOverflow(result, op == opAdd ? x + y : op == opSubtract ? x - y : x * y);
     return;
   }
   // Decimal, exact, with the larger number of places.
@@ -112,7 +112,7 @@ void Arithmetic(uint32_t op, const ExprNumber& a, const ExprNumber& b, FieldType
     SetValueI64(result, encoded);
     result.Scale = static_cast<uint8_t>(d);
   } else {
-    SetNullResult(result);
+    SetOverflowed(result);
   }
 }
 
@@ -127,21 +127,21 @@ void DateArithmetic(uint32_t op, const ExpressionValue& l, const ExpressionValue
   if (dateSide.DataType == fcTimestamp) {
     std::optional<int64_t> ms = TimestampMSecs(dateSide);
     if (!ms) {
-      SetNullResult(result);
+      SetOverflowed(result);
       return;
     }
     double shifted = static_cast<double>(*ms + (op == opSubtract ? -n : n) * MSecsPerDay64);
     if (std::fabs(shifted) <= MaxTimestampMSecs)
       SetValueF64(result, shifted);
     else
-      SetNullResult(result);
+      SetOverflowed(result);
     return;
   }
   int64_t base = ReadI32(dateSide);
   if (type == fcInteger)  // date - date, time - time
-    WriteI32OrNull(result, base - n);
+    WriteI32OrOverflow(result, base - n);
   else
-    WriteI32OrNull(result, op == opSubtract ? base - n : base + n);
+    WriteI32OrOverflow(result, op == opSubtract ? base - n : base + n);
 }
 
 void Concatenate(const ExpressionValue& l, const ExpressionValue& r, ExpressionValue& result) {
@@ -156,28 +156,34 @@ void Concatenate(const ExpressionValue& l, const ExpressionValue& r, ExpressionV
 
 bool IsTrueValue(const ExpressionValue& v) { return !IsNullValue(v) && GetValueU16(v) != 0; }
 
-std::optional<int> CompareValues(const ExpressionValue& l, const ExpressionValue& r,
-                                 uint8_t languageId, uint8_t sortId) {
+void SetOverflowed(ExpressionValue& v) {
+  v.Value.fill(0);
+  v.IsNull = 1;
+  v.Overflowed = 1;
+}
+
+std::optional<ValueOrder> CompareValues(const ExpressionValue& l, const ExpressionValue& r,
+                                        uint8_t languageId, uint8_t sortId) {
   FieldTypeCode lt = l.DataType, rt = r.DataType;
   if (lt == fcString && rt == fcString)
-    return CompareStrings(languageId, sortId, GetValueText(l), GetValueText(r), 0, 0);
+    return Order3(CompareStrings(languageId, sortId, GetValueText(l), GetValueText(r), 0, 0), 0);
   if (lt == fcBoolean && rt == fcBoolean)
-    return Sign3(GetValueU16(l) != 0, GetValueU16(r) != 0);
+    return Order3(GetValueU16(l) != 0, GetValueU16(r) != 0);
   if (IsNumericType(lt) && IsNumericType(rt)) {
     ExprNumber a = *ReadNumber(l), b = *ReadNumber(r);
     if (a.form == ExprNumber::Float || b.form == ExprNumber::Float)
-      return Sign(NumberAsDouble(a), NumberAsDouble(b));
+      return Order(NumberAsDouble(a), NumberAsDouble(b));
     int d = a.decimals > b.decimals ? a.decimals : b.decimals;
-    return Sign3(ScaledMantissa(a, d), ScaledMantissa(b, d));
+    return Order3(ScaledMantissa(a, d), ScaledMantissa(b, d));
   }
   if ((lt == fcDate && rt == fcDate) || (lt == fcTime && rt == fcTime))
-    return Sign3(GetValueI32(l), GetValueI32(r));
+    return Order3(GetValueI32(l), GetValueI32(r));
   auto asMSecs = [](const ExpressionValue& v) {
     return v.DataType == fcDate ? static_cast<double>(GetValueI32(v)) * MSecsPerDay64
                                 : GetValueF64(v);
   };
   if ((lt == fcDate || lt == fcTimestamp) && (rt == fcDate || rt == fcTimestamp))
-    return Sign(asMSecs(l), asMSecs(r));
+    return Order(asMSecs(l), asMSecs(r));
   return std::nullopt;
 }
 
@@ -192,14 +198,15 @@ void EvaluateBinaryOperator(uint32_t op, const ExpressionValue& l, const Express
       return;
     case opEqual:
     case opNotEqual: {
+      // <> is = inverted, for a NaN too (unequal to everything).
       bool ln = IsNullValue(l), rn = IsNullValue(r);
       bool equal;
       if (ln || rn) {
         equal = ln && rn;
       } else {
-        std::optional<int> c = CompareValues(l, r, languageId, sortId);
+        std::optional<ValueOrder> c = CompareValues(l, r, languageId, sortId);
         if (!c) return;
-        equal = *c == 0;
+        equal = *c == ValueOrder::Equal;
       }
       WriteBoolean(result, op == opEqual ? equal : !equal);
       return;
@@ -212,12 +219,14 @@ void EvaluateBinaryOperator(uint32_t op, const ExpressionValue& l, const Express
         WriteBoolean(result, false);
         return;
       }
-      std::optional<int> c = CompareValues(l, r, languageId, sortId);
+      std::optional<ValueOrder> c = CompareValues(l, r, languageId, sortId);
       if (!c) return;
-      WriteBoolean(result, op == opGreater ? *c > 0
-                           : op == opLess  ? *c < 0
-                           : op == opGreaterEqual ? *c >= 0
-                                                  : *c <= 0);
+      const bool less = *c == ValueOrder::Less, greater = *c == ValueOrder::Greater;
+      const bool equal = *c == ValueOrder::Equal;  // a NaN is in no order
+      WriteBoolean(result, op == opGreater ? greater
+                           : op == opLess  ? less
+                           : op == opGreaterEqual ? greater || equal
+                                                  : less || equal);
       return;
     }
     default:

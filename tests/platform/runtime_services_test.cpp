@@ -44,8 +44,16 @@ TEST(Tick, SleepWaitsAtLeastTheTimeAndTheTickNeverGoesBack) {
   platform::Sleep(30);
   EXPECT_GE(platform::TicksSince(start), 30u);
   EXPECT_GE(platform::GetTickCount64() - start64, 30);
-  EXPECT_EQ(static_cast<uint32_t>(platform::GetTickCount64()) - platform::GetTickCount(), 0u);
   platform::Sleep(0);  // yields only
+}
+
+TEST(Tick, TheTickIsTheLowHalfOfThe64BitTick) {
+  // Read between two 64-bit reads, whatever time passes in between.
+  const int64_t before = platform::GetTickCount64();
+  const uint32_t tick = platform::GetTickCount();
+  const int64_t after = platform::GetTickCount64();
+  ASSERT_GE(after, before);
+  EXPECT_LE(tick - static_cast<uint32_t>(before), static_cast<uint64_t>(after - before));
 }
 
 TEST(Random, StaysInRangeAndCoversIt) {

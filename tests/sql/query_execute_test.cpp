@@ -143,6 +143,63 @@ TEST_F(QueryStoredValuesTest, ANaNOrAnInfinityAnOlderProgramStoredIsAnsweredAsSt
   for (const auto& [sql, expected] : cases) EXPECT_EQ(Run(sql), expected) << sql;
 }
 
+// A NaN (kept from an older program's file) is equal to nothing and unequal
+// to everything, itself included: <> is = inverted, with an index on the
+// column or without, in a live answer or a result table.
+TEST_F(QueryStoredValuesTest, ANaNIsUnequalToEveryValueItselfIncluded) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 20; ++i)
+    rows.push_back({i % 6 == 5 ? std::nan("") : static_cast<double>(i)});  // 3 NaN, one 0
+  const std::pair<const char*, const char*> cases[] = {
+      {"x <> 0", "19"}, {"not (x = 0)", "19"}, {"x <> x", "3"},
+      {"x = x", "17"},  {"x >= 0", "17"},       {"x not in (0, 1)", "18"},
+  };
+  for (bool indexed : {false, true}) {
+    const std::string table = indexed ? "indexed" : "plain";
+    MakeTable(table, {{"x", fcFloat}}, rows,
+              indexed ? std::vector<std::vector<uint16_t>>{{1}} : std::vector<std::vector<uint16_t>>{});
+    for (const auto& [where, count] : cases) {
+      const std::string sql = "select x from " + table + " where " + where;
+      EXPECT_EQ(Run("select count(*) from " + table + " where " + where), Lines{count}) << sql;
+      EXPECT_EQ(std::to_string(Run(sql).size()), count) << sql;
+      EXPECT_EQ(std::to_string(Run(sql, true).size()), count) << "live: " << sql;
+    }
+  }
+}
+
+class QueryOverflowTest : public QueryTest {};
+
+// A step beyond its type's range makes the whole value NULL, not just the
+// step (whose NULL would count as 0 in the next one); a NULL field still
+// counts as 0. A condition over such a value sees a NULL.
+TEST_F(QueryOverflowTest, AnOverflowAnywhereMakesTheValueNullAndANullFieldCountsAsZero) {
+  MakeTable("ord", {{"prod", fcInteger}, {"y", fcFloat}, {"d", fcDate},
+                    {"total", fcInteger, 0, fsNone, "", "prod * 100000000 + 5"}},
+            {{int64_t{55}, 2.0, int64_t{730121}, nullptr}, {nullptr, nullptr, nullptr, nullptr}});
+  const std::pair<const char*, Lines> values[] = {
+      {"select id, prod * 100000000 from ord", {"1|NULL", "2|0"}},
+      {"select id, prod * 100000000 + 5 from ord", {"1|NULL", "2|5"}},
+      {"select id, y * 1E308 * 10 from ord", {"1|NULL", "2|0"}},
+      {"select id, y * 1E308 / 1E308 from ord", {"1|NULL", "2|0"}},
+      {"select id, d + 2147483000 - 2147483000 from ord", {"1|NULL", "2|0"}},
+      {"select id, total from ord", {"1|NULL", "2|5"}},
+      {"select sum(prod * 100000000 + 5) from ord", {"5"}},
+  };
+  for (const auto& [sql, expected] : values) EXPECT_EQ(Run(sql), expected) << sql;
+  const std::pair<const char*, Lines> conditions[] = {
+      {"prod * 100000000 + 5 > 0", {"2"}},
+      {"not (prod * 100000000 + 5 > 0)", {"1"}},
+      {"prod * 100000000 + 5 is null", {"1"}},
+      {"y * 1E308 / 1E308 = 0", {"2"}},
+      {"total is null", {"1"}},
+  };
+  for (const auto& [where, expected] : conditions) {
+    const std::string sql = std::string("select id from ord where ") + where;
+    EXPECT_EQ(Run(sql), expected) << sql;
+    EXPECT_EQ(Run(sql, true), expected) << "live: " << sql;
+  }
+}
+
 class QueryCalculatedTest : public QueryTest {};
 
 TEST_F(QueryCalculatedTest, CalculatedFieldsAreComputedWhenRead) {

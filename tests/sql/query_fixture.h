@@ -60,6 +60,7 @@ class QueryTest : public SqlTest {
     TDataFile t;
     t.SetExclusive(true);
     t.SetFileName(dir_.Path(name));
+    t.KeepNonFinite = true;  // rows may hold what an older program stored: NaN, infinities
     t.Open();
     std::vector<uint8_t> rec(static_cast<size_t>(t.GetRecordSize()));
     for (const Row& r : rows) {

@@ -11,7 +11,9 @@
 //   results are compared with trailing blanks trimmed and empty as NULL (the
 //   reference spelling wraps string expressions accordingly);
 // - no "/" between integers, MIN and MAX on numbers only, small values so
-//   that no 32-bit result overflows;
+//   that no 32-bit result overflows and no float leaves the finite range
+//   (an overflow makes our value NULL, the reference computes in 64 bits and
+//   lets a float run to infinity), and no NaN (the reference stores none);
 // - GROUP BY and ORDER BY name result columns, every plain column beside
 //   aggregates is grouped, one join comparison per joined table (further
 //   comparisons across tables only inside OR), and a table on the outer side

@@ -18,6 +18,7 @@
 #include "ui/interaction/modal_result.h"
 #include "ui/interaction/pdf_output.h"
 #include "ui/interaction/printable_document.h"
+#include "ui/interaction/recent_list.h"
 #include "ui/interaction/scripted_interaction.h"
 #include "support/qt/pdf_tools.h"
 #include "ui/widgets/kind_button.h"
@@ -145,6 +146,20 @@ TEST(PrintableDocument, RenderingARangePaintsOnlyThosePages) {
   writer.setPageLayout(document.PageLayout());
   RenderDocument(document, writer, 2, 3);
   EXPECT_EQ(document.painted, (std::vector<int>{1, 2}));
+}
+
+TEST(RecentList, DropsTheLeastRecentlyUsedValuesFirst) {
+  RecentList<int, std::string> pages;
+  for (int page = 1; page <= 3; ++page) pages.Add(page, "page " + std::to_string(page));
+  ASSERT_NE(pages.Find(1), nullptr);  // now the latest
+  pages.Keep(2);
+  EXPECT_EQ(pages.Size(), 2u);
+  EXPECT_EQ(pages.Find(2), nullptr);
+  ASSERT_NE(pages.Find(1), nullptr);
+  EXPECT_EQ(*pages.Find(1), "page 1");
+  EXPECT_NE(pages.Find(3), nullptr);
+  pages.Clear();
+  EXPECT_EQ(pages.Find(3), nullptr);
 }
 
 TEST(PdfOutput, WritingIntoAMissingFolderIsAnError) {

@@ -99,15 +99,16 @@ void SaveImage(const QImage& image, const QString& path) {
   }
 }
 
-// The shots of the listings, taken in the running journal's main window.
+// The shots of the listings, taken in the running journal's main window;
+// suffix marks the journal they show ("" for the samples).
 void ShootListings(TMainForm& main_form, ShootingInteraction& shots, const QString& out,
-                   const ScriptedInteraction& interaction) {
+                   const QString& suffix, const ScriptedInteraction& interaction) {
   int listing = 0;
   shots.preview = [&](PrintableDocument& document) {
-    SaveImage(PageImage(document, 0), out + QStringLiteral("/Rep%1-page1.png").arg(listing));
+    SaveImage(PageImage(document, 0), out + QStringLiteral("/Rep%1%2-page1.png").arg(listing).arg(suffix));
   };
   shots.modals[QStringLiteral("ReportForm")] = [&](QDialog& window) {
-    SaveScreenshot(window, out + "/TReportForm.png");
+    if (suffix.isEmpty()) SaveScreenshot(window, out + "/TReportForm.png");
     for (listing = 1; listing <= kListingCount; ++listing) {
       Click(window, QString::fromLatin1(ListingOf(listing).button));
     }
@@ -188,7 +189,7 @@ void ShootJournal(const QString& pics, ScriptedInteraction& interaction,
 
 void SaveListingWindows(const QString& out, const QString& pics, ScriptedInteraction& interaction) {
   ShootJournal(pics, interaction, [](const QString&) {}, [&](TMainForm& main_form, ShootingInteraction& shots) {
-    ShootListings(main_form, shots, out, interaction);
+    ShootListings(main_form, shots, out, QString(), interaction);
     ShootGraphs(main_form, shots, out, QString(), interaction);
   });
   struct RealSize {
@@ -208,6 +209,7 @@ void SaveListingWindows(const QString& out, const QString& pics, ScriptedInterac
             SaveScreenshot(main_form, out + QStringLiteral("/TMainForm-Type%1%2.png").arg(view).arg(suffix));
           }
           ShootGraphs(main_form, shots, out, suffix, interaction);
+          if (size.values == EntryValues::Longest) ShootListings(main_form, shots, out, suffix, interaction);
         });
   }
 }

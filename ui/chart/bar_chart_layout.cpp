@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "ui/widgets/form_font.h"
@@ -70,13 +71,83 @@ struct CategoryLabels {
 // Letters of whole that text leaves out.
 int HiddenLetters(const QString& whole, const QString& text) {
   if (text.isEmpty()) return static_cast<int>(whole.size());
-  const int kept = static_cast<int>(text.size()) - (text.endsWith(kEllipsis) ? 1 : 0);
+  const int kept = static_cast<int>(text.size() - text.count(kEllipsis));
   return static_cast<int>(whole.size()) - kept;
 }
 
+// A label as one line: a level label's line break is a blank.
+QString OneLine(const QString& label) { return QString(label).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
+
+// name shortened to width keeping its start and its end around "…": of the
+// shortenings that acceptable takes, one with the most letters, as many of
+// the start as of the end where they fit so; empty when none fits or none
+// is taken.
+QString StartAndEnd(const QFontMetricsF& metrics, const QString& name, double width,
+                    const std::function<bool(const QString&)>& acceptable) {
+  const int letters = static_cast<int>(name.size());
+  // The most letters of the start, and of the end, that fit beside "…".
+  int starts = 0;
+  while (starts < letters - 1 && Width(metrics, name.left(starts + 1) + kEllipsis) <= width) ++starts;
+  int ends = 0;
+  while (ends < letters - 1 && Width(metrics, kEllipsis + name.right(ends + 1)) <= width) ++ends;
+  for (int kept = std::min(letters - 1, starts + ends); kept >= 1; --kept) {
+    const int least = std::max(1, kept - ends);
+    const int most = std::min(kept, starts);
+    const int half = (kept + 1) / 2;
+    // The starts nearest half first: half, half - 1, half + 1, half - 2, ...
+    for (int step = 0; step <= kept; ++step) {
+      const int start = half + (step % 2 == 0 ? step / 2 : -(step + 1) / 2);
+      if (start < least || start > most) continue;
+      const QString text = name.left(start) + kEllipsis + name.right(kept - start);
+      if (Width(metrics, text) <= width && acceptable(text)) return text;
+    }
+  }
+  return {};
+}
+
+// Whether label could stand for name: it is the name, or the name's start
+// and end around "…" with something left out between them.
+bool ReadsAs(const QString& label, const QString& name) {
+  const QString line = OneLine(label);
+  const qsizetype cut = line.indexOf(kEllipsis);
+  if (cut < 0) return line == name;
+  const QString start = line.left(cut);
+  const QString end = line.mid(cut + 1);
+  return name.size() > start.size() + end.size() && name.startsWith(start) && name.endsWith(end);
+}
+
+// Makes the labels of one chart tell their names apart: a label that could
+// stand for another bar's name as well ("Tank Maint…" for "Tank
+// Maintenance" and "Tank Maintenance Weekly") is shortened again by
+// reshorten(i, fits), which answers a text that fits accepts (one that
+// stands for no other name) or "" (the label is left out; hovering shows
+// its name).
+void TellApart(const QStringList& names, std::vector<QString>& texts,
+               const std::function<QString(int, const std::function<bool(const QString&)>&)>& reshorten) {
+  const int count = static_cast<int>(texts.size());
+  const auto stands_for_another = [&](int i, const QString& text) {
+    for (int j = 0; j < count; ++j) {
+      if (names[j] != names[i] && ReadsAs(text, names[j])) return true;
+    }
+    return false;
+  };
+  std::vector<int> unclear;
+  for (int i = 0; i < count; ++i) {
+    if (!texts[i].isEmpty() && stands_for_another(i, texts[i])) unclear.push_back(i);
+  }
+  for (int i : unclear) {
+    texts[i] = reshorten(i, [&](const QString& text) { return !stands_for_another(i, text); });
+  }
+}
+
+// Shortens the line text to width ("" when nothing fits); lead is what
+// stands before it in the label ("" or the first line and its break).
+using LineFit = std::function<QString(const QString& lead, const QString& text, double width)>;
+
 // name in at most two lines of width, broken between words: the first line
-// as many words as fit, the second the rest (shortened when too wide).
-QString TwoLines(const QFontMetricsF& metrics, const QString& name, double width) {
+// as many words as fit, the second the rest (shortened by fit when too
+// wide); else one line shortened by fit.
+QString TwoLines(const QFontMetricsF& metrics, const QString& name, double width, const LineFit& fit) {
   if (Width(metrics, name) <= width) return name;
   const QStringList words = name.split(QLatin1Char(' '));
   QString first;
@@ -86,18 +157,31 @@ QString TwoLines(const QFontMetricsF& metrics, const QString& name, double width
     if (Width(metrics, longer) > width) break;
     first = longer;
   }
-  if (first.isEmpty() || used == words.size()) return Fitted(metrics, name, width);
-  const QString second = Fitted(metrics, QStringList(words.mid(used)).join(QLatin1Char(' ')), width);
-  return second.isEmpty() ? Fitted(metrics, name, width) : first + QLatin1Char('\n') + second;
+  if (first.isEmpty() || used == words.size()) return fit({}, name, width);
+  const QString lead = first + QLatin1Char('\n');
+  const QString second = fit(lead, QStringList(words.mid(used)).join(QLatin1Char(' ')), width);
+  return second.isEmpty() ? fit({}, name, width) : lead + second;
 }
 
 // Level labels, centred below their slots, in one line or two.
 CategoryLabels LevelLabels(const QStringList& names, const QFont& font, double left, double slot, double top) {
   const QFontMetricsF metrics(font);
+  const double room = slot - kLabelGap;
+  std::vector<QString> texts;
+  for (const QString& name : names) {
+    texts.push_back(TwoLines(metrics, name, room, [&](const QString&, const QString& text, double width) {
+      return Fitted(metrics, text, width);
+    }));
+  }
+  TellApart(names, texts, [&](int i, const std::function<bool(const QString&)>& taken) {
+    return TwoLines(metrics, names[i], room, [&](const QString& lead, const QString& text, double width) {
+      return StartAndEnd(metrics, text, width, [&](const QString& line) { return taken(lead + line); });
+    });
+  });
   CategoryLabels result;
   result.room = metrics.height();
   for (int i = 0; i < names.size(); ++i) {
-    const QString text = TwoLines(metrics, names[i], slot - kLabelGap);
+    const QString& text = texts[static_cast<size_t>(i)];
     const bool two = text.contains(QLatin1Char('\n'));
     double width = 0;
     for (const QString& part : text.split(QLatin1Char('\n'))) width = std::max(width, Width(metrics, part));
@@ -117,12 +201,20 @@ CategoryLabels SlantedLabels(const QStringList& names, const QFont& font, double
                              double inner_left, double room) {
   const QFontMetricsF metrics(font);
   const double height = metrics.height();
+  const auto longest = [&](int i) {
+    const double centre = left + (i + 0.5) * slot;
+    return std::min(room / kSin45 - height, (centre - inner_left) / kSin45);
+  };
+  std::vector<QString> texts;
+  for (int i = 0; i < names.size(); ++i) texts.push_back(Fitted(metrics, names[i], longest(i)));
+  TellApart(names, texts, [&](int i, const std::function<bool(const QString&)>& taken) {
+    return StartAndEnd(metrics, names[i], longest(i), taken);
+  });
   CategoryLabels result;
   result.room = height;
   for (int i = 0; i < names.size(); ++i) {
     const double centre = left + (i + 0.5) * slot;
-    const double longest = std::min(room / kSin45 - height, (centre - inner_left) / kSin45);
-    const QString text = Fitted(metrics, names[i], longest);
+    const QString& text = texts[static_cast<size_t>(i)];
     const double width = Width(metrics, text);
     ChartText t;
     t.text = text;

@@ -12,6 +12,11 @@
 //      than slanting them does; otherwise they are slanted. A label that
 //      does not fit the room it has is shortened with "…" (the whole name
 //      shows on hover), and left out when not even one letter would remain.
+//   3. No label could stand for another bar's name too, so no two bars of
+//      different names carry the same label: where the usual shortening
+//      would ("Tank Maint…" for "Tank Maintenance" and "Tank Maintenance
+//      Weekly"), the label keeps the name's start and its end around "…",
+//      and is left out where no such label fits.
 // Small charts (less than 300 pixels high) write their axis and labels in 9
 // pixels, larger ones in 11.
 #pragma once

@@ -32,6 +32,8 @@ void DataComboBox::showPopup() {
 void DataComboBox::Load() {
   TField* field = binding_.Field();
   setEditText(field != nullptr ? FromFieldText(field->Text()) : QString());
+  // A text longer than the field shows from its start.
+  lineEdit()->setCursorPosition(0);
 }
 
 void DataComboBox::Store() {

@@ -1,7 +1,8 @@
 // DataComboBox: a drop-down of one field offering a fixed list that also
 // takes typed text (stored as typed, cut to a string field's size). Written
 // like DataEdit: on focus loss, on the form's OK and when the dataset posts.
-// A read-only one shows the field and opens no list.
+// A text wider than the control shows from its start. A read-only one shows
+// the field and opens no list.
 //
 //   auto* combo = Named(new DataComboBox(parent), "CategoryCombo");
 //   combo->SetItems(CategoryList());

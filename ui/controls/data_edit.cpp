@@ -15,6 +15,8 @@ void DataEdit::Load() {
   TField* field = binding_.Field();
   setMaxLength(field != nullptr && field->DataType() == ftString && field->Size() > 0 ? field->Size() : 32767);
   setText(field != nullptr ? FromFieldText(field->Text()) : QString());
+  // A text longer than the field shows from its start.
+  setCursorPosition(0);
   setModified(false);
 }
 

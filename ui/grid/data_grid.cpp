@@ -145,6 +145,15 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 void DataGrid::keyPressEvent(QKeyEvent* event) {
   const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
   switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      // Tab moves between the columns; Ctrl+Tab leaves the grid.
+      if (control) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier) != 0;
+        QAbstractScrollArea::focusNextPrevChild(!back);
+        return;
+      }
+      break;
     case Qt::Key_Up: MoveBy(-1); return;
     case Qt::Key_Down: MoveBy(1); return;
     case Qt::Key_PageUp: MoveBy(-VisibleRows()); return;

@@ -6,9 +6,11 @@
 // shows where the active row stands and moves the dataset too (see
 // DataGridScrollBar); it is hidden while every row fits. Whole rows are
 // selected, the selection stays visible without the focus, columns can be
-// resized, and Tab moves between the columns. Nothing is edited. A double
-// click emits doubleClicked for the row it lands on, with that row made the
-// dataset's active row, whether or not it was current before.
+// resized, and Tab moves between the columns; Ctrl+Tab and Ctrl+Shift+Tab
+// move the focus out of the grid, to the next or previous control. Nothing
+// is edited. A double click emits doubleClicked for the row it lands on,
+// with that row made the dataset's active row, whether or not it was current
+// before.
 //
 //   auto* grid = Named(new DataGrid(parent), "JournalGrid");
 //   grid->SetColumns({{"JournalDate", "Journal Date", 0}, {"JournalName", "Journal Entry Name", 200}});

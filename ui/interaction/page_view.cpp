@@ -30,7 +30,7 @@ PageView::PageView(PrintableDocument& document, QWidget* parent)
 
 QSizeF PageView::Sheet() const {
   const QRectF sheet = document_.PageLayout().fullRect(QPageLayout::Inch);
-  return sheet.size() * 96.0;
+  return sheet.size() * kDesignDpi;
 }
 
 int PageView::Pitch() const {
@@ -109,16 +109,7 @@ void PageView::TellCurrentPage() {
 }
 
 const QImage& PageView::PictureOf(int index) {
-  for (auto it = pictures_.begin(); it != pictures_.end(); ++it) {
-    if (it->page == index && it->zoom == zoom_) {
-      if (it != pictures_.begin()) {
-        Picture picture = std::move(*it);
-        pictures_.erase(it);
-        pictures_.push_front(std::move(picture));
-      }
-      return pictures_.front().image;
-    }
-  }
+  if (const QImage* held = pictures_.Find({index, zoom_})) return *held;
   const qreal ratio = devicePixelRatioF();
   const QSize size = PageRect(index).size();
   QImage image(size * ratio, QImage::Format_RGB32);
@@ -128,14 +119,10 @@ const QImage& PageView::PictureOf(int index) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF inside = document_.PageLayout().paintRect(QPageLayout::Inch);
-    painter.scale(zoom_, zoom_);
-    painter.translate(inside.left() * 96.0, inside.top() * 96.0);
-    document_.PaintPage(index, painter);
+    PaintPageAtScale(document_, index, painter, QSizeF(zoom_, zoom_) * kDesignDpi, PageOrigin::Sheet);
   }
   ++pages_drawn_;
-  pictures_.push_front({index, zoom_, std::move(image)});
-  return pictures_.front().image;
+  return pictures_.Add({index, zoom_}, std::move(image));
 }
 
 void PageView::paintEvent(QPaintEvent*) {
@@ -153,7 +140,7 @@ void PageView::paintEvent(QPaintEvent*) {
     painter.drawImage(rect.topLeft(), PictureOf(index));
   }
   const size_t keep = static_cast<size_t>(last - first + 1) + kSparePictures;
-  while (pictures_.size() > keep) pictures_.pop_back();
+  pictures_.Keep(keep);
 }
 
 void PageView::resizeEvent(QResizeEvent* event) {

@@ -8,8 +8,10 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
-#include <deque>
 #include <functional>
+#include <utility>
+
+#include "ui/interaction/recent_list.h"
 
 class PrintableDocument;
 
@@ -35,11 +37,11 @@ class PageView : public QAbstractScrollArea {
   Fit FitMode() const { return fit_; }
   // Multiplies the zoom by factor (within 10 % .. 800 %); the zoom then stays.
   void ZoomBy(qreal factor);
-  // Screen pixels per 96th of an inch of the page.
+  // Screen pixels per design pixel of the page.
   qreal Zoom() const { return zoom_; }
 
   // Pictures of pages kept for the next paints.
-  int PicturesHeld() const { return static_cast<int>(pictures_.size()); }
+  int PicturesHeld() const { return static_cast<int>(pictures_.Size()); }
   // Pages drawn into pictures since the view was made.
   int PagesDrawn() const { return pages_drawn_; }
 
@@ -52,13 +54,7 @@ class PageView : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  struct Picture {
-    int page;
-    qreal zoom;
-    QImage image;
-  };
-
-  // The sheet's size in 96ths of an inch.
+  // The sheet's size in design pixels.
   QSizeF Sheet() const;
   // Where page index lies in the whole column of pages, in screen pixels.
   QRect PageRect(int index) const;
@@ -72,7 +68,7 @@ class PageView : public QAbstractScrollArea {
   int page_count_ = 0;
   Fit fit_ = Fit::Width;
   qreal zoom_ = 1;
-  std::deque<Picture> pictures_;  // the latest first
+  RecentList<std::pair<int, qreal>, QImage> pictures_;  // by page and zoom
   int pages_drawn_ = 0;
   int told_page_ = -1;
 };

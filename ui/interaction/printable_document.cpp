@@ -24,6 +24,18 @@ bool PrintableDocument::AllPagesKnown() const { return true; }
 
 ProgressRun::~ProgressRun() = default;
 
+void PaintPageAtScale(PrintableDocument& document, int index, QPainter& painter, QSizeF dots_per_inch,
+                      PageOrigin origin) {
+  painter.save();
+  if (origin == PageOrigin::Sheet) {
+    const QRectF inside = document.PageLayout().paintRect(QPageLayout::Inch);
+    painter.translate(inside.left() * dots_per_inch.width(), inside.top() * dots_per_inch.height());
+  }
+  painter.scale(dots_per_inch.width() / kDesignDpi, dots_per_inch.height() / kDesignDpi);
+  document.PaintPage(index, painter);
+  painter.restore();
+}
+
 bool LayOutAllPages(PrintableDocument& document, ProgressRun* progress) {
   int known = document.LayOutPages(1);
   while (!document.AllPagesKnown()) {
@@ -40,7 +52,7 @@ bool RenderDocument(PrintableDocument& document, QPagedPaintDevice& device, int 
   if (!painter.isActive()) {
     throw Exception("Cannot print \"" + document.Title().toStdString() + "\"");
   }
-  const qreal scale = device.logicalDpiX() / 96.0;
+  const QSizeF dots_per_inch(device.logicalDpiX(), device.logicalDpiY());
   int done = 0;
   for (int page = first; last < 1 || page <= last; ++page) {
     // The pages before this one are known; a document that knows them all
@@ -55,10 +67,7 @@ bool RenderDocument(PrintableDocument& document, QPagedPaintDevice& device, int 
       return false;
     }
     if (page > first) device.newPage();
-    painter.save();
-    painter.scale(scale, device.logicalDpiY() / 96.0);
-    document.PaintPage(page - 1, painter);
-    painter.restore();
+    PaintPageAtScale(document, page - 1, painter, dots_per_inch, PageOrigin::PrintableArea);
     ++done;
   }
   if (progress != nullptr) (void)progress->Advance(done, done);

@@ -1,17 +1,21 @@
 // PrintableDocument: something the interaction object can preview and print,
 // page by page (the listings and the enlarged chart implement it).
 //
-// A document paints in pixels of 96 per inch, with the origin at the top-left
-// corner of the printable area of its page layout (inside the margins). A
-// long document may lay its pages out as they are asked for.
+// A document paints in design pixels (kDesignDpi per inch), with the origin
+// at the top-left corner of the printable area of its page layout (inside
+// the margins). A long document may lay its pages out as they are asked for.
 #pragma once
 
 #include <QPageLayout>
+#include <QSizeF>
 #include <QString>
 
 class ProgressRun;
 class QPagedPaintDevice;
 class QPainter;
+
+// Design pixels per inch: the unit of documents, reports and their layouts.
+inline constexpr int kDesignDpi = 96;
 
 class PrintableDocument {
  public:
@@ -36,12 +40,23 @@ class PrintableDocument {
   virtual void PaintPage(int index, QPainter& painter) = 0;
 };
 
+// Where a painter's origin lies on a page: at the sheet's top-left corner
+// (a picture of the whole sheet) or at the printable area's (a printer or a
+// PDF writer, which leave the margins out themselves).
+enum class PageOrigin { Sheet, PrintableArea };
+
+// Paints page index of document with painter at dots_per_inch device dots
+// per inch (across, down), its origin where origin says; the painter is
+// left as it was. Requires: 0 <= index < document.PageCount().
+void PaintPageAtScale(PrintableDocument& document, int index, QPainter& painter, QSizeF dots_per_inch,
+                      PageOrigin origin);
+
 // Lays out every page of document, telling progress (may be null) of the
 // pages known so far. Answers false when the keeper cancelled first.
 bool LayOutAllPages(PrintableDocument& document, ProgressRun* progress);
 
 // Renders pages first..last (1-based, inclusive; 0 for the first or the last
-// page) of document onto device, the painter scaled to 96 pixels per inch,
+// page) of document onto device at the device's dots per inch,
 // telling progress (may be null) of each page (of a total not known until
 // the document knows all its pages). The pages are laid out as they are
 // drawn. Answers false when the keeper

@@ -4,8 +4,8 @@
 
 #include <QImage>
 
-class PrintableDocument;
+#include "ui/interaction/printable_document.h"
 
 // Page index (0-based) of document at dpi dots per inch.
 // Requires: 0 <= index < document.PageCount(); 24 <= dpi <= 600.
-QImage PageImage(PrintableDocument& document, int index, int dpi = 96);
+QImage PageImage(PrintableDocument& document, int index, int dpi = kDesignDpi);

@@ -21,12 +21,12 @@ Report::~Report() = default;
 
 ReportLayout& Report::EditLayout() {
   walk_.reset();
-  held_.clear();
+  held_.Clear();
   return layout_;
 }
 
 void Report::Prepare() {
-  held_.clear();
+  held_.Clear();
   walk_ = std::make_unique<Paginator>(layout_);
 }
 
@@ -36,16 +36,10 @@ Paginator& Report::Walk() {
 }
 
 ReportPage Report::Page(int index) {
-  for (auto it = held_.begin(); it != held_.end(); ++it) {
-    if (it->first != index) continue;
-    std::pair<int, ReportPage> page = std::move(*it);
-    held_.erase(it);
-    held_.push_front(std::move(page));
-    return held_.front().second;
-  }
+  if (const ReportPage* held = held_.Find(index)) return *held;
   ReportPage page = Walk().Page(index);
-  held_.emplace_front(index, page);
-  if (held_.size() > kHeldPages) held_.pop_back();
+  held_.Add(index, page);
+  held_.Keep(kHeldPages);
   return page;
 }
 

@@ -11,11 +11,10 @@
 // only to draw it. A few recently drawn pages are kept.
 #pragma once
 
-#include <deque>
 #include <memory>
-#include <utility>
 
 #include "ui/interaction/printable_document.h"
+#include "ui/interaction/recent_list.h"
 #include "ui/report/page_model.h"
 #include "ui/report/report_layout.h"
 
@@ -38,7 +37,7 @@ class Report : public PrintableDocument {
   ReportPage Page(int index);
   // How many pages are kept with their content right now (a few at most,
   // however long the report).
-  int PagesHeld() const { return static_cast<int>(held_.size()); }
+  int PagesHeld() const { return static_cast<int>(held_.Size()); }
 
   // The preview through the interaction object, with its page navigation,
   // zoom and print; returns when it is closed.
@@ -63,5 +62,5 @@ class Report : public PrintableDocument {
 
   ReportLayout layout_;
   std::unique_ptr<Paginator> walk_;  // null until prepared
-  std::deque<std::pair<int, ReportPage>> held_;  // the pages drawn last, the latest first
+  RecentList<int, ReportPage> held_;  // the pages drawn last, by index
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/exceptions.h"
+#include "ui/interaction/printable_document.h"
 
 QPageLayout LetterPortrait() {
   return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
@@ -28,9 +29,9 @@ const ReportBand* ReportLayout::Band(BandKind kind) const {
 }
 
 int BandAreaWidth(const QPageLayout& page) {
-  return static_cast<int>(std::lround(page.paintRect(QPageLayout::Inch).width() * 96.0));
+  return static_cast<int>(std::lround(page.paintRect(QPageLayout::Inch).width() * kDesignDpi));
 }
 
 int BandAreaHeight(const QPageLayout& page) {
-  return static_cast<int>(std::lround(page.paintRect(QPageLayout::Inch).height() * 96.0));
+  return static_cast<int>(std::lround(page.paintRect(QPageLayout::Inch).height() * kDesignDpi));
 }

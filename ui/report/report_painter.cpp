@@ -2,9 +2,12 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
+#include "ui/interaction/printable_document.h"
 #include "ui/picture/picture_file.h"
 #include "ui/report/band_content.h"
 
@@ -18,7 +21,7 @@ constexpr qreal kFinestPictureDpi = 300;
 // kFinestPictureDpi.
 QSize DrawnSize(const QPainter& painter, const QRectF& rect) {
   const QRectF device = painter.deviceTransform().mapRect(rect);
-  const qreal finest = kFinestPictureDpi / 96.0;
+  const qreal finest = kFinestPictureDpi / kDesignDpi;
   const qreal width = std::min(device.width(), rect.width() * finest);
   const qreal height = std::min(device.height(), rect.height() * finest);
   return QSize(std::max(1, static_cast<int>(std::ceil(width))),
@@ -38,6 +41,27 @@ void PaintPicture(const PlacedPicture& picture, QPainter& painter) {
   painter.drawImage(QRectF(picture.rect.topLeft(), shown), image, QRectF(QPointF(0, 0), shown));
 }
 
+// The characters of text that begin left of width in font, as the
+// painter's device lays them out: what a box that wide shows, the last one
+// perhaps in part. The rest is not drawn at all, so that no hidden text
+// reaches a PDF's text.
+QString ShownPart(const QString& text, const QFont& font, QPaintDevice* device, qreal width) {
+  QTextLayout layout(text, font, device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid() || line.naturalTextWidth() <= width) return text;
+  int end = 0;
+  for (int at = 0; at < text.size() && line.cursorToX(at) < width;) {
+    at = layout.nextCursorPosition(at);
+    end = at;
+  }
+  return text.left(end);
+}
+
 }  // namespace
 
 void PaintReportPage(const ReportPage& page, QPainter& painter) {
@@ -52,9 +76,11 @@ void PaintReportPage(const ReportPage& page, QPainter& painter) {
     painter.setFont(DrawnReportFont(text.font));
     // A text with a width is cut off at its box's edge; the fixed texts run
     // on as the design shows them.
-    const qreal width = text.width > 0 ? text.width : 100000;
+    const bool cut = text.width > 0;
+    const qreal width = cut ? text.width : 100000;
+    const QString shown = cut ? ShownPart(text.text, painter.font(), painter.device(), width) : text.text;
     painter.drawText(QRectF(text.position, QSizeF(width, text.height)),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text.text);
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
   }
   painter.restore();
 }

@@ -9,13 +9,10 @@
 #include <cstdio>
 #include <exception>
 #include <set>
-
-#include <unistd.h>
 #include <string>
 
 #include "app/entries/next_number.h"
 #include "app/forms/main_form.h"
-#include "engine/varnel_engine_error.h"
 #include "support/child_process.h"
 
 using app_testing::JournalTest;
@@ -57,41 +54,36 @@ TEST_F(JournalTest, AClosedCounterTableIsOpenedToDrawAndStaysOpen) {
   EXPECT_EQ(DrawNextNumber(*Module().DefaultsTable, "NextType2Num"), 1001);
 }
 
-// Adds count journal entries through components of this process's own,
-// each numbered as New numbers it; a counter row that stays locked past
-// the (short) waits is tried again a moment later, as the keeper would.
-// The waits are short because the lock of an edit is waited for while the
-// index file's read lock is held, which keeps the holder from posting.
-void AddNumberedEntries(const std::string& data, int count) {
+// Adds journal entries through components of this process's own, one each
+// time the parent sends 'a' (answered by 'k'), each numbered as New numbers
+// it, until any other byte. Both tables stay open throughout, so each draw
+// starts from a view of the counter row that the other process has changed
+// since.
+int AddEntriesOnRequest(ChildProcess::Channel& channel, const std::string& data) {
+  channel.Receive();  // the tables exist
   StartDataAccessComponents();
-  {
+  int code = 0;
+  try {
     TVarnelTable defaults(nullptr);
     TVarnelTable journal(nullptr);
-    for (TVarnelTable* table : {&defaults, &journal}) {
-      table->SetDatabaseName(data);
-      table->SetLockRetryCount(2);
-      table->SetLockWaitTime(10);
-    }
+    for (TVarnelTable* table : {&defaults, &journal}) table->SetDatabaseName(data);
     defaults.SetTableName("defaults.dat");
     journal.SetTableName("type1.dat");
+    defaults.Open();
     journal.Open();
-    for (int i = 0; i < count;) {
+    channel.Send('r');
+    while (channel.Receive() == 'a') {
       journal.Insert();
-      try {
-        journal.FieldByName("Type1Num")->SetAsInteger(DrawNextNumber(defaults, "NextType1Num"));
-      } catch (const EVarnelEngineError& error) {
-        // The row stayed locked past the waits: the keeper sees the error
-        // and tries again.
-        if (error.ErrorCode() != 10258) throw;
-        journal.Cancel();
-        usleep(20000);  // lets the holder finish its post
-        continue;
-      }
+      journal.FieldByName("Type1Num")->SetAsInteger(DrawNextNumber(defaults, "NextType1Num"));
       journal.Post();
-      ++i;
+      channel.Send('k');
     }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "adder: %s\n", error.what());
+    code = 1;
   }
   EndDataAccessComponents();
+  return code;
 }
 
 class TwoInstancesTest : public JournalTest {
@@ -100,21 +92,10 @@ class TwoInstancesTest : public JournalTest {
 };
 
 // Fault: the counter was read before the row was locked, so two instances
-// adding at once drew the same numbers.
-TEST_F(TwoInstancesTest, TwoProcessesAddingAtOnceDrawOneHundredDifferentNumbers) {
+// adding by turns drew the same numbers.
+TEST_F(TwoInstancesTest, TwoProcessesAddingByTurnsDrawOneHundredDifferentNumbers) {
   const std::string data = folder_.path().toStdString() + "/data";
-  auto adder = [&](ChildProcess::Channel& channel) {
-    channel.Receive();  // the tables exist
-    channel.Send('r');
-    channel.Receive();  // go
-    try {
-      AddNumberedEntries(data, 50);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "adder: %s\n", error.what());
-      return 1;
-    }
-    return 0;
-  };
+  auto adder = [&](ChildProcess::Channel& channel) { return AddEntriesOnRequest(channel, data); };
   ChildProcess first(adder);
   ChildProcess second(adder);
   StartJournal();
@@ -122,7 +103,12 @@ TEST_F(TwoInstancesTest, TwoProcessesAddingAtOnceDrawOneHundredDifferentNumbers)
   EndDataAccessComponents();
   for (ChildProcess* child : {&first, &second}) child->Send('c');
   for (ChildProcess* child : {&first, &second}) ASSERT_EQ(child->Receive(), 'r');
-  for (ChildProcess* child : {&first, &second}) child->Send('g');
+  for (int i = 0; i < 100; ++i) {
+    ChildProcess& child = i % 2 == 0 ? first : second;
+    child.Send('a');
+    ASSERT_EQ(child.Receive(), 'k') << "entry " << i;
+  }
+  for (ChildProcess* child : {&first, &second}) child->Send('q');
   EXPECT_EQ(first.Wait(), 0);
   EXPECT_EQ(second.Wait(), 0);
 

@@ -190,6 +190,63 @@ TEST(ExpressionEval, Arithmetic) {
   });
 }
 
+// An overflow anywhere below makes every value computed from it NULL, though
+// a NULL operand otherwise counts as its zero value; the test above it
+// (comparison, predicate, NOT) sees a plain NULL.
+TEST(ExpressionEval, AnOverflowMakesEveryValueComputedFromItNull) {
+  constexpr int32_t kMax = 2147483647;
+  auto overflowed = [] { return Bin(opMultiply, Col("i"), Int(1000000000)); };  // 5e9
+  RunCases({
+      {[&] { return Bin(opAdd, overflowed(), Int(5)); }, F, "NULL"},
+      {[&] { return Bin(opSubtract, Int(5), overflowed()); }, F, "NULL"},
+      {[] { return Bin(opSubtract, Bin(opAdd, Int(kMax), Int(1)), Int(1)); }, F, "NULL"},
+      {[&] { return Bin(opMultiply, Bin(opDivide, overflowed(), Int(2)), Int(0)); }, F, "NULL"},
+      {[] { return Bin(opMultiply, Bin(opMultiply, Col("f"), Flt(1e308)), Int(10)); }, F, "NULL"},
+      {[] { return Bin(opDivide, Bin(opMultiply, Col("f"), Flt(1e308)), Flt(1e308)); }, F, "NULL"},
+      {[] { return Bin(opAdd, Bin(opMultiply, Bcd(999999999999990), Int(10)), Col("dec")); },
+       F, "NULL"},
+      {[] { return Bin(opSubtract, Bin(opAdd, Col("d"), Int(kMax)), Int(kMax)); }, F, "NULL"},
+      {[] { return Bin(opSubtract, Bin(opAdd, Col("tm"), Int(kMax)), Int(kMax)); }, F, "NULL"},
+      {[] { return Bin(opSubtract, Bin(opAdd, Col("ts"), Int(kMax)), Int(kMax)); }, F, "NULL"},
+      {[] { return Bin(opAdd, Fn(opExtractYear, Bin(opAdd, Col("d"), Int(kMax))), Int(1)); },
+       F, "NULL"},
+      // What a test of it sees.
+      {[&] { return Bin(opEqual, Bin(opAdd, overflowed(), Int(5)), Null()); }, F, "true"},
+      {[&] { return Bin(opGreater, Bin(opAdd, overflowed(), Int(5)), Int(0)); }, F, "false"},
+      {[&] { return Un(opNot, Bin(opGreater, Bin(opAdd, overflowed(), Int(5)), Int(0))); },
+       F, "true"},
+      {[&] { return Bin(opNotEqual, Bin(opAdd, overflowed(), Int(5)), Int(5)); }, F, "true"},
+      {[&] { return Pred(opIn, Bin(opAdd, overflowed(), Int(5)), Vec(Int(5), Int(0))); },
+       F, "false"},
+      // An overflow in one test leaves the others of a condition alone.
+      {[&] { return Bin(opOr, Bin(opGreater, overflowed(), Int(0)), Bin(opEqual, Col("i"), Int(5))); },
+       F, "true"},
+      // The NULL of a field or of a division by zero is no overflow.
+      {[] { return Bin(opAdd, Bin(opMultiply, Col("i"), Int(1000000000)), Int(5)); }, N, "5"},
+      {[] { return Bin(opAdd, Bin(opDivide, Int(7), Int(0)), Int(5)); }, F, "5"},
+  });
+}
+
+// <> is = inverted: a NaN is equal to nothing and unequal to everything,
+// itself included; the ordered comparisons hold for no NaN.
+TEST(ExpressionEval, ANaNIsUnequalToEverythingItselfIncluded) {
+  auto nan = [] { return Flt(std::nan("")); };
+  RunCases({
+      {[&] { return Bin(opNotEqual, nan(), Int(0)); }, F, "true"},
+      {[&] { return Bin(opNotEqual, nan(), nan()); }, F, "true"},
+      {[&] { return Bin(opEqual, nan(), nan()); }, F, "false"},
+      {[&] { return Un(opNot, Bin(opEqual, nan(), Int(0))); }, F, "true"},
+      {[&] { return Bin(opNotEqual, Col("dec"), nan()); }, F, "true"},
+      {[&] { return Bin(opNotEqual, Col("d"), Stamp(std::nan(""))); }, F, "true"},
+      {[&] { return Bin(opNotEqual, Stamp(std::nan("")), Stamp(std::nan(""))); }, F, "true"},
+      {[&] { return Pred(opNotIn, nan(), Vec(Int(0), Flt(1.5))); }, F, "true"},
+      {[&] { return Pred(opNotBetween, nan(), Vec(Int(-1), Int(1))); }, F, "true"},
+      {[&] { return Bin(opGreaterEqual, nan(), nan()); }, F, "false"},
+      {[&] { return Bin(opLessEqual, nan(), Int(0)); }, F, "false"},
+      {[&] { return Bin(opGreater, Col("f"), nan()); }, F, "false"},
+  });
+}
+
 TEST(ExpressionEval, Functions) {
   RunCases({
       {[] { return Fn(opUpper, Str("aBc-\xE9z")); }, F, "'ABC-\xE9Z'"},

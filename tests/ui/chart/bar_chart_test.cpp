@@ -6,6 +6,8 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include <set>
+
 #include "support/test_interaction.h"
 #include "support/qt/gestures.h"
 #include "ui/chart/chart_cases.h"
@@ -183,6 +185,32 @@ TEST(BarChartLayout, SizesValuesToTheBarsAndSlantsOrShortensNamesOnlyWhereNeeded
     EXPECT_EQ(layout.slanted, e.slanted);
     if (e.shortened >= 0) {
       EXPECT_EQ(shortened, e.shortened);
+    }
+  }
+}
+
+// Fault: two categories sharing a long start both read "Tank Maint…", and
+// ten of twelve alike but for their end read "Tank Maintenance Schedule F…".
+TEST(BarChartLayout, NoTwoBarsOfDifferentNamesCarryTheSameLabel) {
+  // Where every name has a label still.
+  const std::set<std::string> all_written = {"small: nine categories, two sharing a long start",
+                                             "small: two categories sharing a long start",
+                                             "enlarged: twelve forty-character categories"};
+  for (const chart_cases::Case& c : chart_cases::Cases()) {
+    SCOPED_TRACE(c.name);
+    const BarChartLayout layout = LayOutBarChart(QRectF(QPointF(0, 0), c.size), "Journal Entries", c.bars);
+    for (size_t i = 0; i < layout.categories.size(); ++i) {
+      const ChartText& label = layout.categories[i];
+      EXPECT_TRUE(label.Written() || all_written.count(c.name) == 0) << label.whole.toStdString();
+      if (label.Shortened()) {
+        EXPECT_EQ(layout.ToolTipAt(layout.bars[i].center()), label.whole + ": " + ValueText(c.bars.values[i]));
+      }
+      for (size_t j = 0; j < i; ++j) {
+        const ChartText& other = layout.categories[j];
+        if (label.Written() && label.whole != other.whole) {
+          EXPECT_NE(label.text, other.text) << label.whole.toStdString() << " / " << other.whole.toStdString();
+        }
+      }
     }
   }
 }

@@ -213,3 +213,31 @@ TEST(DataControls, AnInsertedRowTakesTheChangeWithoutEdit) {
   fx.data->Post();
   EXPECT_EQ(fx.data->RowString(2, "Name"), "Eve");
 }
+
+TEST(DataControls, ALongTextShowsFromItsStartReadOnlyOrNot) {
+  const QString whole = QStringLiteral("Long Character Category Name For Testin");
+  const QString start = whole.left(12);
+  for (const bool read_only : {true, false}) {
+    for (const bool combo : {true, false}) {
+      SCOPED_TRACE(std::string(combo ? "combo box" : "edit") + (read_only ? ", read-only" : ""));
+      ControlFixture fx;
+      QWidget* control = combo ? static_cast<QWidget*>(new DataComboBox(&fx.form)) : new DataEdit(&fx.form);
+      BindingOf(control).Bind(fx.source, "Category");
+      BindingOf(control).SetReadOnly(read_only);
+      control->setGeometry(10, 10, 120, control->sizeHint().height());
+      control->show();
+      QLineEdit* edit = combo ? static_cast<QComboBox*>(control)->lineEdit() : static_cast<QLineEdit*>(control);
+      // The field's text as the control draws it, left of the middle.
+      const auto drawn = [&](const QString& text) {
+        fx.data->Edit();
+        fx.Field("Category")->SetAsString(text.toStdString());
+        fx.data->Post();
+        const QImage image = edit->grab().toImage();
+        return image.copy(0, 0, image.width() / 2, image.height());
+      };
+      const QImage shown = drawn(whole);
+      EXPECT_EQ(edit->text(), whole);
+      EXPECT_EQ(shown, drawn(start));
+    }
+  }
+}

@@ -1,6 +1,7 @@
 // The read-only grid: the rows it shows and reads, following the dataset,
 // and moving the dataset when a row is chosen.
 #include <QHeaderView>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,35 @@ TEST(DataGrid, IsReadOnlyWithWholeRowsResizableColumnsAndTabsBetweenColumns) {
   fx.Key(Qt::Key_Tab);
   EXPECT_EQ(fx.grid->currentIndex().column(), 1);
   EXPECT_EQ(fx.data->FieldByName("Name")->AsString(), "Entry2");
+}
+
+TEST(DataGrid, CtrlTabLeavesTheGridForTheNextOrPreviousControlWhileTabStaysInside) {
+  GridFixture fx(3);
+  auto* before = new QLineEdit(&fx.form);
+  auto* after = new QLineEdit(&fx.form);
+  QWidget::setTabOrder(before, fx.grid);
+  QWidget::setTabOrder(fx.grid, after);
+  before->show();
+  after->show();
+  fx.form.activateWindow();
+  struct Case {
+    const char* keys;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QWidget* focused;
+  };
+  for (const Case& c : {Case{"Tab", Qt::Key_Tab, Qt::NoModifier, fx.grid},
+                        Case{"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, fx.grid},
+                        Case{"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, after},
+                        Case{"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, before}}) {
+    SCOPED_TRACE(c.keys);
+    fx.grid->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(fx.grid->hasFocus());
+    // The key as the window system delivers it, to the focus widget.
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+    QApplication::sendEvent(fx.grid, &press);
+    EXPECT_EQ(QApplication::focusWidget(), c.focused);
+  }
 }
 
 // Fault: the press of a double click on another row moved the dataset,

@@ -34,15 +34,23 @@ bool InOrder(const QString& text, const QStringList& needles) {
   return true;
 }
 
+// report saved as a PDF into a temporary folder, kept while the object lives.
+struct SavedPdf {
+  explicit SavedPdf(Report& report) : path(QString::fromStdString(ui.folder().Path("report.pdf"))) {
+    report.SaveToPdf(path);
+  }
+  TestInteraction ui;
+  QString path;
+};
+
 TEST(ReportPdf, HoldsTheTitleLetterPagesAndTheTextsInRowOrder) {
   JournalReportFixture fx;
   fx.AddEntry(0, "Feeding", "First feed", "Flakes twice a day");
   fx.AddEntry(5, "Water", "Water change", "Twenty percent");
   fx.data->Open();
   Report report(fx.JournalLayout());
-  TestInteraction ui;
-  const QString path = QString::fromStdString(ui.folder().Path("journal.pdf"));
-  report.SaveToPdf(path);
+  const SavedPdf pdf(report);
+  const QString& path = pdf.path;
   EXPECT_EQ(PdfInfo(path, "Title"), "Zelvo Care & Maintenance Journal Listing");
   EXPECT_EQ(PdfInfo(path, "Pages"), "1");
   EXPECT_TRUE(PdfInfo(path, "Page size").startsWith("612 x 792 pts")) << PdfInfo(path, "Page size").toStdString();
@@ -51,6 +59,17 @@ TEST(ReportPdf, HoldsTheTitleLetterPagesAndTheTextsInRowOrder) {
                        "First feed", "Category:", "Feeding", "Flakes twice a day", "Date:",
                        "1/6/2026", "Water change", "Water", "Twenty percent",
                        "Zelvo Care & Maintenance Software -- Tarnwick Software Inc."}));
+}
+
+TEST(ReportPdf, HoldsOnlyWhatShowsOfATextCutAtItsBox) {
+  JournalReportFixture fx;
+  // The category's box is 109 pixels wide: "Zebras" lies wholly beyond it.
+  fx.AddEntry(0, "Feeding Schedule Weekly Zebras", "First feed", "Flakes twice a day");
+  fx.data->Open();
+  Report report(fx.JournalLayout());
+  const QString text = PdfText(SavedPdf(report).path, 1);
+  EXPECT_TRUE(InOrder(text, {"Category:", "Feeding Schedule", "Notes:", "Flakes twice a day"}));
+  EXPECT_FALSE(text.contains("Zebras")) << text.toStdString();
 }
 
 TEST(ReportPdf, EmbedsEachDecodablePictureAndLeavesACorruptOneEmpty) {
@@ -64,10 +83,7 @@ TEST(ReportPdf, EmbedsEachDecodablePictureAndLeavesACorruptOneEmpty) {
   Report report(layout);
   ASSERT_EQ(report.PageCount(), 1);
   ASSERT_EQ(report.Page(0).pictures.size(), 3u);
-  TestInteraction ui;
-  const QString path = QString::fromStdString(ui.folder().Path("photos.pdf"));
-  report.SaveToPdf(path);
-  EXPECT_EQ(PdfImageCount(path), 2);
+  EXPECT_EQ(PdfImageCount(SavedPdf(report).path), 2);
 }
 
 TEST(ReportPreview, GoesThroughTheInteractionAndShowsTheRowsOfTheMoment) {
