@@ -79,7 +79,25 @@ class DiskImages {
   // --- pending images ---
   // page's image, encoded now and kept, or nullptr when it does not encode;
   // valid until the next call of the cache.
-  const uint8_t* KeepPending(const TPage& page, uint32_t offset);
+  const uint8_t* KeepPending(const TPage& page, uint32_t offset) {
+    const size_t at = pendingBytes_.size();
+    // Doubling: the images kept so far are copied along a few times only.
+    if (at + kIndexPageSize > pendingBytes_.capacity())
+      pendingBytes_.Reserve(std::max(at + kIndexPageSize, 2 * pendingBytes_.capacity()));
+    pendingBytes_.ResizeUnset(at + kIndexPageSize);
+    uint8_t* const image = pendingBytes_.data() + at;
+    try {
+      if (!page.EncodeImage(image)) {
+        pendingBytes_.ResizeUnset(at);
+        return nullptr;
+      }
+      pending_.push_back({&page, offset, at});
+    } catch (...) {
+      pendingBytes_.ResizeUnset(at);
+      throw;
+    }
+    return image;
+  }
   // Begins meeting the pending images in ascending offset order.
   void SortPending() {
     if (pending_.size() > 1)
@@ -101,7 +119,12 @@ class DiskImages {
     if (pendingBytes_.capacity() > 64 * kIndexPageSize) pendingBytes_ = PageBytes();
   }
 
-  void Clear();
+  void Clear() {
+    verified_.clear();
+    offDisk_.clear();
+    loaded_.Clear();
+    ForgetPending();
+  }
 
  private:
   bool soleWriter_ = false;

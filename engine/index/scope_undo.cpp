@@ -16,18 +16,6 @@ void ScopeUndo::Clear() {
   removedKeys_.clear();
 }
 
-void ScopeUndo::NoteRemoved(int slot, const TPage& page, int entry) {
-  const size_t key = removedKeys_.size();
-  removedKeys_.insert(removedKeys_.end(), page.KeyAt(entry), page.KeyAt(entry) + page.KeyLength());
-  try {
-    undo_.push_back({UndoKind::kRemoved, slot, page.Offset(), nullptr, entry, page.KeyCountAt(entry), page.Dirty(),
-                     page.ValueAt(entry), key});
-  } catch (...) {
-    removedKeys_.resize(key);
-    throw;
-  }
-}
-
 void ScopeUndo::Revert(TPage& page, const Undo& undo) const {
   switch (undo.kind) {
     case UndoKind::kCount:
@@ -72,17 +60,6 @@ void ScopeUndo::RollBack(UndoTarget& target) {
     }
   }
   removedKeys_.clear();
-}
-
-ScopeUndo::Found ScopeUndo::FoundAs(uint32_t offset) const {
-  // The first entry for the offset tells how the scope found the page.
-  size_t first = 0;
-  while (first < undo_.size() && undo_[first].offset != offset) ++first;
-  if (first == undo_.size()) return {};
-  const Undo& u = undo_[first];
-  if (u.kind == UndoKind::kAppended) return {Found::kAppended, u.slot, first};
-  const bool dirty = u.kind == UndoKind::kImage ? u.image->Dirty() : u.wasDirty;
-  return {dirty ? Found::kDirty : Found::kClean, u.slot, first};
 }
 
 bool ScopeUndo::EncodeAsFound(const Found& found, uint32_t offset, const TPage* cached, uint8_t* image) const {

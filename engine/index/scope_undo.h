@@ -84,7 +84,17 @@ class ScopeUndo {
     undo_.push_back({UndoKind::kInserted, slot, page.Offset(), nullptr, entry, 0, page.Dirty()});
   }
   // The entry at entry is about to be removed.
-  void NoteRemoved(int slot, const TPage& page, int entry);
+  void NoteRemoved(int slot, const TPage& page, int entry) {
+    const size_t key = removedKeys_.size();
+    removedKeys_.insert(removedKeys_.end(), page.KeyAt(entry), page.KeyAt(entry) + page.KeyLength());
+    try {
+      undo_.push_back({UndoKind::kRemoved, slot, page.Offset(), nullptr, entry, page.KeyCountAt(entry), page.Dirty(),
+                       page.ValueAt(entry), key});
+    } catch (...) {
+      removedKeys_.resize(key);
+      throw;
+    }
+  }
 
   // Calls f(slot, offset) for each page copied or appended in the scope.
   template <typename F>
@@ -99,7 +109,16 @@ class ScopeUndo {
     int slot = 0;
     size_t first = 0;  // its first entry
   };
-  Found FoundAs(uint32_t offset) const;
+  Found FoundAs(uint32_t offset) const {
+    // The first entry for the offset tells how the scope found the page.
+    size_t first = 0;
+    while (first < undo_.size() && undo_[first].offset != offset) ++first;
+    if (first == undo_.size()) return {};
+    const Undo& u = undo_[first];
+    if (u.kind == UndoKind::kAppended) return {Found::kAppended, u.slot, first};
+    const bool dirty = u.kind == UndoKind::kImage ? u.image->Dirty() : u.wasDirty;
+    return {dirty ? Found::kDirty : Found::kClean, u.slot, first};
+  }
   // The image of a page found clean (found.state kClean) as the scope found
   // it: its first copy, else cached (the page as cached now, nullptr when
   // not) with the scope's changes taken back. False when it does not encode
