@@ -9,11 +9,11 @@
 #include <stdexcept>
 
 #include "bench/engine_side.h"
+#include "bench/file_calls.h"
 #include "bench/sqlite_side.h"
 #include "engine/blob/blob_file.h"
 #include "engine/index/index_file.h"
 #include "engine/table/data_file.h"
-#include "platform/fault_injection.h"
 
 namespace bench {
 namespace {
@@ -28,14 +28,6 @@ constexpr int kDurableWrites = 200;  // each waits for the disk several times
 constexpr int kWalkRowsAtLeast = 100000;  // small tables are walked again until this many rows
 constexpr int kIndexLists = 4;            // the three indexes and the deleted-records index
 constexpr int kBitmaps = 6;               // cursor, range, not-deleted, filter and two scratch
-
-int64_t FileCalls() {
-  namespace f = platform::fault;
-  int64_t n = 0;
-  for (f::Op op : {f::Op::kRead, f::Op::kWrite, f::Op::kTruncate, f::Op::kLock, f::Op::kUnlock, f::Op::kSync})
-    n += f::Calls(op);
-  return n;
-}
 
 // Read and write system calls of this process so far (the kernel's count,
 // so SQLite's calls are counted as the engine's are); 0 when unknown.
@@ -78,7 +70,7 @@ Measured Measure(BenchSide& side, const Step& step) {
   Measured m;
   side.ResetMemory();
   if (!step.opensItself) side.Open(step.exclusive);
-  const int64_t calls = FileCalls();
+  FileCallCount calls;
   const int64_t ioCalls = IoCalls();
   const Clock::time_point start = Clock::now();
   for (int r = 0; r < step.repeats; ++r) {
@@ -89,7 +81,7 @@ Measured Measure(BenchSide& side, const Step& step) {
   Clock::time_point end = Clock::now();
   if (!step.opensItself) side.Close();
   if (step.write) end = Clock::now();
-  m.calls = FileCalls() - calls;
+  m.calls = calls.Calls();
   const int64_t io = IoCalls() - ioCalls;
   m.figures.heapPeak = side.MemoryPeak();
   m.figures.rows = m.work.rows;

@@ -19,10 +19,6 @@ endfunction()
 # (tests/support/qt/x_keys.h).
 function(zelvo_qt_x_tests name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/on_x/*.cpp)
-  # The folder's choice of writes that do not wait for the disk holds here too.
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/quick_writes.cpp)
-    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/quick_writes.cpp)
-  endif()
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/qt/qt_test_main.cpp)
   target_compile_definitions(${name} PRIVATE ZELVO_TESTS_ON_X=1)
   target_link_libraries(${name} PRIVATE ${ARGN} x_keys_support Qt6::Widgets GTest::gtest)

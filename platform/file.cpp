@@ -10,9 +10,8 @@
 #include <limits>
 #include <utility>
 
-#include "platform/fault_injection.h"
+#include "platform/file_observer.h"
 #include "platform/file_system.h"
-#include "platform/power_cut.h"
 
 namespace platform {
 
@@ -27,6 +26,12 @@ int TakeShareLock(int fd, bool exclusive) {
   } while (rc != 0 && errno == EINTR);
   if (rc == 0) return 0;
   return errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+}
+
+// 0, or the errno the installed observer fails op with.
+int Observe(FileOp op) {
+  FileObserver* const observer = InstalledFileObserver();
+  return observer != nullptr ? observer->Before(op) : 0;
 }
 
 int OpenFd(const std::string& name, int flags) {
@@ -110,12 +115,13 @@ int File::OpenImpl(const std::string& path, bool writable, bool exclusive, Mode 
   if (fd < 0) {
     name = ResolvePath(path);
     if (create) {
-      if (fault::power::Watching())
-        if (int rc = fault::power::detail::BeforeNames(name)) return rc;
+      FileObserver* const observer = InstalledFileObserver();
+      if (observer != nullptr)
+        if (int rc = observer->BeforeNames(name, {})) return rc;
       // Never O_TRUNC: the file may be open elsewhere; truncate under the lock.
       fd = OpenFd(name, O_RDWR | O_CREAT);
       const int err = errno;
-      if (fault::power::Watching()) fault::power::detail::AfterNames(name);
+      if (observer != nullptr) observer->AfterNames(name, {});
       if (fd < 0) return err;
     } else {
       if (::stat(name.c_str(), &st) != 0) {
@@ -144,7 +150,8 @@ int File::OpenImpl(const std::string& path, bool writable, bool exclusive, Mode 
   if (rc == 0 && !S_ISREG(st.st_mode)) rc = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   if (rc == 0 && create && (st.st_mode & 0222) == 0) rc = EACCES;  // read-only on disk
   if (rc == 0) rc = TakeShareLock(fd, exclusive);
-  if (rc == 0 && create && fault::power::Watching()) rc = fault::power::detail::Truncate(fd, name, 0);
+  if (rc == 0 && create)
+    if (FileObserver* observer = InstalledFileObserver()) rc = observer->Truncate(fd, name, 0);
   if (rc == 0 && create) {
     while ((rc = ::ftruncate(fd, 0) == 0 ? 0 : errno) == EINTR) {
     }
@@ -198,17 +205,18 @@ void File::Close() {
 
 namespace {
 
-// Repeats one positional transfer over short counts and EINTR (the test hooks
+// Repeats one positional transfer over short counts and EINTR (an observer
 // can force both) until n bytes moved. Returns 0, an errno value, or -1 when
 // a call moved nothing.
 template <typename Call>
 int TransferLoop(size_t n, size_t& total, Call call) {
+  FileObserver* const observer = InstalledFileObserver();
   while (total < n) {
-    const size_t chunk = fault::CapTransfer(n - total);
+    size_t chunk = n - total;
     ssize_t r;
-    if (fault::InterruptSyscall()) {
+    if (int refused = observer != nullptr ? observer->BeforeSystemCall(&chunk) : 0) {
       r = -1;
-      errno = EINTR;
+      errno = refused;
     } else {
       r = call(total, chunk);
     }
@@ -230,7 +238,7 @@ int File::ReadAt(int64_t pos, void* buf, size_t n, size_t* done) {
   if (pos < 0) return EINVAL;
   if (n == 0) return 0;
   if (buf == nullptr) return EFAULT;
-  if (int rc = fault::Check(fault::Op::kRead)) return rc;
+  if (int rc = Observe(FileOp::kRead)) return rc;
   n = std::min<uint64_t>(n, static_cast<uint64_t>(kMaxOffset - pos));  // nothing lies beyond
   char* p = static_cast<char*>(buf);
   size_t total = 0;
@@ -250,9 +258,10 @@ int File::WriteAt(int64_t pos, const void* buf, size_t n, size_t* done) {
   if (n == 0) return 0;
   if (buf == nullptr) return EFAULT;
   if (n > static_cast<uint64_t>(kMaxOffset - pos)) return EFBIG;
-  if (int rc = fault::Check(fault::Op::kWrite)) return rc;
-  if (fault::power::Watching())
-    if (int rc = fault::power::detail::Write(fd_, path_, pos, buf, n)) return rc;
+  if (FileObserver* observer = InstalledFileObserver()) {
+    if (int rc = observer->Before(FileOp::kWrite)) return rc;
+    if (int rc = observer->Write(fd_, path_, pos, buf, n)) return rc;
+  }
   const char* p = static_cast<const char*>(buf);
   size_t total = 0;
   int rc = TransferLoop(n, total, [&](size_t at, size_t chunk) {
@@ -274,14 +283,16 @@ int File::Truncate(int64_t size) {
   if (fd_ < 0) return EBADF;
   if (!writable_ || !fd_writable_) return EBADF;
   if (size < 0) return EINVAL;
-  if (int rc = fault::Check(fault::Op::kTruncate)) return rc;
-  if (fault::power::Watching())
-    if (int rc = fault::power::detail::Truncate(fd_, path_, size)) return rc;
+  FileObserver* const observer = InstalledFileObserver();
+  if (observer != nullptr) {
+    if (int rc = observer->Before(FileOp::kTruncate)) return rc;
+    if (int rc = observer->Truncate(fd_, path_, size)) return rc;
+  }
   for (;;) {
     int r;
-    if (fault::InterruptSyscall()) {
+    if (int refused = observer != nullptr ? observer->BeforeSystemCall(nullptr) : 0) {
       r = -1;
-      errno = EINTR;
+      errno = refused;
     } else {
       r = ::ftruncate(fd_, static_cast<off_t>(size));
     }
@@ -316,10 +327,10 @@ int File::DataSync() { return SyncAs(true); }
 
 int File::SyncAs(bool dataOnly) {
   if (fd_ < 0) return EBADF;
-  if (int rc = fault::Check(fault::Op::kSync)) return rc;
-  if (fault::power::Watching()) {
-    const int rc = fault::power::detail::Sync(fd_, path_);
-    if (rc >= 0) return rc;
+  if (FileObserver* observer = InstalledFileObserver()) {
+    if (int rc = observer->Before(FileOp::kSync)) return rc;
+    const int rc = observer->Sync(fd_, path_);
+    if (rc != 0) return rc == FileObserver::kSynced ? 0 : rc;
   }
   int r;
   do {
@@ -337,7 +348,7 @@ bool File::Lock(int64_t off, int64_t len) {
     errno = EINVAL;
     return false;
   }
-  if (int rc = fault::Check(fault::Op::kLock)) {
+  if (int rc = Observe(FileOp::kLock)) {
     errno = rc;
     return false;
   }
@@ -374,7 +385,7 @@ bool File::Unlock(int64_t off, int64_t len) {
     errno = ENOLCK;
     return false;
   }
-  if (int rc = fault::Check(fault::Op::kUnlock)) {
+  if (int rc = Observe(FileOp::kUnlock)) {
     errno = rc;
     return false;
   }

@@ -17,8 +17,8 @@
 // - Names resolve case-insensitively (see ResolvePath in file_system.h).
 //
 // Every int-returning operation returns 0 on success or an errno value.
-// Reads and writes are positional, loop over short transfers and EINTR, and
-// consult the fault-injection hook (fault_injection.h).
+// Reads and writes are positional and loop over short transfers and EINTR.
+// Every operation tells the installed observer, if any (file_observer.h).
 #pragma once
 
 #include <cstddef>

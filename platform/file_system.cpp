@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/power_cut.h"
+#include "platform/file_observer.h"
 
 namespace platform {
 
@@ -80,42 +80,38 @@ int ProbeExclusive(const std::string& path) {
 }
 
 // A change of names in path's folder (create, remove, rename, link), told
-// to the power-cut watch of the tests: Begin before it, the end after it.
+// to the installed file observer: Begin before it, the end after it.
 const std::string kNoPath;
 
 // path and other (a rename's target) must outlive it.
 class NameChange {
  public:
   explicit NameChange(const std::string& path, const std::string& other = kNoPath)
-      : path_(path), other_(other), watched_(fault::power::Watching()) {}
+      : path_(path), other_(other), observer_(InstalledFileObserver()) {}
   ~NameChange() {
-    if (watched_) fault::power::detail::AfterNames(path_, other_);
+    if (observer_ != nullptr) observer_->AfterNames(path_, other_);
   }
   NameChange(const NameChange&) = delete;
   NameChange& operator=(const NameChange&) = delete;
   // 0, or the errno that refuses the change.
-  int Begin() const { return watched_ ? fault::power::detail::BeforeNames(path_, other_) : 0; }
+  int Begin() const { return observer_ != nullptr ? observer_->BeforeNames(path_, other_) : 0; }
 
  private:
   const std::string& path_;
   const std::string& other_;
-  bool watched_;
+  FileObserver* observer_;  // the installed one; not owned
 };
 
-// fsync of an open file, or what the power-cut watch makes of it.
+// fsync of an open file, or what the installed observer makes of it.
 int SyncFd(int fd, const std::string& path) {
-  if (fault::power::Watching()) {
-    const int rc = fault::power::detail::Sync(fd, path);
-    if (rc >= 0) return rc;
-  }
+  if (FileObserver* observer = InstalledFileObserver())
+    if (int rc = observer->Sync(fd, path)) return rc == FileObserver::kSynced ? 0 : rc;
   return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 int FsyncPath(const std::string& path, bool directory) {
-  if (directory && fault::power::Watching()) {
-    const int rc = fault::power::detail::SyncFolder(path);
-    if (rc >= 0) return rc;
-  }
+  if (FileObserver* observer = directory ? InstalledFileObserver() : nullptr)
+    if (int rc = observer->SyncFolder(path)) return rc == FileObserver::kSynced ? 0 : rc;
   int fd = ::open(path.empty() ? "." : path.c_str(),
                   (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) return errno;

@@ -14,6 +14,9 @@ import sys
 # folder is always allowed). A test folder may include its own files, the
 # shared test support, the fuzz helpers and what its code folder may use; a
 # benchmark folder may include the shared test support and fuzz helpers too.
+# The test machinery that programs link (tests/support/ sub-folders with a
+# row) may include only what its row names; of it, tools/ may use the
+# scripted interaction.
 LAYERS = {
     "platform": [],
     "engine": ["platform"],
@@ -22,19 +25,22 @@ LAYERS = {
     "components": ["classlib", "sql", "engine", "platform"],
     "ui": ["classlib", "platform"],
     "app": ["ui", "components", "classlib", "sql", "engine", "platform"],
-    "tools": ["app", "ui", "components", "classlib", "sql", "engine", "platform"],
+    "tools": ["tests/support/interaction", "app", "ui", "components", "classlib", "sql", "engine", "platform"],
     "bench": ["sql", "engine", "platform"],
     "bench/startup": ["tools/journal_filler", "app", "ui", "components", "classlib", "sql", "engine",
                       "platform"],
     "bench/journal": ["tools/journal_filler", "app", "ui", "components", "classlib", "sql", "engine",
                       "platform"],
     "tests/support": ["ui", "components", "classlib", "sql", "engine", "platform"],
+    "tests/support/file_faults": ["platform"],
+    "tests/support/interaction": ["ui", "platform"],
     "tests/fuzz": ["sql", "engine", "platform"],
 }
 TEST_SHARED = ["tests/support", "tests/fuzz"]
 
 # Folders whose files may include Qt headers.
-QT_FOLDERS = ["ui", "app", "tools", "bench/journal", "tests/ui", "tests/app", "tests/tools", "tests/support/qt"]
+QT_FOLDERS = ["ui", "app", "tools", "bench/journal", "tests/ui", "tests/app", "tests/tools", "tests/support/qt",
+              "tests/support/interaction"]
 
 # The pure codecs of the on-disk images: nothing of the engine beyond
 # themselves and the status codes.
@@ -64,6 +70,8 @@ def folder_of(path):
 
 
 def allowed_targets(row):
+    if row.startswith("tests/support/"):
+        return [row] + LAYERS[row]
     if row in LAYERS:
         return [row] + LAYERS[row] + (TEST_SHARED if row.startswith(("tests/", "bench")) else [])
     if row.startswith("tests/"):

@@ -57,16 +57,25 @@ DISPLAY=":$(head -n 1 "$display")"
 export DISPLAY
 
 if [ "$wm" = openbox ]; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm_pid=$!
-  # The window manager is up once it names its check window on the root.
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-    if ! kill -0 "$wm_pid" 2>/dev/null; then
-      echo "with_x.sh: openbox did not start" >&2
-      exit 1
-    fi
-    sleep 0.05
+  # The window manager is up once it names its check window on the root. On
+  # a loaded machine openbox has been seen to end at start: it is started
+  # again, three times at most, and what it said is shown if it never comes.
+  wm_log=$(mktemp)
+  cleanup+=("$wm_log")
+  for attempt in 1 2 3; do
+    openbox --sm-disable >/dev/null 2>"$wm_log" &
+    wm_pid=$!
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+      if ! kill -0 "$wm_pid" 2>/dev/null; then wm_pid=; break; fi
+      sleep 0.05
+    done
+    [ -n "$wm_pid" ] && break
   done
+  if [ -z "$wm_pid" ]; then
+    echo "with_x.sh: openbox did not start:" >&2
+    cat "$wm_log" >&2
+    exit 1
+  fi
 fi
 code=0
 "$@" || code=$?

@@ -9,8 +9,8 @@
 #include "engine/engine_error.h"
 #include "engine/engine_fixture.h"
 #include "engine/memory_file.h"
-#include "platform/fault_injection.h"
 #include "platform/file_system.h"
+#include "support/file_faults/fault_injection.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault_injection.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "support/file_faults/fault_injection.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/fault_injection.h"
 #include "platform/file.h"
+#include "support/file_faults/fault_injection.h"
 #include "support/temp_dir.h"
 
 namespace {

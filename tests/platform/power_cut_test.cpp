@@ -1,6 +1,6 @@
 // The power-cut watch: what it keeps of synced and unsynced writes and
 // names over many draws, and the cut that refuses every later change.
-#include "platform/power_cut.h"
+#include "support/file_faults/power_cut.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Power cuts at every point of an operation, for tests on the power-cut
-// watch of the file layer (platform/power_cut.h).
+// watch of the file layer (file_faults/power_cut.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/power_cut.h"
+#include "support/file_faults/power_cut.h"
 
 namespace testing_support {
 

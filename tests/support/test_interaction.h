@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/interaction/scripted_interaction.h"
 #include "support/temp_dir.h"
-#include "ui/interaction/scripted_interaction.h"
 
 namespace testing_support {
 

@@ -19,7 +19,7 @@
 #include "ui/interaction/pdf_output.h"
 #include "ui/interaction/printable_document.h"
 #include "ui/interaction/recent_list.h"
-#include "ui/interaction/scripted_interaction.h"
+#include "support/interaction/scripted_interaction.h"
 #include "support/qt/pdf_tools.h"
 #include "ui/widgets/kind_button.h"
 

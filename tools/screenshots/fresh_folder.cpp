@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/interaction/scripted_interaction.h"
+#include "support/interaction/scripted_interaction.h"
 
 FreshJournalFolder::FreshJournalFolder(const QString& pics) : previous_(QDir::currentPath()) {
   if (!folder_.isValid() || !QDir(folder_.path()).mkdir(QStringLiteral("pics"))) {

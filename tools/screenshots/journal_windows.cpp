@@ -11,7 +11,7 @@
 #include "tools/screenshots/fresh_folder.h"
 #include "tools/screenshots/journal_views.h"
 #include "tools/screenshots/screenshot.h"
-#include "ui/interaction/scripted_interaction.h"
+#include "support/interaction/scripted_interaction.h"
 #include "ui/password/password_dialog_view.h"
 
 void SaveJournalWindows(const QString& out, const QString& pics,

@@ -18,6 +18,7 @@
 #include "app/graphs/graph_form.h"
 #include "app/listings/listings.h"
 #include "app/startup/journal_run.h"
+#include "support/interaction/scripted_interaction.h"
 #include "tools/journal_filler/journal_filler.h"
 #include "tools/screenshots/filled_journal.h"
 #include "tools/screenshots/fresh_folder.h"
@@ -27,7 +28,6 @@
 #include "ui/interaction/preview_window.h"
 #include "ui/interaction/printable_document.h"
 #include "ui/interaction/progress_run.h"
-#include "ui/interaction/scripted_interaction.h"
 #include "ui/report/page_image.h"
 
 namespace {

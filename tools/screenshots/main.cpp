@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "support/interaction/scripted_interaction.h"
 #include "tools/pictures/picture_catalogue.h"
 #include "tools/screenshots/journal_windows.h"
 #include "tools/screenshots/listing_windows.h"
@@ -18,7 +19,6 @@
 #include "tools/screenshots/screenshot.h"
 #include "tools/screenshots/widget_demo.h"
 #include "ui/interaction/message_box.h"
-#include "ui/interaction/scripted_interaction.h"
 #include "ui/widgets/form_font.h"
 
 namespace {

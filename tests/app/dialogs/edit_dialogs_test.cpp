@@ -15,7 +15,7 @@
 #include "app/dialogs/type1_edit_form.h"
 #include "app/dialogs/type4_edit_form.h"
 #include "app/forms/main_form.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 #include "ui/interaction/modal_result.h"
 #include "ui/picture/bmp_writer.h"
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 
 #include "app/forms/main_form.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 #include "ui/grid/data_grid.h"
 #include "ui/interaction/modal_result.h"
 #include "ui/widgets/scroll_box.h"

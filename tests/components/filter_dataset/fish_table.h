@@ -20,7 +20,7 @@
 #include "classlib/dataset/field.h"
 #include "components/table/database_fixture.h"
 #include "platform/date_time.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 
 namespace fish {
 

@@ -16,9 +16,9 @@
 #include "engine/engine_fixture.h"
 #include "engine/format/le_codec.h"
 #include "engine/format/table_cipher.h"
-#include "platform/fault_injection.h"
 #include "platform/file.h"
 #include "support/child_process.h"
+#include "support/file_faults/fault_injection.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/file_session.h"
 #include "engine/repair/table_swap.h"
 #include "engine/table/old_or_new_fixture.h"
-#include "platform/power_cut.h"
+#include "support/file_faults/power_cut.h"
 #include "support/power_cuts.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/repair/data_file_repair_log.h"
-#include "platform/fault_injection.h"
 #include "repair_fixture.h"
+#include "support/file_faults/fault_injection.h"
 
 namespace {
 

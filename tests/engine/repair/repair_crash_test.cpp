@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault_injection.h"
 #include "repair_fixture.h"
 #include "support/child_process.h"
+#include "support/file_faults/fault_injection.h"
 
 namespace {
 

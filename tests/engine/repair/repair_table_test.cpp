@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/repair/data_file_repair_log.h"
-#include "platform/fault_injection.h"
 #include "repair_fixture.h"
 #include "support/engine_tables.h"
+#include "support/file_faults/fault_injection.h"
 
 namespace {
 

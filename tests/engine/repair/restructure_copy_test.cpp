@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 #include "support/engine_tables.h"
 #include "support/repair_table_support.h"
 #include "restructure_fixture.h"

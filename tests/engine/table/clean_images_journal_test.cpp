@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/index/index_file.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 #include "support/child_process.h"
 #include "old_or_new_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "cursor_fixture.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "engine/blob/blob_file.h"
 #include "engine/index/index_file.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 #include "write_fixture.h"
 
 using namespace write_test;

@@ -11,7 +11,7 @@
 
 #include "engine/file_session.h"
 #include "platform/file_system.h"
-#include "platform/power_cut.h"
+#include "support/file_faults/power_cut.h"
 #include "support/repair_table_support.h"
 #include "write_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/engine_error.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 #include "write_fixture.h"
 
 namespace {

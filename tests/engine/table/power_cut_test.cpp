@@ -14,8 +14,8 @@
 
 #include "engine/file_session.h"
 #include "old_or_new_fixture.h"
-#include "platform/fault_injection.h"
-#include "platform/power_cut.h"
+#include "support/file_faults/fault_injection.h"
+#include "support/file_faults/power_cut.h"
 #include "support/power_cuts.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/data_file_fixture.h"
 #include "engine/engine_error_code.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/file_session.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 #include "write_fixture.h"
 
 using namespace write_test;

@@ -7,7 +7,7 @@
 #include "engine/format/le_codec.h"
 #include "engine/table/table_definition.h"
 #include "platform/date_time.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 #include "engine/table_fixture.h"
 
 // Non-zero runs of the files of the golden table (counters at 3: the

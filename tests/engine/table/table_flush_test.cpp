@@ -3,8 +3,8 @@
 
 #include "engine/blob/blob_file.h"
 #include "engine/engine_error.h"
-#include "platform/fault_injection.h"
 #include "engine/table_fixture.h"
+#include "support/file_faults/fault_injection.h"
 
 namespace {
 

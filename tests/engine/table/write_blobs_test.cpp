@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 #include "write_fixture.h"
 
 using namespace write_test;

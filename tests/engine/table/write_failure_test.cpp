@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "platform/fault_injection.h"
 #include "platform/file.h"
+#include "support/file_faults/fault_injection.h"
 #include "write_fixture.h"
 
 namespace write_test {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "support/repair_table_support.h"
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 #include "platform/file_system.h"
 #include "support/child_process.h"
 #include "old_or_new_fixture.h"

@@ -36,6 +36,12 @@ class ReleaseCount : public QObject {
 #include <X11/extensions/XTest.h>
 
 namespace testing_support {
+namespace {
+
+// Round trips to the server that a stroke's events may take to arrive.
+constexpr int kRoundTrips = 8;
+
+}  // namespace
 
 XKeys::XKeys() {
   Display* display = XOpenDisplay(nullptr);
@@ -68,10 +74,12 @@ void XKeys::Stroke(const QString& key, const QStringList& modifiers) {
   send(key, false);
   for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) send(*it, false);
   XSync(display, False);
-  // The server has made the events; the round trip brings them to Qt.
-  QGuiApplication::sync();
+  // The server has made the events. Each round trip brings Qt what they and
+  // their handling caused (a menu opened, a popup closed) and has it handled.
+  // A release can go to a popup that its press closed, which Qt drops, so
+  // the count is waited for a few round trips at most, never for ever.
   const int expected = 1 + static_cast<int>(modifiers.size());
-  while (releases.Count() < expected) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  for (int round = 0; round < kRoundTrips && releases.Count() < expected; ++round) QGuiApplication::sync();
 }
 
 }  // namespace testing_support

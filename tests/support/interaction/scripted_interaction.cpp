@@ -1,4 +1,4 @@
-#include "ui/interaction/scripted_interaction.h"
+#include "support/interaction/scripted_interaction.h"
 
 #include <QAbstractButton>
 #include <QDialog>

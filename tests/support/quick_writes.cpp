@@ -1,4 +1,5 @@
-// This folder's tests write without waiting for the disk (support/quick_writes.h).
+// Registers QuickWrites (quick_writes.h) in every test program that links
+// this object: their tests write without waiting for the disk.
 #include "support/quick_writes.h"
 
 namespace {

@@ -1,20 +1,22 @@
-// Test hook of the file layer: makes the Nth read, write, truncate, lock,
-// unlock or sync (counted from the moment it is armed) fail with a chosen
-// errno, and can force short transfers and EINTR on the raw system calls so
-// that the retry loops are exercised. platform::File consults it on every
-// operation; when nothing is armed the check is one relaxed atomic load.
+// The fault injector of the tests: makes the Nth read, write, truncate,
+// lock, unlock or sync of platform::File (counted from the moment it is
+// armed) fail with a chosen errno or end the process, forces short
+// transfers and EINTR on the raw system calls so that the retry loops are
+// exercised, and counts the calls. It sees the file layer through the
+// observer this library installs when the process starts
+// (platform/file_observer.h).
 //
-// Not meant for production code. Tests should use ScopedFaults so that a
-// failing test leaves nothing armed.
+// Tests should use ScopedFaults so that a failing test leaves nothing armed.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/file_observer.h"
+
 namespace platform::fault {
 
-enum class Op : int { kRead, kWrite, kTruncate, kLock, kUnlock, kSync, kCount };
+using Op = FileOp;
 
 // Arms op: its nth call from now (n >= 1; 1 = the next call) fails with
 // error, and so do the following count - 1 calls (count < 0: every call from
@@ -36,23 +38,14 @@ int64_t Calls(Op op);
 // Number of injected failures since the last Reset.
 int64_t Injected();
 
-// --- used by the file layer ---
+// --- used by the observer ---
 namespace detail {
-extern std::atomic<bool> armed;
-extern std::atomic<int64_t> calls[static_cast<int>(Op::kCount)];
-int CheckSlow(Op op);
-}  // namespace detail
-
 // 0, or the errno the current call of op must fail with.
-inline int Check(Op op) {
-  detail::calls[static_cast<int>(op)].fetch_add(1, std::memory_order_relaxed);
-  if (!detail::armed.load(std::memory_order_relaxed)) return 0;
-  return detail::CheckSlow(op);
-}
-// Caps a system-call transfer size; true (with errno EINTR to report) when
-// the call must be treated as interrupted instead.
-bool InterruptSyscall();
-size_t CapTransfer(size_t n);
+int Check(Op op);
+// 0, or EINTR when the next system call must be treated as interrupted;
+// else caps *bytes (if given) at the set transfer size.
+int BeforeSystemCall(size_t* bytes);
+}  // namespace detail
 
 // Resets on construction and destruction.
 class ScopedFaults {

@@ -1,19 +1,17 @@
-#include "platform/fault_injection.h"
+#include "support/file_faults/fault_injection.h"
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-
 #include <mutex>
 
 namespace platform::fault {
 
-namespace detail {
+namespace {
+
 std::atomic<bool> armed{false};
 std::atomic<int64_t> calls[static_cast<int>(Op::kCount)];
-}  // namespace detail
-
-namespace {
 
 struct Plan {
   int64_t countdown = 0;  // calls left before the first failure; 0 = off
@@ -32,7 +30,7 @@ int64_t injected = 0;
 void Rearm() {  // mu held
   bool any = max_transfer != 0 || interrupts > 0;
   for (const Plan& p : plans) any = any || p.active;
-  detail::armed.store(any, std::memory_order_relaxed);
+  armed.store(any, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -78,12 +76,12 @@ void Reset() {
   max_transfer = 0;
   interrupts = 0;
   injected = 0;
-  for (auto& c : detail::calls) c.store(0, std::memory_order_relaxed);
+  for (auto& c : calls) c.store(0, std::memory_order_relaxed);
   Rearm();
 }
 
 int64_t Calls(Op op) {
-  return detail::calls[static_cast<int>(op)].load(std::memory_order_relaxed);
+  return calls[static_cast<int>(op)].load(std::memory_order_relaxed);
 }
 
 int64_t Injected() {
@@ -91,7 +89,9 @@ int64_t Injected() {
   return injected;
 }
 
-int detail::CheckSlow(Op op) {
+int detail::Check(Op op) {
+  calls[static_cast<int>(op)].fetch_add(1, std::memory_order_relaxed);
+  if (!armed.load(std::memory_order_relaxed)) return 0;
   std::lock_guard<std::mutex> lock(mu);
   Plan& p = plans[static_cast<int>(op)];
   if (!p.active) return 0;
@@ -110,18 +110,15 @@ int detail::CheckSlow(Op op) {
   return error;
 }
 
-bool InterruptSyscall() {
-  if (!detail::armed.load(std::memory_order_relaxed)) return false;
+int detail::BeforeSystemCall(size_t* bytes) {
+  if (!armed.load(std::memory_order_relaxed)) return 0;
   std::lock_guard<std::mutex> lock(mu);
-  if (interrupts <= 0) return false;
-  if (--interrupts == 0) Rearm();
-  return true;
-}
-
-size_t CapTransfer(size_t n) {
-  if (!detail::armed.load(std::memory_order_relaxed)) return n;
-  std::lock_guard<std::mutex> lock(mu);
-  return max_transfer != 0 && n > max_transfer ? max_transfer : n;
+  if (interrupts > 0) {
+    if (--interrupts == 0) Rearm();
+    return EINTR;
+  }
+  if (bytes != nullptr && max_transfer != 0 && *bytes > max_transfer) *bytes = max_transfer;
+  return 0;
 }
 
 }  // namespace platform::fault

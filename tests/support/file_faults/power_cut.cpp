@@ -1,4 +1,4 @@
-#include "platform/power_cut.h"
+#include "support/file_faults/power_cut.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,11 +1,12 @@
 // Power cuts for tests: the file layer tells this watch about every write,
-// truncation, sync and change of names in one folder, and the watch keeps,
-// in memory, what the disk would hold if the power went now: per file the
-// bytes of its last sync plus the writes since; per folder the names of its
-// last sync plus the changes since. The power can be cut at any of those
-// calls (a "point"); that call and every later change in the folder fail
-// with EIO and change nothing. Land then rewrites the folder with what a
-// disk may keep after such a cut, drawn from a seed:
+// truncation, sync and change of names in one folder (through the observer
+// this library installs when the process starts, platform/file_observer.h),
+// and the watch keeps, in memory, what the disk would hold if the power went
+// now: per file the bytes of its last sync plus the writes since; per folder
+// the names of its last sync plus the changes since. The power can be cut at
+// any of those calls (a "point"); that call and every later change in the
+// folder fail with EIO and change nothing. Land then rewrites the folder with
+// what a disk may keep after such a cut, drawn from a seed:
 //   - each file: its synced bytes plus any subset of its later writes and
 //     truncations, applied in any order; a write of more than 512 bytes may
 //     keep only some of its 512-byte sectors (torn at the file's 512-byte
@@ -15,8 +16,8 @@
 // While a watch runs no sync reaches the real disk (the watch decides what
 // survives), so the tests stay in memory and fast.
 //
-// One watch per process; not for production code. Files without a name
-// (temporary ones) and files outside the folder are not watched.
+// One watch per process. Files without a name (temporary ones) and files
+// outside the folder are not watched.
 #pragma once
 
 #include <atomic>
@@ -40,8 +41,9 @@ std::string Land(uint64_t seed);
 // Ends the watch, leaving the folder as it is.
 void Stop();
 
-// --- used by the file layer: each returns 0, or EIO when the power is off
-// (the call must then do nothing) ---
+// --- used by the observer: each returns 0, or EIO when the power is off
+// (the call must then do nothing); Sync and SyncFolder return -1 for a
+// file or folder not watched (the sync is to reach the disk) ---
 namespace detail {
 extern std::atomic<bool> watching;
 int Write(int fd, const std::string& path, int64_t pos, const void* bytes, size_t n);
