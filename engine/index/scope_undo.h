@@ -10,7 +10,8 @@
 // is taken back from the page it was made to.
 //
 // Invariants:
-// 1. Entries exist only inside a scope, in the order the changes were made.
+// 1. Entries exist only from the outermost scope's Begin to its End,
+//    RollBack or Clear, in the order the changes were made.
 // 2. serial_ is not 0 once a scope began (0 marks a page never watched), and
 //    a page watched for the current scope carries it.
 // 3. A page's first entry tells how the scope found the page: a kImage entry
