@@ -12,8 +12,8 @@
 #include "bench/file_calls.h"
 #include "bench/sqlite_side.h"
 #include "engine/blob/blob_file.h"
+#include "engine/index/index_file.h"
 #include "engine/table/data_file.h"
-#include "engine/index/page_cache.h"
 
 namespace bench {
 namespace {
@@ -123,7 +123,7 @@ const WorkloadFigures* SizeFigures::Find(const std::string& name) const {
 }
 
 int64_t EngineHeapAllowance(int rows) {
-  const int64_t pages = int64_t{kIndexLists} * PageCache::kDefaultBound * 4096;
+  const int64_t pages = static_cast<int64_t>(TIndexFile::BudgetBytes(kIndexLists));
   const int64_t bitmap = (int64_t{rows} + kSingleInserts) / 8 + 1;
   return int64_t{kRecordCacheBytes} + kBlockCacheBytes + pages + kBitmaps * bitmap;
 }

@@ -2,16 +2,11 @@
 // unpinned blocks are evicted, and never the front one. Inside a write scope
 // the blocks the write touched are not evicted and nothing is flushed.
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "engine/blob/blob_file.h"
-
-namespace {
-// A flush writes a run of adjacent entries in pieces of at most 32 KiB or 64
-// entries, whichever holds more, and buffers one piece at a time.
-constexpr size_t kWriteChunkBytes = 32768;
-constexpr size_t kWriteChunkEntries = 64;
-}  // namespace
+#include "engine/write_runs.h"
 
 TBlock* TBlobFile::PutFront(std::unique_ptr<TBlock> block) {
   uint32_t offset = block->Offset();
@@ -169,37 +164,28 @@ bool TBlobFile::WriteScopeAppends() {
 }
 
 void TBlobFile::WriteBlocks(std::vector<TBlock*> dirty) {
-  std::sort(dirty.begin(), dirty.end(),
-            [](const TBlock* a, const TBlock* b) { return a->Offset() < b->Offset(); });
   const size_t b = static_cast<size_t>(blockSize_);
-  // One write per run of adjacent blocks, in pieces, so that the buffer
-  // never holds the whole cache.
-  const size_t most = std::max(kWriteChunkEntries, kWriteChunkBytes / b);
+  // Runs in pieces, so that the buffer never holds the whole cache.
   std::vector<uint8_t> buffer;
-  size_t start = 0;
-  while (start < dirty.size()) {
-    size_t end = start + 1;
-    while (end < dirty.size() && end - start < most &&
-           int64_t{dirty[end]->Offset()} == int64_t{dirty[end - 1]->Offset()} + blockSize_)
-      ++end;
-    buffer.resize((end - start) * b);
-    for (size_t i = start; i < end; ++i) dirty[i]->SaveToDiskImage(buffer.data() + (i - start) * b);
-    Seek(dirty[start]->Offset(), 0);
-    Write(buffer.data(), static_cast<int32_t>(buffer.size()));
-    // Clean only once the run is on disk: a failed write keeps them dirty.
-    for (size_t i = start; i < end; ++i) dirty[i]->SetDirty(false);
-    // The run holds every block from its first offset to its last.
-    offDisk_.erase(std::lower_bound(offDisk_.begin(), offDisk_.end(), dirty[start]->Offset()),
-                   std::upper_bound(offDisk_.begin(), offDisk_.end(), dirty[end - 1]->Offset()));
-    start = end;
-  }
+  WriteInRuns(dirty, [](const TBlock* block) { return block->Offset(); }, blockSize_, RunEntryLimit(b),
+              [&](std::span<TBlock*> run) {
+                buffer.resize(run.size() * b);
+                for (size_t i = 0; i < run.size(); ++i) run[i]->SaveToDiskImage(buffer.data() + i * b);
+                Seek(run.front()->Offset(), 0);
+                Write(buffer.data(), static_cast<int32_t>(buffer.size()));
+                // Clean only once the run is on disk: a failed write keeps them dirty.
+                for (TBlock* block : run) block->SetDirty(false);
+                // The run holds every block from its first offset to its last.
+                offDisk_.erase(std::lower_bound(offDisk_.begin(), offDisk_.end(), run.front()->Offset()),
+                               std::upper_bound(offDisk_.begin(), offDisk_.end(), run.back()->Offset()));
+              });
 }
 
 bool TBlobFile::AppendChain(uint32_t recordNumber, const uint8_t* data, int32_t size, uint32_t& first) {
   const int64_t b = blockSize_;
   const int64_t room = GetBlockDataSize();
   const int64_t count = size > 0 ? (int64_t{size} + room - 1) / room : 0;
-  const int64_t piece = static_cast<int64_t>(std::max(kWriteChunkEntries, kWriteChunkBytes / static_cast<size_t>(b)));
+  const int64_t piece = static_cast<int64_t>(RunEntryLimit(static_cast<size_t>(b)));
   if (!inScope_ || GetFreeListHead() != 0 || count < piece) return false;
   const uint32_t end = GetEndOffset();
   if (end < static_cast<uint32_t>(kBlobHeaderSize) || (end - kBlobHeaderSize) % static_cast<uint32_t>(b) != 0)

@@ -1,333 +1,31 @@
 #include "engine/format/index_page.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/format/key_encoding.h"
 #include "engine/format/le_codec.h"
 
-TPage::TPage(const PageFormat& format, uint32_t offset) : format_(format), offset_(offset) {}
-
-void TPage::Reset() {
-  WillChange();
-  cursor_ = 1;
-  type_ = kInternalRoot;
-  count_ = 0;
-  entries_.clear();
-  bytesUsed_ = 0;
-  countSum_ = 0;
-  prev_ = next_ = 0;
-  dirty_ = false;
-}
-
-void TPage::SetPageType(uint8_t type) {
-  if (type == type_) return;
-  WillChange();
-  bool wasCompressed = Compressed();
-  if (count_ > 0 && EntrySizeOf(type) != EntrySize()) {
-    // Between leaf and internal: the entries change size.
-    TPage old(*this);
-    old.Unwatch();
-    type_ = type;
-    entries_.clear();
-    const int n = count_;
-    count_ = 0;
-    CopyEntriesIn(1, old, 1, n);
-  }
-  type_ = type;
-  dirty_ = true;
-  if (wasCompressed != Compressed()) ComputeBytesUsed();
-}
-
-void TPage::CopyEntriesIn(int at, const TPage& source, int from, int count) {
-  const size_t size = static_cast<size_t>(EntrySize());
-  const size_t offset = static_cast<size_t>(at - 1) * size;
-  if (source.EntrySize() == EntrySize()) {
-    entries_.Insert(offset, source.Entry(from), static_cast<size_t>(count) * size);
-  } else {
-    // Key and value carry over; the count or prefix behind them starts at
-    // zero (prefixes are recomputed by the caller).
-    const size_t kept = static_cast<size_t>(format_.keyLength) + 4;
-    PageBytes converted;
-    converted.ResizeZeroed(static_cast<size_t>(count) * size);
-    for (int i = 0; i < count; ++i) std::memcpy(converted.data() + i * size, source.Entry(from + i), kept);
-    entries_.Insert(offset, converted.data(), converted.size());
-  }
-  count_ += count;
-  RecountSum();
-}
-
-void TPage::SetPrevPage(uint32_t offset) {
-  if (offset == prev_) return;
-  WillChange();
-  dirty_ = true;
-  prev_ = offset;
-}
-
-void TPage::SetNextPage(uint32_t offset) {
-  if (offset == next_) return;
-  WillChange();
-  dirty_ = true;
-  next_ = offset;
-}
-
-void TPage::SetCount(int n) {
-  if (n == count_) return;
-  WillChange();
-  entries_.ResizeZeroed(static_cast<size_t>(n) * EntrySize());
-  count_ = n;
-  RecountSum();
-  dirty_ = true;
-  if (cursor_ > count_) cursor_ = count_;
-  ComputeBytesUsed();
-}
-
-int TPage::Capacity() const {
-  if (!IsLeaf()) return kPageEntryBytes / (format_.keyLength + 8);
-  if (format_.leafCompression) return 0;
-  return kPageEntryBytes / (format_.keyLength + 4);
-}
-
-bool TPage::Overflows() const {
-  if (Compressed()) return bytesUsed_ > kPageEntryBytes;
-  return count_ > Capacity();
-}
-
-uint32_t TPage::ValueAt(int i) const { return le::GetU32(Entry(i) + format_.keyLength); }
-
-uint32_t TPage::KeyCountAt(int i) const {
-  if (IsLeaf()) return 1;
-  return le::GetU32(Entry(i) + format_.keyLength + 4);
-}
-
-uint16_t TPage::PrefixAt(int i) const {
-  return Compressed() ? le::GetU16(Entry(i) + format_.keyLength + 4) : 0;
-}
-
-void TPage::SetPrefixAt(int i, uint16_t prefix) {
-  if (Compressed()) le::PutU16(Entry(i) + format_.keyLength + 4, prefix);
-}
-
-void TPage::SetKeyAt(int i, const uint8_t* key) {
-  WillChange();
-  std::memmove(Entry(i), key, format_.keyLength);
-  dirty_ = true;
-  if (Compressed()) {
-    RefreshPrefix(i);
-    if (i < count_) RefreshPrefix(i + 1);
-  }
-}
-
-void TPage::SetValueAt(int i, uint32_t value) {
-  WillChange();
-  le::PutU32(Entry(i) + format_.keyLength, value);
-  dirty_ = true;
-}
-
-void TPage::SetKeyCountAt(int i, uint32_t count) {
-  if (IsLeaf()) return;
-  // The most frequent change of all (every key operation moves the counts
-  // on its path): the watcher keeps the old count, not a copy of the page.
-  uint8_t* at = Entry(i) + format_.keyLength + 4;
-  const uint32_t old = le::GetU32(at);
-  if (watcher_) watcher_->BeforeCountChange(*this, i, old);
-  le::PutU32(at, count);
-  countSum_ += count - old;
-  dirty_ = true;
-}
-
-void TPage::RestoreKeyCountAt(int i, uint32_t count) {
-  if (IsLeaf() || i < 1 || i > count_) return;
-  uint8_t* at = Entry(i) + format_.keyLength + 4;
-  countSum_ += count - le::GetU32(at);
-  le::PutU32(at, count);
-  dirty_ = true;
-}
-
-uint32_t TPage::TotalKeyCount() const {
-  return IsLeaf() ? static_cast<uint32_t>(count_) : countSum_;
-}
-
-uint32_t TPage::SumCounts(int from, int to) const {
-  // Four sums side by side: the counts lie one entry apart.
-  const size_t size = static_cast<size_t>(EntrySize());
-  const uint8_t* at = Entry(from) + format_.keyLength + 4;
-  uint32_t a = 0, b = 0, c = 0, d = 0;
-  int n = to - from + 1;
-  for (; n >= 4; n -= 4, at += 4 * size) {
-    a += le::GetU32(at);
-    b += le::GetU32(at + size);
-    c += le::GetU32(at + 2 * size);
-    d += le::GetU32(at + 3 * size);
-  }
-  for (; n > 0; --n, at += size) a += le::GetU32(at);
-  return a + b + c + d;
-}
-
-void TPage::RecountSum() {
-  countSum_ = IsLeaf() || count_ == 0 ? 0 : SumCounts(1, count_);
-}
-
-int TPage::EncodedSize(int i) const {
-  int prefix = i == 1 ? 0 : PrefixAt(i);
-  return format_.keyLength - prefix + 6;
-}
-
-void TPage::RefreshPrefix(int i) {
-  bytesUsed_ -= EncodedSize(i);
-  SetPrefixAt(i, i == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(i - 1), Entry(i))));
-  bytesUsed_ += EncodedSize(i);
-}
-
-void TPage::InsertKeyAfterCursor(const uint8_t* key) {
-  WillChange();
-  InsertKeyAt(std::clamp(cursor_, 0, count_) + 1, key);
-}
-
-void TPage::InsertEntryAfterCursor(const uint8_t* key, uint32_t value, uint32_t count) {
-  const int at = std::clamp(cursor_, 0, count_) + 1;
-  if (watcher_) watcher_->BeforeInsert(*this, at);
-  InsertKeyAt(at, key);
-  uint8_t* entry = Entry(at) + format_.keyLength;
-  le::PutU32(entry, value);
-  if (!IsLeaf()) {
-    le::PutU32(entry + 4, count);
-    countSum_ += count;
-  }
-}
-
-void TPage::InsertKeyAt(int at, const uint8_t* key) {
-  const int size = EntrySize();
-  bool compressed = Compressed();
-  if (compressed && at <= count_) bytesUsed_ -= EncodedSize(at);  // its successor changes
-  entries_.InsertZeroed(static_cast<size_t>(at - 1) * size, static_cast<size_t>(size));
-  ++count_;
-  std::memcpy(Entry(at), key, format_.keyLength);
-  cursor_ = at;
-  dirty_ = true;
-  if (compressed) {
-    SetPrefixAt(at, at == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(at - 1), key)));
-    bytesUsed_ += EncodedSize(at);
-    if (at < count_) {
-      SetPrefixAt(at + 1, static_cast<uint16_t>(CommonPrefixLength(key, Entry(at + 1))));
-      bytesUsed_ += EncodedSize(at + 1);
-    }
-  }
-}
-
-void TPage::RemoveCurrentEntry() {
-  if (cursor_ < 1 || cursor_ > count_) return;
-  int at = cursor_;
-  if (watcher_) watcher_->BeforeRemove(*this, at);
-  bool compressed = Compressed();
-  if (compressed) {
-    bytesUsed_ -= EncodedSize(at);
-    if (at < count_) bytesUsed_ -= EncodedSize(at + 1);
-  }
-  if (!IsLeaf()) countSum_ -= KeyCountAt(at);
-  const int size = EntrySize();
-  entries_.Erase(static_cast<size_t>(at - 1) * size, static_cast<size_t>(size));
-  --count_;
-  dirty_ = true;
-  if (compressed && at <= count_) {
-    SetPrefixAt(at, at == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(at - 1), Entry(at))));
-    bytesUsed_ += EncodedSize(at);
-  }
-  if (cursor_ > count_) cursor_ = count_;
-}
-
-void TPage::AppendEntries(const TPage& source, int from, int count) {
-  if (count <= 0) return;
-  WillChange();
-  CopyEntriesIn(count_ + 1, source, from, count);
-  dirty_ = true;
-  ComputeBytesUsed();
-}
-
-void TPage::PrependEntries(const TPage& source, int from, int count) {
-  if (count <= 0) return;
-  WillChange();
-  CopyEntriesIn(1, source, from, count);
-  dirty_ = true;
-  ComputeBytesUsed();
-}
-
-void TPage::DropFirst(int count) {
-  count = std::min(count, count_);
-  if (count <= 0) return;
-  WillChange();
-  entries_.Erase(0, static_cast<size_t>(count) * EntrySize());
-  entries_.Shrink();  // a split or merge may leave much room unused
-  count_ -= count;
-  RecountSum();
-  dirty_ = true;
-  if (cursor_ > count_) cursor_ = count_;
-  ComputeBytesUsed();
-}
-
-void TPage::DropLast(int count) {
-  count = std::min(count, count_);
-  if (count <= 0) return;
-  WillChange();
-  count_ -= count;
-  entries_.ResizeUnset(static_cast<size_t>(count_) * EntrySize());
-  entries_.Shrink();
-  RecountSum();
-  dirty_ = true;
-  if (cursor_ > count_) cursor_ = count_;
-  ComputeBytesUsed();
-}
-
-int TPage::ComputeBytesUsed() {
-  WillChange();
-  if (!Compressed()) {
-    bytesUsed_ = 0;
-    return 0;
-  }
-  int total = 0;
-  for (int i = 1; i <= count_; ++i) {
-    SetPrefixAt(i, i == 1 ? 0 : static_cast<uint16_t>(CommonPrefixLength(Entry(i - 1), Entry(i))));
-    total += EncodedSize(i);
-  }
-  bytesUsed_ = total;
-  return total;
-}
-
-int TPage::CommonPrefixLength(const uint8_t* a, const uint8_t* b) const {
-  return static_cast<int>(CommonPrefix(a, b, format_.keyLength));
-}
-
-int TPage::Compare(const uint8_t* a, const uint8_t* b, int length) const {
-  return CompareBytes(a, b, static_cast<uint16_t>(length), format_.descending ? 1 : 0);
-}
-
-bool TPage::SaveToDiskImage(uint8_t* image) {
-  if (!EncodeImage(image)) return false;
-  dirty_ = false;
-  return true;
-}
-
-bool TPage::EncodeImage(uint8_t* image) const {
-  const int k = format_.keyLength;
-  bool compressed = Compressed();
-  if (compressed && bytesUsed_ > kPageEntryBytes) return false;
-  if (!compressed && count_ > Capacity()) return false;
-  image[0] = type_;
-  le::PutU16(image + 1, static_cast<uint16_t>(count_));
-  le::PutU32(image + 3, prev_);
-  le::PutU32(image + 7, next_);
-  le::PutU16(image + 11, static_cast<uint16_t>(compressed ? bytesUsed_ : 0));
+bool EncodeIndexPage(const PageFormat& format, const IndexPageHead& head, const uint8_t* entries, uint8_t* image) {
+  const int k = format.keyLength;
+  const bool compressed = IsLeafPageType(head.type) && format.leafCompression;
+  if (compressed && head.bytesUsed > kPageEntryBytes) return false;
+  if (!compressed && head.count > PageCapacity(format, head.type)) return false;
+  image[0] = head.type;
+  le::PutU16(image + 1, static_cast<uint16_t>(head.count));
+  le::PutU32(image + 3, head.prev);
+  le::PutU32(image + 7, head.next);
+  le::PutU16(image + 11, static_cast<uint16_t>(compressed ? head.bytesUsed : 0));
   uint8_t* out = image + kPageHeaderSize;
   if (!compressed) {
-    // Entries in memory have their disk form.
-    const size_t used = static_cast<size_t>(count_) * EntrySize();
-    if (used > 0) std::memcpy(out, entries_.data(), used);
+    // Decoded entries have their disk form.
+    const size_t used = static_cast<size_t>(head.count) * static_cast<size_t>(DecodedEntrySize(format, head.type));
+    if (used > 0) std::memcpy(out, entries, used);
     out += used;
   } else {
-    // Entries in memory are K + 6 bytes, the prefix length last.
+    // Decoded entries are K + 6 bytes, the prefix length last.
     const size_t entrySize = static_cast<size_t>(k) + 6;
-    const uint8_t* e = entries_.data();
-    for (int i = 1; i <= count_; ++i, e += entrySize) {
+    const uint8_t* e = entries;
+    for (int i = 1; i <= head.count; ++i, e += entrySize) {
       const int prefix = i == 1 ? 0 : le::GetU16(e + k + 4);
       le::PutU16(out, static_cast<uint16_t>(prefix));
       CopyShort(out + 2, e + prefix, static_cast<size_t>(k + 4 - prefix));
@@ -352,42 +50,103 @@ bool AllZero(const uint8_t* bytes, size_t length) {
   return true;
 }
 
+// The entries of a compressed leaf from the image at in, decoded into e;
+// returns where they end, or nullptr when they do not fit. total receives
+// their encoded size. kCheck: the record numbers are not 0, the keys strictly
+// in order and each prefix as long as it can be (else canonical turns false);
+// without it the image is known to be written from a page and only the
+// bounds are checked. The first entry's prefix is stored as 0 and not used.
+template <bool kCheck>
+const uint8_t* DecodeCompressedEntries(int k, bool descending, int count, const uint8_t* in, const uint8_t* end,
+                                       uint8_t* e, int& total, bool& canonical) {
+  if (count == 0) {
+    total = 0;
+    return in;
+  }
+  const size_t entrySize = static_cast<size_t>(k) + 6;
+  // Up to 8 shared bytes are copied as one word (the entries hold at least
+  // 8 bytes when wide enough); the entry's own bytes then overwrite the rest.
+  const bool wordPrefix = entrySize >= 8;
+  if (end - in < 2 + k + 4) return nullptr;
+  bool canon = le::GetU16(in) == 0;
+  CopyShort(e, in + 2, static_cast<size_t>(k) + 4);
+  in += 2 + k + 4;
+  if (kCheck && le::GetU32(e + k) == 0) return nullptr;  // no record 0
+  le::PutU16(e + k + 4, 0);
+  int sum = k + 6;
+  for (int i = 2; i <= count; ++i) {
+    e += entrySize;
+    if (end - in < 2) return nullptr;
+    const int prefix = le::GetU16(in);
+    if (prefix > k) return nullptr;
+    const int n = k + 4 - prefix;
+    if (end - in < 2 + n) return nullptr;
+    const uint8_t* p = e - entrySize;  // the entry before
+    if (!wordPrefix) {
+      CopyShort(e, p, static_cast<size_t>(prefix));
+    } else {
+      std::memcpy(e, p, 8);
+      if (prefix > 8) CopyShort(e + 8, p + 8, static_cast<size_t>(prefix - 8));
+    }
+    CopyShort(e + prefix, in + 2, static_cast<size_t>(n));
+    in += 2 + n;
+    int shared = prefix;
+    if constexpr (kCheck) {
+      if (le::GetU32(e + k) == 0) return nullptr;
+      // The stored prefix is equal by construction; the search goes on from
+      // there. Keys strictly in order: the first differing byte decides.
+      shared = prefix + static_cast<int>(CommonPrefix(p + prefix, e + prefix, static_cast<size_t>(k - prefix)));
+      if (shared == k || (p[shared] < e[shared]) == descending) return nullptr;
+      canon = canon && shared == prefix;
+    }
+    le::PutU16(e + k + 4, static_cast<uint16_t>(shared));
+    sum += 2 + n - (shared - prefix);  // k - shared + 6
+  }
+  total = sum;
+  canonical = canonical && canon;
+  return in;
+}
+
 }  // namespace
 
-bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder, bool checkEncoding) {
+DecodedIndexPage DecodeIndexPage(const PageFormat& format, const uint8_t* image, uint32_t endOffset,
+                                 PageChecks checks, IndexPageHead& head, PageBytes& entries) {
+  const bool checkOrder = checks.order;
+  const bool checkEncoding = checks.encoding;
   auto validLink = [endOffset](uint32_t offset) {
-    return offset == 0 || (offset % 4096 == 0 && offset >= 4096 && offset < endOffset);
+    return offset == 0 || (offset % kIndexPageSize == 0 && offset >= kIndexPageSize && offset < endOffset);
   };
-  uint8_t type = image[0];
-  if (type > kLeafRoot) return false;
-  int count = le::GetU16(image + 1);
-  uint32_t prev = le::GetU32(image + 3);
-  uint32_t next = le::GetU32(image + 7);
-  int stored = le::GetU16(image + 11);
-  if (!validLink(prev) || !validLink(next)) return false;
-  type_ = type;
-  const int k = format_.keyLength;
-  if (k == 0) return false;
-  bool compressed = Compressed();
-  if (!compressed && count > Capacity()) return false;
-  if (compressed && count > kPageEntryBytes / 6) return false;
-  // Decoded in place, every byte written; a failed decode leaves the page to
-  // be discarded.
-  const size_t entrySize = static_cast<size_t>(EntrySize());
-  entries_.ResizeUnset(static_cast<size_t>(count) * entrySize);
+  const uint8_t type = image[0];
+  if (type > kLeafRoot) return {};
+  const int count = le::GetU16(image + 1);
+  const uint32_t prev = le::GetU32(image + 3);
+  const uint32_t next = le::GetU32(image + 7);
+  const int stored = le::GetU16(image + 11);
+  if (!validLink(prev) || !validLink(next)) return {};
+  const int k = format.keyLength;
+  if (k == 0) return {};
+  const bool leaf = IsLeafPageType(type);
+  const bool compressed = leaf && format.leafCompression;
+  if (!compressed && count > PageCapacity(format, type)) return {};
+  if (compressed && count > kPageEntryBytes / 6) return {};
+  // Decoded in place, every byte written.
+  const size_t entrySize = static_cast<size_t>(DecodedEntrySize(format, type));
+  entries.ResizeUnset(static_cast<size_t>(count) * entrySize);
   const uint8_t* in = image + kPageHeaderSize;
   const uint8_t* end = image + kIndexPageSize;
-  const bool descending = format_.descending;
-  bool canonical = true;  // so far, the image is what SaveToDiskImage writes
+  const bool descending = format.descending;
+  bool canonical = true;  // so far, the image is what EncodeIndexPage writes
+  uint32_t sum = 0;
+  int bytesUsed = 0;
   if (!compressed) {
-    // Entries in memory have their disk form (the count is within capacity,
-    // so they lie inside the image).
-    if (count > 0) std::memcpy(entries_.data(), in, static_cast<size_t>(count) * entrySize);
+    // Decoded entries have their disk form (the count is within capacity, so
+    // they lie inside the image).
+    const size_t bytes = static_cast<size_t>(count) * entrySize;
+    if (count > 0) std::memcpy(entries.data(), in, bytes);
     // Keys strictly in order. Keys of 4 to 8 bytes compare as one
     // big-endian word (an entry holds the key and at least 4 bytes more, so
     // reading 8 bytes stays inside it).
-    const uint8_t* base = entries_.data();
-    const size_t bytes = static_cast<size_t>(count) * entrySize;
+    const uint8_t* base = entries.data();
     if (!checkOrder) {
       // Known to be in order.
     } else if (k >= 4 && k <= 8 && count > 0) {
@@ -406,282 +165,40 @@ bool TPage::LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool che
         disordered |= now <= before;
         before = now;
       }
-      if (disordered) return false;
+      if (disordered) return {};
     } else {
       for (size_t at = entrySize; at < bytes; at += entrySize)
         if (CompareBytes(base + at - entrySize, base + at, static_cast<uint16_t>(k), descending ? 1 : 0) >= 0)
-          return false;
+          return {};
     }
-    uint32_t sum = 0;
-    if (!IsLeaf()) {
+    if (!leaf) {
       for (size_t at = 0; at < bytes; at += entrySize) {
         const uint32_t child = le::GetU32(base + at + k);
         const uint32_t keys = le::GetU32(base + at + k + 4);
-        if (child == 0 || !validLink(child) || keys == 0) return false;
+        if (child == 0 || !validLink(child) || keys == 0) return {};
         sum += keys;
       }
     } else if (checkOrder) {
       // Records count from 1: a zero entry is not one.
       for (size_t at = 0; at < bytes; at += entrySize)
-        if (le::GetU32(base + at + k) == 0) return false;
+        if (le::GetU32(base + at + k) == 0) return {};
     }
-    countSum_ = sum;
-    bytesUsed_ = 0;
     in += bytes;
     canonical = stored == 0;
   } else {
-    // Each entry's shared bytes come from the key before; its own bytes then
-    // overwrite the rest. Up to 8 shared bytes are copied as one word (the
-    // entries hold at least 8 bytes when wide enough).
-    const bool wordPrefix = entrySize >= 8;
-    int total = 0;
-    uint8_t* e = entries_.data();
-    if (!checkOrder && count > 0) {
-      // Known to be written from a page: in order, each prefix as long as it
-      // can be. Only the bounds are checked. The first entry's prefix is
-      // stored as 0 and not used.
-      if (end - in < 2 + k + 4) return false;
-      canonical = le::GetU16(in) == 0;
-      CopyShort(e, in + 2, static_cast<size_t>(k) + 4);
-      in += 2 + k + 4;
-      le::PutU16(e + k + 4, 0);
-      total = k + 6;
-      for (int i = 2; i <= count; ++i) {
-        e += entrySize;
-        if (end - in < 2) return false;
-        const int prefix = le::GetU16(in);
-        if (prefix > k) return false;
-        const int n = k + 4 - prefix;
-        if (end - in < 2 + n) return false;
-        const uint8_t* p = e - entrySize;  // the entry before
-        if (!wordPrefix) {
-          CopyShort(e, p, static_cast<size_t>(prefix));
-        } else {
-          std::memcpy(e, p, 8);  // what the entry's own bytes do not overwrite stays
-          if (prefix > 8) CopyShort(e + 8, p + 8, static_cast<size_t>(prefix - 8));
-        }
-        CopyShort(e + prefix, in + 2, static_cast<size_t>(n));
-        in += 2 + n;
-        le::PutU16(e + k + 4, static_cast<uint16_t>(prefix));
-        total += n + 2;
-      }
-    }
-    for (int i = 1; checkOrder && i <= count; ++i, e += entrySize) {
-      if (end - in < 2) return false;
-      int prefix = le::GetU16(in);
-      if (i == 1) {
-        canonical = canonical && prefix == 0;
-        prefix = 0;  // stored as 0 and not used
-      }
-      if (prefix > k) return false;
-      const int n = k + 4 - prefix;
-      if (end - in < 2 + n) return false;
-      const uint8_t* p = i > 1 ? e - entrySize : e;  // the entry before
-      if (prefix > 0) {
-        if (prefix <= 8 && wordPrefix) std::memcpy(e, p, 8);
-        else CopyShort(e, p, static_cast<size_t>(prefix));
-      }
-      CopyShort(e + prefix, in + 2, static_cast<size_t>(n));
-      in += 2 + n;
-      if (checkOrder && le::GetU32(e + k) == 0) return false;  // no record 0
-      // A page known to be written from a page stores every prefix as long
-      // as it can be (a checked page too: its bytes used matched).
-      int shared = prefix;
-      if (i > 1 && checkOrder) {
-        // The bytes shared with the key before: the stored prefix is equal by
-        // construction, the search goes on from there. Keys strictly in
-        // order: the first differing byte decides.
-        shared = prefix + static_cast<int>(CommonPrefix(p + prefix, e + prefix, static_cast<size_t>(k - prefix)));
-        if (shared == k || (p[shared] < e[shared]) == descending) return false;
-        canonical = canonical && shared == prefix;
-      }
-      le::PutU16(e + k + 4, static_cast<uint16_t>(shared));
-      total += k - shared + 6;
-    }
-    countSum_ = 0;
-    bytesUsed_ = total;
-    if (bytesUsed_ != stored) return false;
+    in = checkOrder ? DecodeCompressedEntries<true>(k, descending, count, in, end, entries.data(), bytesUsed, canonical)
+                    : DecodeCompressedEntries<false>(k, descending, count, in, end, entries.data(), bytesUsed, canonical);
+    if (!in || bytesUsed != stored) return {};
   }
   // Bytes behind the counted entries are zero: anything else there is an
   // entry the count lost. Looked at only where a check uses it: an image
   // known to be written from a page has a zero tail.
   const bool tailZero = (checkOrder || checkEncoding) && AllZero(in, static_cast<size_t>(end - in));
-  if (checkOrder && !tailZero) return false;
-  count_ = count;
-  prev_ = prev;
-  next_ = next;
-  cursor_ = 1;
-  dirty_ = false;
-  encodesAsLoaded_ = checkEncoding && canonical && tailZero;
-  return true;
-}
-
-namespace {
-
-// A key's leading bytes (up to 8) as one number in index order, so that most
-// probes of a search compare one word. Reads 8 bytes at the key or entry.
-struct KeyHead {
-  KeyHead(const uint8_t* key, int n, bool descending) {
-    const int m = std::min(n, 8);
-    shift = 64 - 8 * m;
-    flip = descending ? ~uint64_t{0} >> shift : 0;
-    uint8_t padded[8] = {};
-    std::memcpy(padded, key, static_cast<size_t>(m));
-    word = Of(padded);
-  }
-  uint64_t Of(const uint8_t* p) const {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return (__builtin_bswap64(w) >> shift) ^ flip;
-  }
-  int shift;
-  uint64_t flip;
-  uint64_t word;
-};
-
-}  // namespace
-
-// Probes compare the heads first, then the bytes past the eighth. Entries
-// narrower than 8 bytes (keys under 4 bytes) compare byte by byte.
-template <bool kUpper>
-int TPage::Bound(const uint8_t* key, int n) const {
-  int lo = 1, hi = count_ + 1;
-  if (n <= 0) return kUpper ? hi : lo;  // every entry equals an empty key
-  // An entry the bound lies past: below key, or equal to it for the upper bound.
-  auto before = [](int c) { return kUpper ? c <= 0 : c < 0; };
-  const size_t size = static_cast<size_t>(EntrySize());
-  const uint8_t* base = entries_.data();  // entry i at base + (i - 1) * size
-  if (size < 8) {
-    while (lo < hi) {
-      int mid = lo + (hi - lo) / 2;
-      if (before(Compare(base + static_cast<size_t>(mid - 1) * size, key, n))) lo = mid + 1;
-      else hi = mid;
-    }
-    return lo;
-  }
-  const KeyHead head(key, n, format_.descending);
-  const int rest = n - 8;
-  while (lo < hi) {
-    int mid = lo + (hi - lo) / 2;
-    const uint8_t* e = base + static_cast<size_t>(mid - 1) * size;
-    const uint64_t w = head.Of(e);
-    const int c = w != head.word ? (w < head.word ? -1 : 1) : rest > 0 ? Compare(e + 8, key + 8, rest) : 0;
-    if (before(c)) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
-
-int TPage::UpperBound(const uint8_t* key, int n) const { return Bound<true>(key, n); }
-
-int TPage::LowerBound(const uint8_t* key, int n) const { return Bound<false>(key, n); }
-
-bool TPage::FindExact(const uint8_t* key) { return FindPartial(key, format_.keyLength); }
-
-bool TPage::FindPartial(const uint8_t* key, int n) {
-  n = std::clamp(n, 0, static_cast<int>(format_.keyLength));
-  cursor_ = 1;
-  if (count_ == 0) return false;
-  int last = UpperBound(key, n) - 1;  // last entry not above the key
-  cursor_ = std::max(last, 1);
-  return IsLeaf() && last >= 1 && Compare(Entry(last), key, n) == 0;
-}
-
-void TPage::FindDeletePosition(const uint8_t* key) { FindExact(key); }
-
-void TPage::FindInsertPosition(const uint8_t* key) {
-  cursor_ = count_ == 0 ? 0 : UpperBound(key, format_.keyLength) - 1;
-}
-
-int32_t TPage::SumCountsBefore(int i) const {
-  if (IsLeaf()) return i - 1;
-  if (i <= 1) return 0;
-  // From whichever end is nearer: the page keeps the sum of all its counts.
-  if (i - 1 <= count_ - i + 1) return static_cast<int32_t>(SumCounts(1, i - 1));
-  return static_cast<int32_t>(countSum_ - SumCounts(i, count_));
-}
-
-void TPage::InternalChoose(const uint8_t* key, int32_t& ordinal) {
-  cursor_ = std::max(UpperBound(key, format_.keyLength) - 1, 1);
-  ordinal += SumCountsBefore(cursor_);
-}
-
-bool TPage::SeekKey(const uint8_t* key, int32_t& ordinal, bool nearest) {
-  cursor_ = 1;
-  if (count_ == 0) return false;
-  if (!IsLeaf()) {
-    InternalChoose(key, ordinal);
-    return false;
-  }
-  const int k = format_.keyLength;
-  int p = LowerBound(key, k);
-  bool found = false;
-  if (p > count_) cursor_ = count_;
-  else if (Compare(Entry(p), key, k) == 0) cursor_ = p, found = true;
-  else cursor_ = (nearest || p == 1) ? p : p - 1;
-  ordinal += cursor_ - 1;
-  return found;
-}
-
-bool TPage::SeekKeyInRange(const uint8_t* key, const uint8_t* endKey, bool endSet, int32_t& ordinal,
-                           bool nearest) {
-  if (!endSet) return SeekKey(key, ordinal, nearest);
-  cursor_ = 1;
-  if (count_ == 0) return false;
-  const int k = format_.keyLength;
-  int q = UpperBound(endKey, k);  // first entry above the end key
-  if (!IsLeaf()) {
-    int last = std::min(UpperBound(key, k), q) - 1;
-    cursor_ = std::max(last, 1);
-    ordinal += SumCountsBefore(cursor_);
-    return false;
-  }
-  int p = LowerBound(key, k);
-  bool found = false;
-  if (q <= p && q <= count_) cursor_ = q > 1 ? q - 1 : 1;
-  else if (p > count_) cursor_ = count_;
-  else if (Compare(Entry(p), key, k) == 0) cursor_ = p, found = true;
-  else cursor_ = (nearest || p == 1) ? p : p - 1;
-  ordinal += cursor_ - 1;
-  return found;
-}
-
-void TPage::SeekFirst(int32_t& ordinal) {
-  (void)ordinal;  // the first key under the page keeps its ordinal
-  cursor_ = 1;
-}
-
-void TPage::SeekLast(int32_t& ordinal) {
-  cursor_ = std::max(count_, 1);
-  if (count_ > 0) ordinal += SumCountsBefore(count_);
-}
-
-void TPage::SeekAtOrAfter(int32_t& ordinal, const uint8_t* key) {
-  cursor_ = 1;
-  if (count_ == 0) return;
-  if (!IsLeaf()) return InternalChoose(key, ordinal);
-  cursor_ = std::min(LowerBound(key, format_.keyLength), count_);
-  ordinal += cursor_ - 1;
-}
-
-void TPage::SeekAtOrBefore(int32_t& ordinal, const uint8_t* key) {
-  cursor_ = 1;
-  if (count_ == 0) return;
-  if (!IsLeaf()) return InternalChoose(key, ordinal);
-  cursor_ = std::max(UpperBound(key, format_.keyLength) - 1, 1);
-  ordinal += cursor_ - 1;
-}
-
-int TPage::CountConsecutive(int n, int direction) const {
-  if (n < 1) return 0;
-  if (cursor_ < 1 || cursor_ > count_) return 1;
-  int step = direction == 1 ? 1 : -1;
-  int found = 1;
-  uint32_t expected = ValueAt(cursor_);
-  for (int i = cursor_ + step; found < n && i >= 1 && i <= count_; i += step) {
-    expected += static_cast<uint32_t>(step);
-    if (ValueAt(i) != expected) break;
-    ++found;
-  }
-  return found;
+  if (checkOrder && !tailZero) return {};
+  head.count = count;
+  head.bytesUsed = bytesUsed;
+  head.prev = prev;
+  head.next = next;
+  head.type = type;
+  return {true, checkEncoding && canonical && tailZero, sum};
 }

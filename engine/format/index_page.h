@@ -1,26 +1,30 @@
-// TPage: one page of one index's B+-tree in decoded form.
+// The index page image: the 4096 bytes of one page of an index's B+-tree,
+// and the decoded form of its entries.
 //
-// On disk (4096 bytes): type (u8), entry count (u16), previous and next page
-// (u32 each), bytes used (u16; compressed leaves only), then the entries from
-// offset 13. In memory the entries of a page all have one size: the key and
-// the u32 value (child page offset or physical record number), then on an
-// internal page the u32 subtree key count (K + 8, as on disk), on a
-// compressed leaf the u16 prefix length the key shares with the key before it
-// (K + 6), on other leaves nothing (K + 4, as on disk).
+// Image (little-endian):
+//   offset  width  field
+//        0  u8     page type: 0 internal root, 1 internal, 2 leaf, 3 leaf root
+//        1  u16    entry count
+//        3  u32    previous page at the same level (0: none)
+//        7  u32    next page at the same level (0: none); in a released page,
+//                  the next page of its index's free list
+//       11  u16    bytes used by the entries of a compressed leaf; else 0
+//       13  ...    the entries one after another, then zeros to the end:
+//                    internal page    key (K) | child page u32 | keys under it u32
+//                    leaf             key (K) | record number u32
+//                    compressed leaf  P u16 | key bytes P..K-1 | record number u32
+//                  P: the leading bytes the key shares with the key before
+//                  it, as many as there are (0 in the first entry)
 //
-// Positions count from 1; the page cursor marks the entry a search found or
-// an operation works on (0 = before the first entry). A page knows nothing of
-// its cache or tree: the index tree moves entries between pages and fixes
-// links, counts and parents; the page only keeps its own entries consistent.
-// Keys compare as unsigned bytes over K, reversed for a descending index.
+// Decoded, the entries of a page all have one size, entry i (from 1) at
+// (i - 1) x size: the key and the u32 value (child page or record number),
+// then on an internal page the u32 subtree key count (K + 8, as on disk), on
+// a compressed leaf the u16 prefix length P (K + 6), on other leaves nothing
+// (K + 4, as on disk).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <utility>
-#include <vector>
 
 #include "engine/format/page_bytes.h"
 
@@ -37,217 +41,62 @@ struct PageFormat {
   bool leafCompression = false;
 };
 
-class TPage;
+inline bool IsLeafPageType(uint8_t type) { return type == kLeafPage || type == kLeafRoot; }
 
-// Told once before the first change to a watched page (the page cache keeps
-// its before-image for a roll back).
-class PageWatcher {
- public:
-  virtual void BeforePageChange(TPage& page) = 0;
-  // Told before a change of one subtree count only (the page stays watched:
-  // a later change of any other kind still calls BeforePageChange).
-  virtual void BeforeCountChange(TPage& page, int entry, uint32_t count) = 0;
-  // Told before an entry is inserted at position entry by
-  // InsertEntryAfterCursor (the page stays watched; removing that entry
-  // undoes it).
-  virtual void BeforeInsert(TPage& page, int entry) = 0;
-  // Told before the entry at position entry is removed by
-  // RemoveCurrentEntry (the page stays watched; putting that entry back
-  // undoes it).
-  virtual void BeforeRemove(TPage& page, int entry) = 0;
+// Bytes of one decoded entry of a page of type.
+inline int DecodedEntrySize(const PageFormat& format, uint8_t type) {
+  return format.keyLength + (!IsLeafPageType(type) ? 8 : format.leafCompression ? 6 : 4);
+}
 
- protected:
-  ~PageWatcher() = default;
+// Entries a page of type holds; 0 for a compressed leaf, which its encoded
+// bytes bound instead (kPageEntryBytes).
+inline int PageCapacity(const PageFormat& format, uint8_t type) {
+  if (!IsLeafPageType(type)) return kPageEntryBytes / (format.keyLength + 8);
+  if (format.leafCompression) return 0;
+  return kPageEntryBytes / (format.keyLength + 4);
+}
+
+// The page head (bytes 0 to 12), decoded.
+struct IndexPageHead {
+  int count = 0;
+  int bytesUsed = 0;  // compressed leaves; written as 0 for every other page
+  uint32_t prev = 0;
+  uint32_t next = 0;
+  uint8_t type = kInternalRoot;
 };
 
-class TPage {
- public:
-  TPage(const PageFormat& format, uint32_t offset);
+// Writes the image of a page: head and its head.count decoded entries, the
+// unused rest zero. False, nothing written, when they do not fit: more
+// entries than the capacity, or a compressed leaf's bytes used above 4083.
+[[nodiscard]] bool EncodeIndexPage(const PageFormat& format, const IndexPageHead& head, const uint8_t* entries,
+                                   uint8_t* image);
 
-  // Empty leaf-less page: cursor 1, type 0, no entries, no links, clean.
-  void Reset();
-
-  uint32_t Offset() const { return offset_; }
-  const PageFormat& Format() const { return format_; }
-  uint16_t KeyLength() const { return format_.keyLength; }
-
-  bool Dirty() const { return dirty_; }
-  void MarkDirty() {
-    WillChange();
-    dirty_ = true;
-  }
-  void MarkClean() { dirty_ = false; }
-  void Pin() { ++pinCount_; }
-  void Unpin() { if (pinCount_ > 0) --pinCount_; }
-  bool Pinned() const { return pinCount_ > 0; }
-
-  // The next change first calls watcher (once); tag and serial are the
-  // watcher's own (the slot and scope a cache watches for).
-  void Watch(PageWatcher* watcher, int tag, uint32_t serial) {
-    watcher_ = watcher;
-    watchTag_ = tag;
-    watchSerial_ = serial;
-  }
-  void Unwatch() { watcher_ = nullptr; }
-  int WatchTag() const { return watchTag_; }
-  uint32_t WatchSerial() const { return watchSerial_; }
-
-  uint8_t PageType() const { return type_; }
-  void SetPageType(uint8_t type);
-  bool IsLeaf() const { return type_ == kLeafPage || type_ == kLeafRoot; }
-  bool IsRoot() const { return type_ == kInternalRoot || type_ == kLeafRoot; }
-  bool Compressed() const { return IsLeaf() && format_.leafCompression; }
-  uint32_t PrevPage() const { return prev_; }
-  uint32_t NextPage() const { return next_; }
-  void SetPrevPage(uint32_t offset);
-  void SetNextPage(uint32_t offset);
-
-  int Count() const { return count_; }
-  // Resizes the entry list; new entries are zero.
-  void SetCount(int n);
-  int BytesUsed() const { return bytesUsed_; }
-  // Bytes of entry storage in use and held.
-  size_t StorageSize() const { return entries_.size(); }
-  size_t StorageCapacity() const { return entries_.capacity(); }
-
-  // Entries per page (0 for a compressed leaf, which is bounded by bytes).
-  int Capacity() const;
-  // More entries (or encoded bytes) than the page holds.
-  bool Overflows() const;
-
-  // Page cursor, 1-based.
-  int Cursor() const { return cursor_; }
-  void SetCursor(int position) { cursor_ = position; }
-
-  // Entry i (1..Count).
-  const uint8_t* KeyAt(int i) const { return Entry(i); }
-  uint32_t ValueAt(int i) const;
-  uint32_t KeyCountAt(int i) const;  // subtree count; 1 on a leaf
-  void SetKeyAt(int i, const uint8_t* key);
-  void SetValueAt(int i, uint32_t value);
-  void SetKeyCountAt(int i, uint32_t count);
-  // Puts back a count as it was, telling no watcher (a roll back).
-  void RestoreKeyCountAt(int i, uint32_t count);
-  uint16_t PrefixAt(int i) const;
-
-  // Keys under the page: the sum of subtree counts, or the entry count.
-  uint32_t TotalKeyCount() const;
-
-  // Inserts key as entry cursor + 1 and moves the cursor onto it.
-  void InsertKeyAfterCursor(const uint8_t* key);
-  // The same with the entry's value and (internal pages) subtree count; a
-  // watcher is told only where the entry goes.
-  void InsertEntryAfterCursor(const uint8_t* key, uint32_t value, uint32_t count);
-  // Removes the entry at the cursor; the cursor is clamped to the count. A
-  // watcher is told only which entry goes.
-  void RemoveCurrentEntry();
-
-  // Moves entries between pages (links are the caller's): appends count
-  // entries of source from position from; the source keeps them.
-  void AppendEntries(const TPage& source, int from, int count);
-  void PrependEntries(const TPage& source, int from, int count);
-  void DropFirst(int count);
-  void DropLast(int count);
-
-  // Encoded size of the entries of a compressed leaf: K + 6 for the first,
-  // K - prefix + 6 for each further one.
-  int ComputeBytesUsed();
-  // Leading bytes two keys share (K when equal).
-  int CommonPrefixLength(const uint8_t* a, const uint8_t* b) const;
-  int Compare(const uint8_t* a, const uint8_t* b, int length) const;
-
-  // The 4096-byte image; false (nothing written) when a compressed leaf's
-  // entries exceed 4083 bytes. Clears the dirty flag on success.
-  bool SaveToDiskImage(uint8_t* image);
-  // The same image, leaving the dirty flag alone.
-  bool EncodeImage(uint8_t* image) const;
-  // Decodes an image; false when it is not a well-formed page of this index:
-  // bad type, count beyond capacity, a prefix beyond the key, entries beyond
-  // the page, keys out of order, a leaf entry for record 0, a non-zero byte
-  // behind the counted entries, or a link or child that is not a page
-  // boundary below endOffset. After false the page is to be discarded.
-  // checkOrder false skips the checks of the entries' contents and of the
-  // bytes behind them (for an image known to be written from a page);
-  // checkEncoding false skips finding out whether the page encodes back to
-  // the image. With both false the unused bytes are not looked at.
-  bool LoadFromDiskImage(const uint8_t* image, uint32_t endOffset, bool checkOrder = true,
-                         bool checkEncoding = true);
-  // After a successful load with checkEncoding: SaveToDiskImage would give
-  // back exactly the image read (every unused byte zero, every prefix as long
-  // as it can be).
-  bool EncodesAsLoaded() const { return encodesAsLoaded_; }
-
-  // Binary searches over K bytes (FindPartial over n), result in the cursor:
-  // the equal entry, else the last entry below the key, else 1. True on a
-  // leaf holding the key.
-  bool FindExact(const uint8_t* key);
-  bool FindPartial(const uint8_t* key, int n);
-  void FindDeletePosition(const uint8_t* key);
-  // The last entry not above the key, or 0 when the key is below every entry.
-  void FindInsertPosition(const uint8_t* key);
-
-  // Searches that keep an ordinal: on entry, ordinal is that of the first key
-  // under this page; on exit that of the first key under the chosen child, or
-  // on a leaf that of the entry at the cursor.
-  bool SeekKey(const uint8_t* key, int32_t& ordinal, bool nearest);
-  bool SeekKeyInRange(const uint8_t* key, const uint8_t* endKey, bool endSet, int32_t& ordinal,
-                      bool nearest);
-  void SeekFirst(int32_t& ordinal);
-  void SeekLast(int32_t& ordinal);
-  void SeekAtOrAfter(int32_t& ordinal, const uint8_t* key);
-  void SeekAtOrBefore(int32_t& ordinal, const uint8_t* key);
-
-  // Entries from the cursor whose record numbers follow each other (+1 each
-  // for direction 1, -1 otherwise), up to n; at least 1 when n >= 1.
-  int CountConsecutive(int n, int direction) const;
-
- private:
-  int EntrySize() const { return EntrySizeOf(type_); }
-  int EntrySizeOf(uint8_t type) const {
-    const bool leaf = type == kLeafPage || type == kLeafRoot;
-    return format_.keyLength + (!leaf ? 8 : format_.leafCompression ? 6 : 4);
-  }
-  // Appends count entries of source from position from at position at,
-  // converting when the two pages' entries differ in size.
-  void CopyEntriesIn(int at, const TPage& source, int from, int count);
-  uint8_t* Entry(int i) { return entries_.data() + static_cast<size_t>(i - 1) * EntrySize(); }
-  const uint8_t* Entry(int i) const {
-    return entries_.data() + static_cast<size_t>(i - 1) * EntrySize();
-  }
-  void WillChange() {
-    if (!watcher_) return;
-    PageWatcher* watcher = watcher_;
-    watcher_ = nullptr;
-    watcher->BeforePageChange(*this);
-  }
-  void InsertKeyAt(int at, const uint8_t* key);  // no watcher told
-  void SetPrefixAt(int i, uint16_t prefix);
-  int EncodedSize(int i) const;  // of entry i in a compressed leaf
-  void RefreshPrefix(int i);     // recomputes entry i's prefix, keeping bytes used
-  // First entry for which cmp(entry, key, n) > 0 (strict) or >= 0, 1-based.
-  int UpperBound(const uint8_t* key, int n) const;
-  int LowerBound(const uint8_t* key, int n) const;
-  template <bool kUpper>
-  int Bound(const uint8_t* key, int n) const;
-  int32_t SumCountsBefore(int i) const;
-  uint32_t SumCounts(int from, int to) const;  // subtree counts of entries from..to
-  void RecountSum();
-  void InternalChoose(const uint8_t* key, int32_t& ordinal);
-
-  PageFormat format_;
-  uint32_t offset_;
-  int pinCount_ = 0;
-  int bytesUsed_ = 0;
-  int count_ = 0;
-  int cursor_ = 1;
-  uint32_t prev_ = 0;
-  uint32_t next_ = 0;
-  uint8_t type_ = kInternalRoot;
-  bool encodesAsLoaded_ = false;
-  bool dirty_ = false;
-  uint32_t countSum_ = 0;  // sum of the subtree counts (internal pages)
-  PageBytes entries_;
-  PageWatcher* watcher_ = nullptr;
-  int watchTag_ = 0;
-  uint32_t watchSerial_ = 0;
+// The checks a decode makes. order: the entries' contents (keys strictly in
+// order, no record 0, each prefix within the key) and the bytes behind them;
+// off for an image known to be written from a page. encoding: whether the
+// page encodes back to the image (DecodedIndexPage::encodesAsLoaded). With
+// both off the unused bytes are not looked at.
+struct PageChecks {
+  bool order = true;
+  bool encoding = true;
 };
+
+// What a decode found beside the head and the entries.
+struct DecodedIndexPage {
+  bool ok = false;  // a well-formed page of the format
+  // Encoding the page gives back exactly the image read (every unused byte
+  // zero, every prefix as long as it can be); known only with checks.encoding.
+  bool encodesAsLoaded = false;
+  uint32_t countSum = 0;  // the subtree counts' sum (internal pages, else 0)
+};
+
+// Decodes image into head and entries (resized to the entries' decoded
+// size). Not ok when it is not a well-formed page of format: bad type, count
+// beyond capacity, a prefix beyond the key, entries beyond the page, keys out
+// of order, a leaf entry for record 0, a non-zero byte behind the counted
+// entries, bytes used other than the entries', or a link or child that is
+// not a page boundary below endOffset (the checks of the entries' contents
+// and of the bytes behind them only with checks.order); entries are then
+// left undefined and head as it was.
+[[nodiscard]] DecodedIndexPage DecodeIndexPage(const PageFormat& format, const uint8_t* image, uint32_t endOffset,
+                                               PageChecks checks, IndexPageHead& head, PageBytes& entries);

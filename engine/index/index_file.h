@@ -108,6 +108,14 @@ class TIndexFile : public TFileHandler, private PageStore {
   uint8_t ChooseLeafCompression(uint8_t fieldCount, const uint16_t* fieldNumbers, bool unique) const;
 
   // --- page cache ---
+  // The page budget, set here for every index file at each header read: 31
+  // pages for each index of the file (the primary, the secondaries and "Sys
+  // Deleted"), shared by them all, so that the index in use takes the room
+  // the others leave; held as bytes too, that many page images, so that
+  // pages decoded smaller than an image fit more of them.
+  static constexpr int kPagesPerIndex = 31;
+  static int BudgetPages(int indexes) { return kPagesPerIndex * indexes; }
+  static size_t BudgetBytes(int indexes) { return static_cast<size_t>(BudgetPages(indexes)) * kIndexPageSize; }
   PageCache& Cache() { return cache_; }
   void FlushPages() { cache_.FlushPages(); }
   void TrimPageCache() { cache_.TrimPageCache(); }
@@ -322,11 +330,19 @@ class TIndexFile : public TFileHandler, private PageStore {
   // One tree of FileSound; keys receives its key total.
   bool TreeSound(int slot, uint32_t& keys);
   void LoadSelectedDescriptor();
-  // The page cache's budget: 31 pages for each index of the file (the
-  // primary, the secondaries, "Sys Deleted"), shared by them all.
+  // Sizes the page cache to the budget of the indexes the header names.
   void SizePageCache();
   IndexTree Tree();
-  void Decipher(uint8_t* buffer, size_t length) const;
+  // The table cipher over one run (a page, the header, a change counter)
+  // in place; nothing for a table that is not encrypted.
+  void Decipher(uint8_t* buffer, size_t length) const {
+    if (owner_->IsEncrypted()) ApplyCipher(buffer, length);
+  }
+  void Encipher(uint8_t* buffer, size_t length) const {
+    if (owner_->IsEncrypted()) ApplyCipher(buffer, length);
+  }
+  // The cipher is its own inverse.
+  void ApplyCipher(uint8_t* buffer, size_t length) const;
   void ResetRangeKeys();
 
   // cursor helpers (index_file_cursor.cpp)

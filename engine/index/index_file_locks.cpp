@@ -8,7 +8,6 @@
 #include "engine/engine_error.h"
 #include "engine/index/index_file.h"
 #include "engine/format/le_codec.h"
-#include "engine/format/table_cipher.h"
 
 void TIndexFile::ReadPageImage(uint32_t offset, uint8_t* image) {
   Seek(offset, 0);
@@ -22,10 +21,8 @@ void TIndexFile::WritePageImages(uint32_t offset, const uint8_t* images, int cou
   const size_t bytes = static_cast<size_t>(count) * kIndexPageSize;
   if (owner_->IsEncrypted()) {
     std::vector<uint8_t> copy(images, images + bytes);
-    uint8_t low, high;
-    owner_->GetRecordKeyPair(low, high);
     for (int i = 0; i < count; ++i)
-      EncryptBuffer(copy.data() + static_cast<size_t>(i) * kIndexPageSize, kIndexPageSize, low, high);
+      Encipher(copy.data() + static_cast<size_t>(i) * kIndexPageSize, kIndexPageSize);
     Seek(offset, 0);
     Write(copy.data(), static_cast<int32_t>(bytes));
     return;
@@ -40,9 +37,7 @@ void TIndexFile::KeepCleanImage(uint32_t offset, const uint8_t* image) {
   // The cipher is a fixed byte-wise mask: the plain image read gives back
   // the stored bytes.
   cleanImage_.assign(image, image + kIndexPageSize);
-  uint8_t low, high;
-  owner_->GetRecordKeyPair(low, high);
-  EncryptBuffer(cleanImage_.data(), kIndexPageSize, low, high);
+  Encipher(cleanImage_.data(), kIndexPageSize);
   KeepClean(offset, cleanImage_.data(), kIndexPageSize);
 }
 
@@ -115,11 +110,7 @@ bool TIndexFile::KnownPageImage(uint32_t offset, uint8_t* image, bool& appended)
   if (!cache_.ScopeDiskImage(offset, image, appended)) return false;
   // The cipher is a fixed byte-wise mask: the same plain page gives the same
   // stored bytes (WritePageImages).
-  if (owner_->IsEncrypted()) {
-    uint8_t low, high;
-    owner_->GetRecordKeyPair(low, high);
-    EncryptBuffer(image, kIndexPageSize, low, high);
-  }
+  Encipher(image, kIndexPageSize);
   return true;
 }
 
@@ -149,10 +140,6 @@ bool TIndexFile::KnownHeaderImage(uint8_t* image) const {
   // another counter; every header write moves the counter.
   if (!writtenHeaderKnown_ || le::GetU32(writtenHeader_.data()) != header_.changeCounter) return false;
   std::memcpy(image, writtenHeader_.data(), kIndexHeaderSize);
-  if (owner_->IsEncrypted()) {
-    uint8_t low, high;
-    owner_->GetRecordKeyPair(low, high);
-    EncryptBuffer(image, kIndexHeaderSize, low, high);
-  }
+  Encipher(image, kIndexHeaderSize);
   return true;
 }

@@ -24,11 +24,10 @@ std::string TIndexFile::GetFullFileName(const std::string& name) const {
   return RemoveFileExt(TrimPath(name)) + ".IDX";
 }
 
-void TIndexFile::Decipher(uint8_t* buffer, size_t length) const {
-  if (!owner_->IsEncrypted()) return;
+void TIndexFile::ApplyCipher(uint8_t* buffer, size_t length) const {
   uint8_t low, high;
   owner_->GetRecordKeyPair(low, high);
-  DecryptBuffer(buffer, length, low, high);
+  EncryptBuffer(buffer, length, low, high);
 }
 
 void TIndexFile::RaiseIndexError(EngineErrorCode code) {
@@ -127,9 +126,8 @@ void TIndexFile::ReadHeader() {
 
 void TIndexFile::SizePageCache() {
   const int indexes = std::min<int>(header_.indexCount, kMaxSecondaryIndexes) + 2;
-  cache_.SetBound(PageCache::kDefaultBound * indexes);
-  // The bound's bytes as page images: smaller decoded pages fit more of them.
-  cache_.SetByteBudget(static_cast<size_t>(PageCache::kDefaultBound) * static_cast<size_t>(indexes) * kIndexPageSize);
+  cache_.SetBound(BudgetPages(indexes));
+  cache_.SetByteBudget(BudgetBytes(indexes));
 }
 
 void TIndexFile::WriteHeader() {
@@ -149,9 +147,7 @@ void TIndexFile::WriteHeader() {
   headerImagePending_ = false;
   if (owner_->IsEncrypted()) {
     std::vector<uint8_t> image(writtenHeader_);
-    uint8_t low, high;
-    owner_->GetRecordKeyPair(low, high);
-    EncryptBuffer(image.data(), image.size(), low, high);
+    Encipher(image.data(), image.size());
     Seek(0, 0);
     Write(image.data(), kIndexHeaderSize);
     return;

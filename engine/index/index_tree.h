@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "engine/format/index_descriptor.h"
-#include "engine/format/index_page.h"
 #include "engine/index/page_cache.h"
+#include "engine/index/tree_page.h"
+#include "engine/scope_guards.h"
 
 // Highest end offset a page may reach: the lock region starts at 0x7FFF0001.
 inline constexpr uint32_t kIndexFileLimit = 0x7FFF0001u;

@@ -20,11 +20,15 @@ class PageMap {
 
   T* Find(uint32_t key) const {
     if (cells_.empty()) return nullptr;
-    for (size_t i = Home(key);; i = (i + 1) & mask_) {
-      const Cell& c = cells_[i];
-      if (c.key == key) return c.value;
-      if (c.key == 0) return nullptr;
+    size_t i = Home(key);
+    // Most finds end at the home cell.
+    if (cells_[i].key == key) [[likely]]
+      return cells_[i].value;
+    while (cells_[i].key != 0) {
+      i = (i + 1) & mask_;
+      if (cells_[i].key == key) return cells_[i].value;
     }
+    return nullptr;
   }
 
   // Requires: key != 0 and not in the map.

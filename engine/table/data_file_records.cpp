@@ -2,16 +2,14 @@
 // sorted runs, allocation and the free chain.
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "engine/table/data_file.h"
 #include "engine/engine_error.h"
+#include "engine/write_runs.h"
 
 namespace {
-// A flush writes a run of adjacent entries in pieces of at most 32 KiB or 64
-// entries, whichever holds more, and buffers one piece at a time.
-constexpr size_t kWriteChunkBytes = 32768;
-constexpr size_t kWriteChunkEntries = 64;
 // Runs up to this size are read into a stack buffer.
 constexpr size_t kStackRunBytes = 2048;
 }  // namespace
@@ -100,25 +98,20 @@ void TDataFile::EvictRecord() {
 }
 
 void TDataFile::FlushRecords() {
-  const std::vector<TRecord*> dirty = cache_.DirtyRecords();
+  std::vector<TRecord*> dirty = cache_.DirtyRecords();
   const size_t size = recordSize_;
   // A full cache of appended records is one run: written whole, it would
-  // need a buffer as large as the cache.
-  const size_t most = std::max(kWriteChunkEntries, kWriteChunkBytes / std::max<size_t>(size, 1));
+  // need a buffer as large as the cache. The buffer holds one piece.
   std::vector<uint8_t> run;
-  for (size_t begin = 0; begin < dirty.size();) {
-    size_t end = begin + 1;
-    while (end < dirty.size() && end - begin < most &&
-           dirty[end]->RecordNumber() == dirty[end - 1]->RecordNumber() + 1)
-      ++end;
-    run.resize((end - begin) * size);
-    for (size_t i = begin; i < end; ++i) dirty[i]->SaveToDiskImage(run.data() + (i - begin) * size);
-    Seek(RecordPosition(dirty[begin]->RecordNumber()), 0);
-    Write(run.data(), static_cast<int32_t>(run.size()));
-    // Clean only once the run is on disk: a failed write keeps them dirty.
-    for (size_t i = begin; i < end; ++i) dirty[i]->MarkClean();
-    begin = end;
-  }
+  WriteInRuns(dirty, [](const TRecord* record) { return record->RecordNumber(); }, 1, RunEntryLimit(size),
+              [&](std::span<TRecord*> records) {
+                run.resize(records.size() * size);
+                for (size_t i = 0; i < records.size(); ++i) records[i]->SaveToDiskImage(run.data() + i * size);
+                Seek(RecordPosition(records.front()->RecordNumber()), 0);
+                Write(run.data(), static_cast<int32_t>(run.size()));
+                // Clean only once the run is on disk: a failed write keeps them dirty.
+                for (TRecord* record : records) record->MarkClean();
+              });
 }
 
 void TDataFile::DropCache() {

@@ -172,9 +172,9 @@ TEST_P(IndexTreeRandom, BatchesKeepEveryInvariant) {
 std::vector<RandomParam> RandomParams() {
   std::vector<RandomParam> params;
   for (int s = 0; s < static_cast<int>(Shapes().size()); ++s) {
-    params.push_back({s, PageCache::kDefaultBound, false});
+    params.push_back({s, PageCache::kUnsizedBound, false});
     params.push_back({s, 4, false});
-    params.push_back({s, PageCache::kDefaultBound, true});
+    params.push_back({s, PageCache::kUnsizedBound, true});
   }
   return params;
 }

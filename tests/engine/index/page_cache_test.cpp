@@ -1,6 +1,8 @@
-// The page cache's write scopes as an exclusive writer uses them: many
-// committed scopes without a flush, the bound restored at each commit, and a
-// roll back over pages that earlier scopes left dirty.
+// The page cache: write scopes as an exclusive writer uses them (many
+// committed scopes without a flush, the bound restored at each commit, a roll
+// back over pages that earlier scopes left dirty), the before-images a scope
+// supplies to a shared writer's journal, which pages leave to keep the
+// budget, and the images a flush writes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -129,6 +131,50 @@ TEST(PageCacheScope, RollBackAfterAFlushAndManyReadsTakesBackInPlaceChanges) {
   t.cache.FlushPages();
   t.cache.ClearPageCache();
   EXPECT_EQ(t.Keys(1), before);
+}
+
+// A flush's journal takes the before-image of each page a scope changed from
+// memory: the image read when still known, else the page as the scope found
+// it, rebuilt from its first copy or from the page as cached now with the
+// scope's counts and entries taken back. Either way it is the disk's image
+// before the scope, byte for byte; an appended page has none.
+TEST(PageCacheScope, ScopeDiskImageIsTheDiskImageTheScopeFound) {
+  TwoIndexes t;
+  t.cache.SetBound(400);  // every page stays cached, held or not
+  for (int32_t v = 0; v < 6000; v += 2) t.Insert(v);
+  t.cache.FlushPages();
+  t.cache.ClearPageCache();
+  const std::map<uint32_t, std::vector<uint8_t>> before = t.store.pages;
+
+  t.cache.BeginScope();
+  for (int32_t v = 1; v < 400; v += 2) {  // inserts and removes in both trees; leaves split
+    t.Tree(1).InsertKey(K9(v).data(), 1);
+    t.Tree(1).InsertKey(K9(v + 2000).data(), 1);
+    if (v % 6 == 1) t.Tree(2).RemoveKey(K9(-(v + 1)).data());
+  }
+  // Many pages read since: the images read for the first changes are gone.
+  for (int32_t v = 400; v < 6000; v += 20) EXPECT_TRUE(t.Tree(2).KeyExists(K9(-v).data()));
+
+  int fromMemory = 0, appended = 0;
+  const std::vector<uint32_t> dirty = t.cache.DirtyOffsets();
+  for (uint32_t offset : dirty) {
+    SCOPED_TRACE(offset);
+    std::vector<uint8_t> image(kIndexPageSize);
+    bool isNew = false;
+    if (t.cache.ScopeDiskImage(offset, image.data(), isNew)) {
+      ++fromMemory;
+      ASSERT_EQ(before.count(offset), 1u);
+      EXPECT_EQ(image, before.at(offset));
+    }
+    if (isNew) {
+      ++appended;
+      EXPECT_EQ(before.count(offset), 0u);
+    }
+  }
+  // Every page was clean when the scope began.
+  EXPECT_EQ(static_cast<size_t>(fromMemory + appended), dirty.size());
+  EXPECT_GT(appended, 0);
+  t.cache.RollBackScope();
 }
 
 // Bringing the cache back within its budget: clean pages leave before dirty

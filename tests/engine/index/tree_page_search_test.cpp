@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/format/index_page.h"
 #include "engine/format/key_encoding.h"
+#include "engine/index/tree_page.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/format/index_page.h"
 #include "engine/format/le_codec.h"
+#include "engine/index/tree_page.h"
 
 namespace {
 
