@@ -78,6 +78,10 @@ class TBlobFile : public TFileHandler, public TBlockOwner {
   // Re-reads the header and drops the cache when another cursor changed the
   // file; nothing while the header is current.
   void CheckForChanges();
+  // The same, with the counter already read under the lock held since.
+  void CheckForChanges(uint32_t onDisk);
+  // The change counter as the file holds it now: one read, the header is not.
+  uint32_t ReadChangeCounter();
 
   int GetBlockSize() const { return blockSize_; }
   int GetBlockDataSize() const { return blockSize_ - kBlockHeaderSize; }

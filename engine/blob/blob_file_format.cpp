@@ -91,15 +91,22 @@ void TBlobFile::EmptyFile() {
 
 void TBlobFile::CheckForChanges() {
   if (headerCurrent_) return;
+  CheckForChanges(ReadChangeCounter());
+}
+
+void TBlobFile::CheckForChanges(uint32_t onDisk) {
+  if (headerCurrent_ || onDisk == GetChangeCounter()) return;
+  ReadHeader();
+  ClearBlockCache();
+}
+
+uint32_t TBlobFile::ReadChangeCounter() {
   // The counter is the first 4 bytes of the header, enciphered with it.
   uint8_t counter[4] = {};
   Seek(0, 0);
   Read(counter, 4);
   Cipher(counter, 4);
-  if (le::GetU32(counter) != GetChangeCounter()) {
-    ReadHeader();
-    ClearBlockCache();
-  }
+  return le::GetU32(counter);
 }
 
 uint32_t TBlobFile::GetChangeCounter() const { return le::GetU32(&header_[kCounterAt]); }

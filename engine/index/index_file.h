@@ -277,7 +277,22 @@ class TIndexFile : public TFileHandler, private PageStore {
   void FreeNotDeletedBitmap() { notDeletedBitmap_.Free(); }
   // The start of every evaluation: not deleted, and in the range when one is
   // in effect. size is BitmapSize().
-  void BuildStartBitmap(RecordBitmap& start) const;
+  void BuildStartBitmap(RecordBitmap& start);
+  // Record recordNumber has just been appended (a new physical record, not
+  // deleted) and nothing else changed since the bitmaps were last combined:
+  // in physical order without a range or an active filter, on a table
+  // without deleted records, the cursor and not-deleted bitmaps and the
+  // visible count become what PrepareFilters and CombineFilters would make
+  // now, byte for byte, in a few steps whatever the table's size. False,
+  // nothing changed, wherever a rebuild is needed.
+  [[nodiscard]] bool AppendToBitmaps(uint32_t recordNumber);
+  // The cursor bitmap is there exactly when bitmap mode is on, sized for
+  // the table's physical records as they are now.
+  bool CursorBitmapFitsTable() const;
+  // Bytes of the range, not-deleted and cursor bitmaps that building,
+  // copying, counting and patching have gone over since the index file was
+  // made (a measure for tests).
+  uint64_t BitmapBytesTouched() const { return bitmapBytesTouched_; }
 
   // --- the optimiser's index access (index_file_filters.cpp) ---
   // Selects the first index (primary, then secondaries) whose first key field
@@ -413,6 +428,22 @@ class TIndexFile : public TFileHandler, private PageStore {
   RecordBitmap rangeBitmap_;
   RecordBitmap notDeletedBitmap_;
   int32_t bitmapSize_ = 0;
+  // What the not-deleted bitmap was built for: the physical record count and
+  // the deleted records counted.
+  struct NotDeletedBasis {
+    uint32_t physical = 0;
+    int32_t deleted = 0;
+  } notDeletedBasis_;
+  // What the cursor bitmap and visible count were last combined for; known
+  // only when they were combined from the not-deleted bitmap alone, built
+  // for the same count.
+  struct CombinedBasis {
+    bool known = false;
+    uint32_t physical = 0;
+    uint32_t records = 0;  // the header's record count
+  } combinedBasis_;
+  uint64_t bitmapBytesTouched_ = 0;
+  bool AnyActiveFilter() const;
 };
 
 template <typename SeekFn>

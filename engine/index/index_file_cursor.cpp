@@ -346,6 +346,17 @@ int TIndexFile::CountSequentialRecords(int n, int direction) {
   }
   int count = 1;
   uint32_t r = physical_;
+  if (!callback_ || !callbackActive_) {
+    // The run of visible records next to this one, a word of the bitmap at a time.
+    const uint32_t highest = owner_->GetPhysicalRecordCount();
+    const uint32_t most = static_cast<uint32_t>(n - 1);
+    const uint8_t* shown = cursorBitmap_.Data();
+    const int32_t size = cursorBitmap_.Size();
+    if (direction == 1) return count + static_cast<int>(CountRunForward(shown, size, r + 1, most, highest));
+    // A step back starts at most just past the last record.
+    if (r > highest + 1) return count;
+    return count + static_cast<int>(CountRunBackward(shown, size, r - 1, most));
+  }
   while (count < n) {
     uint32_t next = r;
     bool ok = direction == 1 ? PhysicalNext(next) : PhysicalPrior(next);

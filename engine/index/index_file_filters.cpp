@@ -177,17 +177,20 @@ EngineErrorCode TIndexFile::SetFilterActive(TFilterHandle handle, bool active) {
   return result;
 }
 
+bool TIndexFile::AnyActiveFilter() const {
+  return std::any_of(filters_.begin(), filters_.end(), [](const auto& f) { return f->Active(); });
+}
+
 void TIndexFile::UpdateFilterState() {
   hasFilters_ = !filters_.empty();
-  bool anyActive =
-      std::any_of(filters_.begin(), filters_.end(), [](const auto& f) { return f->Active(); });
-  if (anyActive || selected_ == kPhysicalOrder) {
+  if (AnyActiveFilter() || selected_ == kPhysicalOrder) {
     bitmapMode_ = true;
   } else {
     bitmapMode_ = false;
     cursorBitmap_.Free();
     rangeBitmap_.Free();
     notDeletedBitmap_.Free();
+    combinedBasis_.known = false;
   }
 }
 
@@ -207,15 +210,18 @@ bool TIndexFile::IsRecordInBitmap(uint32_t recordNumber) const {
 
 // --- bitmaps ---
 
-void TIndexFile::BuildStartBitmap(RecordBitmap& start) const {
+void TIndexFile::BuildStartBitmap(RecordBitmap& start) {
   start.Allocate(bitmapSize_);
   if (notDeletedBitmap_.Size() == bitmapSize_) {
     std::memcpy(start.Data(), notDeletedBitmap_.Data(), static_cast<size_t>(bitmapSize_));
   } else {
     BitmapSetAll(start.Data(), bitmapSize_);
   }
-  if (rangeBitmap_.Exists() && rangeBitmap_.Size() == bitmapSize_)
+  bitmapBytesTouched_ += static_cast<uint64_t>(bitmapSize_);
+  if (rangeBitmap_.Exists() && rangeBitmap_.Size() == bitmapSize_) {
     BitmapAnd(rangeBitmap_.Data(), start.Data(), bitmapSize_);
+    bitmapBytesTouched_ += static_cast<uint64_t>(bitmapSize_);
+  }
 }
 
 void TIndexFile::PrepareFilters() {
@@ -252,6 +258,7 @@ EngineErrorCode TIndexFile::EvaluateFilter(TFilterHandle handle) {
 
 void TIndexFile::CombineFilters() {
   cursorBitmap_.Free();
+  combinedBasis_.known = false;
   if (!bitmapMode_) return;
   const uint32_t physical = owner_->GetPhysicalRecordCount();
   const int32_t size = BitmapSizeFor(physical);
@@ -261,17 +268,58 @@ void TIndexFile::CombineFilters() {
     BuildRangeBitmap();
     BuildNotDeletedBitmap();
   }
-  RecordBitmap start;
-  BuildStartBitmap(start);
+  // The start bitmap, made in the cursor bitmap's own room: it is the
+  // cursor bitmap until the filters are ANDed in.
+  BuildStartBitmap(cursorBitmap_);
   for (auto& f : filters_) {
-    if (f->Active() && f->GetBitmap().Size() != bitmapSize_) f->Evaluate(start.Data(), bitmapSize_);
+    if (f->Active() && f->GetBitmap().Size() != bitmapSize_) f->Evaluate(cursorBitmap_.Data(), bitmapSize_);
   }
-  cursorBitmap_.Allocate(bitmapSize_);
-  std::memcpy(cursorBitmap_.Data(), start.Data(), static_cast<size_t>(bitmapSize_));
   for (auto& f : filters_) {
-    if (f->Active()) BitmapAnd(f->GetBitmap().Data(), cursorBitmap_.Data(), bitmapSize_);
+    if (!f->Active()) continue;
+    BitmapAnd(f->GetBitmap().Data(), cursorBitmap_.Data(), bitmapSize_);
+    bitmapBytesTouched_ += static_cast<uint64_t>(bitmapSize_);
   }
   visibleCount_ = ::CountRecords(cursorBitmap_.Data(), bitmapSize_, physical);
+  bitmapBytesTouched_ += static_cast<uint64_t>(bitmapSize_);
+  // The cursor bitmap is the not-deleted bitmap here when no range and no
+  // filter took part: appends can patch both.
+  const bool plain = !rangeBitmap_.Exists() && !AnyActiveFilter();
+  combinedBasis_ = {plain && notDeletedBasis_.physical == physical && notDeletedBitmap_.Size() == bitmapSize_,
+                    physical, header_.recordCount};
+}
+
+bool TIndexFile::CursorBitmapFitsTable() const {
+  if (!bitmapMode_) return !cursorBitmap_.Exists();
+  return cursorBitmap_.Exists() && cursorBitmap_.Size() == bitmapSize_ &&
+         bitmapSize_ == BitmapSizeFor(owner_->GetPhysicalRecordCount());
+}
+
+bool TIndexFile::AppendToBitmaps(uint32_t recordNumber) {
+  // Only where the cursor bitmap is the not-deleted bitmap itself, and that
+  // one was built with no record deleted (an insert appends only then: it
+  // reuses deleted records first): every bit is set, spare bits included.
+  if (!bitmapMode_ || selected_ != kPhysicalOrder || rangeBitmap_.Exists() || AnyActiveFilter() ||
+      notDeletedBasis_.deleted != 0)
+    return false;
+  // Combined for the records before this one, and since then one record
+  // more in the data file and in the index: no other change.
+  const CombinedBasis& was = combinedBasis_;
+  if (!was.known || recordNumber == 0 || was.physical != recordNumber - 1 ||
+      owner_->GetPhysicalRecordCount() != recordNumber || header_.recordCount != was.records + 1 ||
+      bitmapSize_ != BitmapSizeFor(was.physical) || notDeletedBitmap_.Size() != bitmapSize_ ||
+      cursorBitmap_.Size() != bitmapSize_)
+    return false;
+  // A rebuild would give all bits set again, in a byte more when the record
+  // is the last of its byte; the record's own bit was a set spare bit.
+  const int32_t size = BitmapSizeFor(recordNumber);
+  bitmapBytesTouched_ += 2 * static_cast<uint64_t>(1 + size - bitmapSize_);
+  notDeletedBitmap_.Resize(size, 0xFF);
+  cursorBitmap_.Resize(size, 0xFF);
+  bitmapSize_ = size;
+  notDeletedBasis_.physical = recordNumber;
+  combinedBasis_ = {true, recordNumber, was.records + 1};
+  ++visibleCount_;
+  return true;
 }
 
 void TIndexFile::BuildRangeBitmap() {
@@ -280,6 +328,7 @@ void TIndexFile::BuildRangeBitmap() {
     return;
   }
   rangeBitmap_.Allocate(bitmapSize_);
+  bitmapBytesTouched_ += 3 * static_cast<uint64_t>(bitmapSize_);
   const int32_t n = CountKeyRange(rangeStart_.data(), rangeEnd_.data());
   const int32_t total = static_cast<int32_t>(header_.recordCount);
   if (n <= total - n) {
@@ -305,7 +354,8 @@ void TIndexFile::BuildNotDeletedBitmap() {
   high[0] = 1;
   std::fill(high.begin() + 1, high.begin() + kDeletedKeyLength, 0xFF);
   const int32_t deleted = CountKeyRange(low.data(), high.data());
-  const int32_t total = static_cast<int32_t>(owner_->GetPhysicalRecordCount());
+  const uint32_t physical = owner_->GetPhysicalRecordCount();
+  const int32_t total = static_cast<int32_t>(physical);
   if (deleted <= total - deleted) {
     MarkKeyRange(low.data(), high.data(), bitmapSize_, notDeletedBitmap_.Data());
     BitmapNot(notDeletedBitmap_.Data(), notDeletedBitmap_.Data(), bitmapSize_);
@@ -314,6 +364,8 @@ void TIndexFile::BuildNotDeletedBitmap() {
     high[0] = 0;
     MarkKeyRange(low.data(), high.data(), bitmapSize_, notDeletedBitmap_.Data());
   }
+  bitmapBytesTouched_ += 2 * static_cast<uint64_t>(bitmapSize_);
+  notDeletedBasis_ = {physical, deleted};
 }
 
 // --- index access for the optimiser ---

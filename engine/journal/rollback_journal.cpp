@@ -427,6 +427,12 @@ bool TRollbackJournal::PlayBack(const std::string& path, const Files& files) {
   if (!sum || le::GetU32(&bytes[8]) != kHeaderSize || le::GetU32(&bytes[36]) != sum(bytes.data(), 36)) return false;
   std::array<int64_t, kSlotCount> sizes{};
   for (int s = 0; s < kSlotCount; ++s) sizes[s] = GetI64(&bytes[12 + 8 * static_cast<size_t>(s)]);
+  // Each file's change counter (its first 4 bytes) goes back last, after
+  // everything else: a reader that finds its old counter there finds the
+  // files whole (see TDataFile::TakeReadLock).
+  constexpr size_t kCounterBytes = 4;
+  std::array<std::array<uint8_t, kCounterBytes>, kSlotCount> counters{};
+  std::array<std::array<bool, kCounterBytes>, kSlotCount> counterKept{};
   // The complete parts; the first that is not whole ends them.
   size_t pos = kHeaderSize;
   while (bytes.size() - pos >= kPartHead + kPartTail) {
@@ -442,7 +448,14 @@ bool TRollbackJournal::PlayBack(const std::string& path, const Files& files) {
       const size_t n = le::GetU32(part + at + 9);
       if (slot >= kSlotCount || offset < 0 || n > body - at - kImageHead) break;
       TFileHandler* file = files[static_cast<size_t>(slot)];
-      if (file && file->IsOpen() && n > 0) file->RecoveryWrite(offset, part + at + kImageHead, static_cast<int32_t>(n));
+      const uint8_t* image = part + at + kImageHead;
+      size_t skip = 0;
+      for (; skip < n && offset + static_cast<int64_t>(skip) < static_cast<int64_t>(kCounterBytes); ++skip) {
+        counters[static_cast<size_t>(slot)][static_cast<size_t>(offset) + skip] = image[skip];
+        counterKept[static_cast<size_t>(slot)][static_cast<size_t>(offset) + skip] = true;
+      }
+      if (file && file->IsOpen() && n > skip)
+        file->RecoveryWrite(offset + static_cast<int64_t>(skip), image + skip, static_cast<int32_t>(n - skip));
       at += kImageHead + n;
     }
     pos += body + kPartTail;
@@ -450,6 +463,21 @@ bool TRollbackJournal::PlayBack(const std::string& path, const Files& files) {
   for (int s = 0; s < kSlotCount; ++s) {
     TFileHandler* file = files[static_cast<size_t>(s)];
     if (sizes[s] >= 0 && file && file->IsOpen() && file->DiskSize() != sizes[s]) file->RecoveryTruncate(sizes[s]);
+  }
+  for (size_t s = 0; s < kSlotCount; ++s) {
+    TFileHandler* file = files[s];
+    if (!file || !file->IsOpen()) continue;
+    // In runs of the bytes kept (all four, as a rule: one write).
+    for (size_t i = 0; i < kCounterBytes;) {
+      if (!counterKept[s][i]) {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (end < kCounterBytes && counterKept[s][end]) ++end;
+      file->RecoveryWrite(static_cast<int64_t>(i), &counters[s][i], static_cast<int32_t>(end - i));
+      i = end;
+    }
   }
   return true;
 }

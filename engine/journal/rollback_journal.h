@@ -94,7 +94,9 @@ class TRollbackJournal : public TWriteJournal {
 
   // Puts back what the journal at path holds into files (those open): the
   // images of every complete part, then each file cut to its size before
-  // the first change. False (nothing changed) when there is no journal or
+  // the first change, and last each file's change counter (its first 4
+  // bytes), so that an old counter never stands over bytes not yet put
+  // back. False (nothing changed) when there is no journal or
   // its header is not whole. Repeatable. Raises 9217/9218 naming the file
   // that fails.
   static bool PlayBack(const std::string& path, const Files& files);

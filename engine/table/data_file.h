@@ -466,6 +466,10 @@ class TDataFile : protected TFileHandler,
   // record's key, or the nearest after it) after a change (data_file_keys.cpp).
   void ResetCursor() override;
   void ResyncCursor() override;
+  // ResetCursor after an insert that appended record appended (0: none):
+  // where the index file can bring its bitmaps up to date with the one
+  // record, they are not rebuilt; the cursor ends the same either way.
+  void ResetCursorAfterAppend(uint32_t appended);
 
   // --- cursor navigation (data_file_navigate.cpp) ---
   // Each operation below but the plain accessors runs in a read bracket and
@@ -570,9 +574,14 @@ class TDataFile : protected TFileHandler,
   // exists: true when a journal lies there (it is hot).
   bool HotJournal() const { return !NeedsNoLocks() && journal_.Present(); }
   // The read lock of the first of nested read brackets on file (the index or
-  // the BLOB file), with its refresh; see data_file_table_locks.cpp.
-  template <typename File, typename RefreshStep>
-  void TakeReadLock(File& file, int& depth, bool& taken, bool lookForJournal, RefreshStep refresh);
+  // the BLOB file), then its refresh. mayBeHot, asked under each lock taken,
+  // tells whether a dead writer's journal can lie there; only then is it
+  // looked for (see data_file_table_locks.cpp).
+  template <typename File, typename MayBeHot, typename RefreshStep>
+  void TakeReadLock(File& file, int& depth, bool& taken, MayBeHot mayBeHot, RefreshStep refresh);
+  // RefreshCursor with the index file's counter read under the lock held
+  // (none: read here).
+  void RefreshCursor(std::optional<uint32_t> indexCounter);
   TRollbackJournal::Files JournalFiles();  // this cursor's open files
   // The journal and the lock of an open, before any header is read.
   class OpenLook;
@@ -619,10 +628,12 @@ class TDataFile : protected TFileHandler,
   std::vector<uint32_t> nestedRecordLocks_;  // record locks asked for again while held
   std::vector<uint8_t> rememberedKey_;       // the key a refresh resyncs to
   // The index file's change counter when this cursor last had all three
-  // headers as the files hold them (a refresh that read them under a lock, or
-  // its own flush). Every flush moves all three counters, so while the index
-  // counter still reads this value none of the headers needs a read. None
-  // after a write that failed, a journal played back or a reopen.
+  // headers as the files hold them, with the files whole (a refresh that
+  // read them under a lock after the look for a journal, or its own flush).
+  // Every flush moves all three counters, so while the index counter still
+  // reads this value none of the headers needs a read, and no journal a look
+  // (TakeReadLock). None after a write that failed, a journal played back or
+  // a reopen.
   std::optional<uint32_t> headersReadAt_;
   // Before-images of the records a write touches, kept from write to write
   // so that a write allocates none; taken while writeImagesBusy_.

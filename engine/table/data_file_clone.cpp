@@ -98,8 +98,18 @@ void AfterFilterChange(TDataFile& table) {
 
 EngineErrorCode TDataFile::DropFilter(TFilterHandle handle) {
   ReadBracket<TDataFile> read(*this);
+  // Dropping every filter of a cursor that has none changes nothing its
+  // bitmaps are made of: the cursor bitmap and its count, combined after
+  // the last change of the table, the range or the order, stay as they are.
+  const bool none = !handle && indexFile_->GetFilterCount() == 0 && !indexFile_->GetFilterCallback();
   const EngineErrorCode code = indexFile_->DropFilter(handle);
-  if (code == ec::None) AfterFilterChange(*this);
+  if (code != ec::None) return code;
+  if (none && indexFile_->CursorBitmapFitsTable()) {
+    ResyncCursor();
+    MakeCursorRecordCurrent(*this, false, rdForward);
+    return code;
+  }
+  AfterFilterChange(*this);
   return code;
 }
 

@@ -140,17 +140,8 @@ class FlushJournal {
     disk.BeginPart();
     std::vector<uint8_t> scratch;
     for (const Image& image : images_) {
-      const Chunk& chunk = chunks_[image.chunk];
-      const uint8_t* bytes = chunk.bytes ? chunk.bytes.get() + image.at : nullptr;
-      if (!bytes) {
-        scratch.resize(image.length);
-        size_t done = 0;
-        if (spill_.ReadAt(chunk.spilledAt + static_cast<int64_t>(image.at), scratch.data(), image.length, &done) !=
-                0 ||
-            done != image.length)
-          image.file->Raise(ec::ReadError);
-        bytes = scratch.data();
-      }
+      const uint8_t* bytes = BytesOf(image, scratch);
+      if (!bytes) image.file->Raise(ec::ReadError);
       disk.AddImage(*image.file, image.offset, bytes, image.length);
     }
     for (const Span& span : narrowed_) disk.AddUnchanged(*span.file, span.offset, span.length);
@@ -158,31 +149,15 @@ class FlushJournal {
   }
   // Best effort: writes the saved bytes back and cuts each tracked file to
   // its size (a file not tracked was not grown: everything written to it
-  // lies over bytes kept). False when any of it failed: the files may still
-  // be torn.
+  // lies over bytes kept). The images that hold a file's change counter
+  // (offset 0) go back last, and only once all the rest did: an old counter
+  // never stands over torn bytes. False when any of it failed: the files
+  // may still be torn.
   [[nodiscard]] bool Restore() noexcept {
     bool whole = true;
     std::vector<uint8_t> scratch;
-    for (auto it = images_.rbegin(); it != images_.rend(); ++it) {
-      try {
-        const Chunk& chunk = chunks_[it->chunk];
-        const uint8_t* bytes = chunk.bytes ? chunk.bytes.get() + it->at : nullptr;
-        if (!bytes) {
-          scratch.resize(it->length);
-          size_t done = 0;
-          if (spill_.ReadAt(chunk.spilledAt + static_cast<int64_t>(it->at), scratch.data(), it->length, &done) != 0 ||
-              done != it->length) {
-            whole = false;
-            continue;
-          }
-          bytes = scratch.data();
-        }
-        it->file->Seek(it->offset, 0);
-        it->file->Write(bytes, static_cast<int32_t>(it->length));
-      } catch (...) {
-        whole = false;
-      }
-    }
+    for (auto it = images_.rbegin(); it != images_.rend(); ++it)
+      if (it->offset != 0 && !PutBack(*it, scratch)) whole = false;
     for (const Size& s : sizes_) {
       try {
         s.file->Seek(s.size, 0);
@@ -191,6 +166,8 @@ class FlushJournal {
         whole = false;
       }
     }
+    for (auto it = images_.rbegin(); it != images_.rend() && whole; ++it)
+      if (it->offset == 0 && !PutBack(*it, scratch)) whole = false;
     return whole;
   }
 
@@ -213,6 +190,30 @@ class FlushJournal {
     TFileHandler* file;
     int64_t size;
   };
+  // The bytes of an image: in its chunk, or read back from the spill file
+  // into scratch; nullptr when that read fails.
+  const uint8_t* BytesOf(const Image& image, std::vector<uint8_t>& scratch) {
+    const Chunk& chunk = chunks_[image.chunk];
+    if (chunk.bytes) return chunk.bytes.get() + image.at;
+    scratch.resize(image.length);
+    size_t done = 0;
+    if (spill_.ReadAt(chunk.spilledAt + static_cast<int64_t>(image.at), scratch.data(), image.length, &done) != 0 ||
+        done != image.length)
+      return nullptr;
+    return scratch.data();
+  }
+  // Writes one image back into its file; false when it cannot.
+  bool PutBack(const Image& image, std::vector<uint8_t>& scratch) noexcept {
+    try {
+      const uint8_t* bytes = BytesOf(image, scratch);
+      if (!bytes) return false;
+      image.file->Seek(image.offset, 0);
+      image.file->Write(bytes, static_cast<int32_t>(image.length));
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
   struct Span {
     TFileHandler* file;
     int64_t offset;
@@ -368,19 +369,24 @@ void TDataFile::Flush(const std::vector<KnownRecordImage>& knownRecords) {
   try {
     // Every before-image on disk first; the journal goes once all is written.
     if (journal_.Armed()) journal.WriteTo(journal_);
+    // The index and BLOB headers, whose change counters move, before any
+    // record, page or block: a reader that finds a counter where it left it
+    // knows that nothing it reads has changed (see TakeReadLock).
+    if (withIndex) {
+      indexFile_->WriteHeader();
+      indexFile_->NoteHeaderWritten();
+    }
+    if (withBlobs) blobFile_->WriteHeader();
     FlushRecords();
     TrimCache();
     WriteHeader();
     if (withIndex) {
       indexFile_->FlushPages();
       indexFile_->TrimPageCache();
-      indexFile_->WriteHeader();
-      indexFile_->NoteHeaderWritten();
     }
     if (withBlobs) {
       blobFile_->FlushBlocks();
       blobFile_->TrimBlockCache();
-      blobFile_->WriteHeader();
     }
     journal_.Finish();
     if (withIndex && !exclusive_) headersReadAt_ = indexFile_->GetChangeCounter();

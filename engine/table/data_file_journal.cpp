@@ -1,6 +1,7 @@
 // The table's side of the rollback journal: the look for a journal left by a
-// dead writer at each lock that writers hold while theirs exists, playback
-// under the write locks, and the look of an open before any header is read.
+// dead writer under a lock that writers hold while theirs exists (a read
+// lock's only when a change counter moved: see TakeReadLock), playback under
+// the write locks, and the look of an open before any header is read.
 #include <algorithm>
 #include <array>
 #include <cstring>

@@ -114,15 +114,17 @@ void TDataFile::GotoKey(const uint8_t* key) {
   SetCurrentRecord(GetRecord(indexFile_->GetRecordNumber(), 1, rdForward));
 }
 
-void TDataFile::ResetCursor() {
+void TDataFile::ResetCursor() { ResetCursorAfterAppend(0); }
+
+void TDataFile::ResetCursorAfterAppend(uint32_t appended) {
   // Bitmap mode follows the filters and the order; the bitmaps are rebuilt,
-  // never patched.
+  // or patched with an appended record to the bytes a rebuild would make.
   indexFile_->UpdateFilterState();
   indexFile_->ApplyRange();
-  if (indexFile_->BitmapMode()) {
-    indexFile_->PrepareFilters();
-    indexFile_->CombineFilters();
-  }
+  if (!indexFile_->BitmapMode()) return;
+  if (appended != 0 && indexFile_->AppendToBitmaps(appended)) return;
+  indexFile_->PrepareFilters();
+  indexFile_->CombineFilters();
 }
 
 void TDataFile::ResyncCursor() {

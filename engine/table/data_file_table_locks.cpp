@@ -2,6 +2,7 @@
 // refresh that brings a cursor up to other cursors' changes.
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "engine/blob/blob_file.h"
 #include "engine/table/data_file.h"
@@ -10,7 +11,9 @@
 #include "engine/scope_guards.h"
 #include "platform/tick.h"
 
-void TDataFile::RefreshCursor() {
+void TDataFile::RefreshCursor() { RefreshCursor(std::nullopt); }
+
+void TDataFile::RefreshCursor(std::optional<uint32_t> indexCounterRead) {
   // The key to come back to, taken while the current record is still the one
   // this cursor stood on.
   rememberedKey_.clear();
@@ -32,7 +35,8 @@ void TDataFile::RefreshCursor() {
   // move together: the index counter as it stood when this cursor last had
   // all three headers means that none of them changed.
   const bool lookAtIndex = indexFile_->IsOpen() && !indexFile_->HeaderCurrent();
-  const uint32_t indexCounter = lookAtIndex ? indexFile_->ReadChangeCounter() : 0;
+  const uint32_t indexCounter =
+      lookAtIndex ? (indexCounterRead ? *indexCounterRead : indexFile_->ReadChangeCounter()) : 0;
   const bool unchanged = lookAtIndex && headersReadAt_ == indexCounter;
   if (!unchanged) {
     headersReadAt_.reset();
@@ -75,16 +79,43 @@ void TDataFile::LockTable() {
 }
 
 // The read lock of file for a bracket of depth, then refresh; the header is
-// current until the lock goes. With lookForJournal a journal seen under the
-// lock is a dead writer's (writers hold the index write lock while theirs
-// exists): it is put back under the write locks, the read lock let go
+// current until the lock goes. A journal seen under the lock is a dead
+// writer's: it is put back under the write locks, the read lock let go
 // meanwhile. A failure lets the lock go and ends every bracket.
-template <typename File, typename RefreshStep>
-void TDataFile::TakeReadLock(File& file, int& depth, bool& taken, bool lookForJournal, RefreshStep refresh) {
+//
+// When a dead writer's journal can lie there, and so when it is looked for:
+//  1. A writer makes its journal only under the index file's write lock
+//     (and the BLOB file's), and cuts it to nothing before it lets them go.
+//     Every read-lock byte lies inside the write lock's range: while this
+//     cursor holds its read lock no writer is at work, so a journal found
+//     then belongs to one that died part-way (or whose failed write could
+//     not be undone), and the files may hold its torn changes.
+//  2. A writer changes no record, page or block that a reader can read
+//     before it has moved the index and BLOB change counters: its changes
+//     stay in its caches until its flush, which, once the journal holds
+//     every before-image, writes those two headers first. (Only a long BLOB
+//     chain reaches the file before the flush, appended past the end offset
+//     of the BLOB header that readers hold: no reader reads there.)
+//  3. Counters only grow, and whatever puts bytes back (a flush undoing
+//     itself, a playback) puts the counters back last, once every other
+//     byte is back; a playback then moves them past both values.
+// So while the index counter reads what it read when this cursor last had
+// the files whole (headersReadAt_: a refresh after a look, or its own
+// flush), no byte the cursor can read has changed since, and whatever
+// journal lies there is of no concern to it: none is looked for. Any other
+// value, or no such moment (just opened, a write failed, a journal played
+// back), and the journal is looked for. A BLOB bracket reasons the same
+// with the BLOB counter and the header this cursor holds; inside an index
+// bracket it does not look (no writer came since that bracket's lock).
+// Writers look under their write locks at every write, and an open and the
+// table lock at every take: they are the ones that play back a journal no
+// reader needed.
+template <typename File, typename MayBeHot, typename RefreshStep>
+void TDataFile::TakeReadLock(File& file, int& depth, bool& taken, MayBeHot mayBeHot, RefreshStep refresh) {
   try {
     file.ReadLock();
     taken = true;
-    while (lookForJournal && HotJournal()) {
+    while (mayBeHot() && HotJournal()) {
       taken = false;
       file.ReadUnlock();
       RecoverUnderWriteLocks();
@@ -123,7 +154,13 @@ void TDataFile::BeginRead() {
   // A write of this cursor holds the index write lock and keeps the header
   // current: its reads need no read lock.
   if (NeedsNoLocks() || tableLocked_ || indexFile_->HeaderCurrent()) return;
-  TakeReadLock(*indexFile_, readDepth_, readLockTaken_, true, [this] { RefreshCursor(); });
+  std::optional<uint32_t> counter;
+  auto mayBeHot = [this, &counter] {
+    if (!indexFile_->IsOpen()) return true;
+    counter = indexFile_->ReadChangeCounter();
+    return !headersReadAt_ || *headersReadAt_ != *counter;
+  };
+  TakeReadLock(*indexFile_, readDepth_, readLockTaken_, mayBeHot, [this, &counter] { RefreshCursor(counter); });
 }
 
 void TDataFile::EndRead() { EndReadLock(*indexFile_, readDepth_, readLockTaken_); }
@@ -132,9 +169,19 @@ void TDataFile::BeginBlobRead() {
   if (blobReadDepth_++ > 0) return;
   blobReadLockTaken_ = false;
   if (NeedsNoLocks() || tableLocked_ || blobFile_->HeaderCurrent()) return;
-  // Under an index read bracket no writer can have begun since its look.
-  TakeReadLock(*blobFile_, blobReadDepth_, blobReadLockTaken_, readDepth_ == 0,
-               [this] { blobFile_->CheckForChanges(); });
+  std::optional<uint32_t> counter;
+  auto mayBeHot = [this, &counter] {
+    // Under an index read bracket no writer can have begun since its lock.
+    if (readDepth_ > 0) return false;
+    counter = blobFile_->ReadChangeCounter();
+    return !headersReadAt_ || *counter != blobFile_->GetChangeCounter();
+  };
+  TakeReadLock(*blobFile_, blobReadDepth_, blobReadLockTaken_, mayBeHot, [this, &counter] {
+    if (counter)
+      blobFile_->CheckForChanges(*counter);
+    else
+      blobFile_->CheckForChanges();
+  });
 }
 
 void TDataFile::EndBlobRead() { EndReadLock(*blobFile_, blobReadDepth_, blobReadLockTaken_); }

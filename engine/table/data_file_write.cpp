@@ -209,7 +209,12 @@ class TDataFile::RecordWrite {
     blobStates_.push_back({blob->Handle(), blob->FirstBlock(), blob->RecordNumber(), blob->Modified()});
   }
 
-  void SetLanding(uint32_t recordNumber) { landing_ = recordNumber; }
+  // Where the cursor lands after the write; appended: the record is a new
+  // physical record, the only change the bitmaps need.
+  void SetLanding(uint32_t recordNumber, bool appended = false) {
+    landing_ = recordNumber;
+    appended_ = appended ? recordNumber : 0;
+  }
 
   void Commit() {
     if (inScope_) t_.indexFile_->CommitWrite();
@@ -311,14 +316,14 @@ class TDataFile::RecordWrite {
 
   // Selects the saved index again and places the cursor on recordNumber, or
   // on the nearest visible record when it is gone.
-  void RestoreCursor(uint32_t recordNumber) {
+  void RestoreCursor(uint32_t recordNumber, uint32_t appended) {
     TIndexFile& index = *t_.indexFile_;
     index.SelectIndex(savedSlot_);
     TRecord* record = nullptr;
     if (recordNumber != 0 && recordNumber < t_.header_.nextRecordNumber)
       record = t_.GetRecord(recordNumber, 1, rdForward);
     t_.SetCurrentRecord(record);
-    t_.ResetCursor();
+    t_.ResetCursorAfterAppend(appended);
     t_.ResyncCursor();
     t_.SetCurrentRecord(t_.GetRecord(index.GetRecordNumber(), 1, rdForward));
   }
@@ -330,7 +335,7 @@ class TDataFile::RecordWrite {
     // After a completed write, whose result stands, a cursor that cannot be
     // placed is left without a current record.
     try {
-      RestoreCursor(completed ? landing_ : savedNumber_);
+      RestoreCursor(completed ? landing_ : savedNumber_, completed ? appended_ : 0);
     } catch (...) {
       t_.SetCurrentRecord(nullptr);
     }
@@ -363,6 +368,7 @@ class TDataFile::RecordWrite {
   uint32_t savedId_ = 0;
   uint8_t savedSlot_ = 0;
   uint32_t landing_ = 0;
+  uint32_t appended_ = 0;
   bool closed_ = false;
   bool changing_ = false;
   bool inScope_ = false;
@@ -462,7 +468,7 @@ void TDataFile::InsertRecord(uint8_t* record) {
   SetCurrentRecord(row);
   if (!NeedsNoLocks()) write.Flush();
   write.Commit();
-  write.SetLanding(row->RecordNumber());
+  write.SetLanding(row->RecordNumber(), !reuse);
   write.Finish();
 }
 

@@ -136,37 +136,46 @@ FilterKeyRange BuildRangeKeys(uint32_t op, const FieldDescriptor& field, const u
   }
   const uint8_t partial = EffectivePartial(field, partialLength);
   const int compared = std::min(partial != 0 ? partial + 1 : s + 1, k);
-  // The constant's key filled low and high after the compared bytes.
-  std::vector<uint8_t> cLow(static_cast<size_t>(k), 0x00), cHigh(static_cast<size_t>(k), 0xFF);
-  for (int i = 0; i < compared; ++i) {
-    uint8_t b = i == 0 ? 1 : encoded[i - 1];
-    cLow[static_cast<size_t>(i)] = cHigh[static_cast<size_t>(i)] = b;
-  }
-  // The values of the column: presence 1, and for floats the numbers only.
-  std::vector<uint8_t> domainLow(static_cast<size_t>(k), 0x00),
-      domainHigh(static_cast<size_t>(k), 0xFF);
-  domainLow[0] = domainHigh[0] = 1;
-  if (IsFloatKey(field.type) && k >= 9) {
-    KeyBytes8 lo = FloatToKey(-std::numeric_limits<double>::infinity());
-    KeyBytes8 hi = FloatToKey(std::numeric_limits<double>::infinity());
-    std::copy(lo.begin(), lo.end(), domainLow.begin() + 1);
-    std::copy(hi.begin(), hi.end(), domainHigh.begin() + 1);
-  }
+  // The constant's key (presence 1, then its bytes) over the compared
+  // bytes; the rest keeps the key's fill, low or high.
+  auto constant = [&](std::vector<uint8_t>& key) {
+    key[0] = 1;
+    std::copy(encoded, encoded + (compared - 1), key.begin() + 1);
+  };
+  // An end of the values of the column: presence 1, and for floats the
+  // numbers only.
+  auto domain = [&](std::vector<uint8_t>& key, bool high) {
+    key[0] = 1;
+    if (IsFloatKey(field.type) && k >= 9) {
+      const KeyBytes8 end = FloatToKey(high ? std::numeric_limits<double>::infinity()
+                                            : -std::numeric_limits<double>::infinity());
+      std::copy(end.begin(), end.end(), key.begin() + 1);
+    }
+  };
   switch (op) {
     case opGreater:
-      r.low = cHigh, r.lowExclusive = true, r.high = domainHigh;
+      r.lowExclusive = true;
+      std::fill(r.low.begin(), r.low.end(), 0xFF);
+      constant(r.low);
+      domain(r.high, true);
       break;
     case opGreaterEqual:
-      r.low = cLow, r.high = domainHigh;
+      constant(r.low);
+      domain(r.high, true);
       break;
     case opLess:
-      r.low = domainLow, r.high = cLow, r.highExclusive = true;
+      r.highExclusive = true;
+      std::fill(r.high.begin(), r.high.end(), 0x00);
+      constant(r.high);
+      domain(r.low, false);
       break;
     case opLessEqual:
-      r.low = domainLow, r.high = cHigh;
+      constant(r.high);
+      domain(r.low, false);
       break;
     default:  // = (and <> before its inversion)
-      r.low = cLow, r.high = cHigh;
+      constant(r.low);
+      constant(r.high);
       break;
   }
   return r;

@@ -4,7 +4,8 @@
 // least significant. A bitmap for a table of N physical records has
 // N div 8 + 1 bytes. Every operation ignores record numbers below 1 or beyond
 // the bitmap, and every walk stops at a given highest record number, so bits
-// past the last record (set by BitmapNot or BitmapSetAll) never show.
+// past the last record (set by BitmapNot or BitmapSetAll) never show. Walks
+// and counts go a machine word (64 records) at a time.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,12 @@ bool FindNextRecord(const uint8_t* bitmap, int32_t size, uint32_t& recordNumber,
                     uint32_t highestRecord);
 // Last set bit before recordNumber, within the bitmap; false from record 1.
 bool FindPriorRecord(const uint8_t* bitmap, int32_t size, uint32_t& recordNumber);
+// The run of set bits from recordNumber on (up, not above highestRecord) or
+// down, at most most of them: how many consecutive records starting with
+// recordNumber are in the set.
+uint32_t CountRunForward(const uint8_t* bitmap, int32_t size, uint32_t recordNumber, uint32_t most,
+                         uint32_t highestRecord);
+uint32_t CountRunBackward(const uint8_t* bitmap, int32_t size, uint32_t recordNumber, uint32_t most);
 // Set bits of records 1 to highestRecord.
 uint32_t CountRecords(const uint8_t* bitmap, int32_t size, uint32_t highestRecord);
 
@@ -38,6 +45,9 @@ uint32_t CountRecords(const uint8_t* bitmap, int32_t size, uint32_t highestRecor
 class RecordBitmap {
  public:
   void Allocate(int32_t size) { bits_.assign(static_cast<size_t>(size), 0); }
+  // Grows or cuts to size bytes, new ones set to fill; the room grows
+  // geometrically, so a bitmap grown a byte at a time costs no copy per byte.
+  void Resize(int32_t size, uint8_t fill) { bits_.resize(static_cast<size_t>(size), fill); }
   void Free() { bits_.clear(); bits_.shrink_to_fit(); }
   bool Exists() const { return !bits_.empty(); }
   int32_t Size() const { return static_cast<int32_t>(bits_.size()); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "engine/file_session.h"
 #include "platform/file_system.h"
+#include "support/child_process.h"
+#include "support/file_faults/fault_injection.h"
 #include "support/file_faults/power_cut.h"
 #include "support/repair_table_support.h"
 #include "write_fixture.h"
@@ -78,6 +81,29 @@ class OldOrNewTest : public WriteTest {
       std::filesystem::copy_file(dir_.Path(std::string("keep.") + ext), dir_.Path(std::string("t.") + ext),
                                  std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(dir_.Path("t.JNL"));
+  }
+
+  // The exit code of a child process that died where it was told to.
+  static constexpr int kDied = 77;
+
+  // Runs op in a child that dies at its nth file write, counted from op on
+  // (from the open on with fromOpen: a journal found there is played back);
+  // true when it died.
+  bool DiesAt(int n, bool exclusive, const std::function<void(TDataFile&)>& op, bool fromOpen = false) {
+    namespace fault = platform::fault;
+    testing_support::ChildProcess child([&](testing_support::ChildProcess::Channel&) {
+      if (fromOpen) fault::ExitAtNth(fault::Op::kWrite, n, kDied);
+      TDataFile t;
+      Open(t, exclusive);
+      if (!fromOpen) fault::ExitAtNth(fault::Op::kWrite, n, kDied);
+      op(t);
+      t.Close();
+      fault::Reset();
+      return 0;
+    });
+    const int code = child.Wait();
+    EXPECT_TRUE(code == 0 || code == kDied) << "write point " << n << ": exit " << code;
+    return code == kDied;
   }
 
   // The table as another process finds it: one of the two states, whole.

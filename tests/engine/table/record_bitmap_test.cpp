@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -83,6 +84,95 @@ TEST(RecordBitmap, BytewiseOperationsCoverEveryByte) {
   EXPECT_EQ(b.front(), 0x0F);
   EXPECT_EQ(b.back(), 0x0F);
   EXPECT_EQ(CountRecords(b.data(), size, static_cast<uint32_t>(size) * 8), static_cast<uint32_t>(size) * 4);
+}
+
+// The walks as the bitmap defines them, one bit at a time: what the word-wise
+// ones must answer.
+namespace bitwise {
+
+bool Set(const std::vector<uint8_t>& b, int64_t record) {
+  return record >= 1 && (record - 1) / 8 < static_cast<int64_t>(b.size()) &&
+         ((b[static_cast<size_t>((record - 1) / 8)] >> ((record - 1) % 8)) & 1) != 0;
+}
+
+bool FindNext(const std::vector<uint8_t>& b, uint32_t& record, uint32_t highest) {
+  const int64_t limit = std::min<int64_t>(static_cast<int64_t>(b.size()) * 8, highest);
+  for (int64_t r = int64_t{record} + 1; r <= limit; ++r)
+    if (Set(b, r)) {
+      record = static_cast<uint32_t>(r);
+      return true;
+    }
+  return false;
+}
+
+bool FindPrior(const std::vector<uint8_t>& b, uint32_t& record) {
+  for (int64_t r = std::min<int64_t>(int64_t{record} - 1, static_cast<int64_t>(b.size()) * 8); r >= 1; --r)
+    if (Set(b, r)) {
+      record = static_cast<uint32_t>(r);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace bitwise
+
+// Bitmaps whose set records sit at byte and word edges, sparse and dense,
+// with spare bits set past the last record.
+std::vector<std::vector<uint8_t>> EdgeBitmaps() {
+  std::vector<std::vector<uint8_t>> maps;
+  maps.push_back(Bits(0, {}));
+  maps.push_back(Bits(1, {1}));
+  maps.push_back(Bits(200, {}));
+  maps.push_back(Bits(200, {8, 9, 63, 64, 65, 128, 129, 192}));
+  maps.push_back(Bits(200, {1, 200}));
+  maps.push_back(Bits(130, {64}));
+  std::vector<uint8_t> full(26, 0xFF);
+  maps.push_back(full);
+  full[8] = 0xEF;   // record 69 missing
+  full[16] = 0x7F;  // record 136 missing
+  maps.push_back(full);
+  std::vector<uint8_t> alternate(17, 0x55);
+  maps.push_back(alternate);
+  return maps;
+}
+
+TEST(RecordBitmap, WalksAndCountsAnswerAsTheBitByBitWalkOnEveryEdge) {
+  for (const auto& b : EdgeBitmaps()) {
+    const auto size = static_cast<int32_t>(b.size());
+    const uint32_t top = static_cast<uint32_t>(size) * 8 + 10;
+    for (uint32_t highest = 0; highest <= top; ++highest) {
+      uint32_t expected = 0;
+      for (uint32_t r = 1; r <= highest; ++r) expected += bitwise::Set(b, r) ? 1 : 0;
+      ASSERT_EQ(CountRecords(b.data(), size, highest), expected) << size << " " << highest;
+    }
+    for (uint32_t from = 0; from <= top; ++from) {
+      for (uint32_t highest : {0u, 1u, 63u, 64u, 65u, top / 2, top}) {
+        uint32_t want = from, got = from;
+        ASSERT_EQ(FindNextRecord(b.data(), size, got, highest), bitwise::FindNext(b, want, highest))
+            << size << " " << from << " " << highest;
+        ASSERT_EQ(got, want);
+      }
+      uint32_t want = from, got = from;
+      ASSERT_EQ(FindPriorRecord(b.data(), size, got), bitwise::FindPrior(b, want)) << size << " " << from;
+      ASSERT_EQ(got, want);
+    }
+  }
+}
+
+TEST(RecordBitmap, RunsCountTheConsecutiveRecordsABitByBitWalkFinds) {
+  for (const auto& b : EdgeBitmaps()) {
+    const auto size = static_cast<int32_t>(b.size());
+    const uint32_t top = static_cast<uint32_t>(size) * 8 + 3;
+    for (uint32_t from = 0; from <= top; ++from)
+      for (uint32_t most : {0u, 1u, 7u, 64u, 1000u})
+        for (uint32_t highest : {0u, 65u, top}) {
+          uint32_t forward = 0, backward = 0;
+          while (forward < most && from + forward <= highest && bitwise::Set(b, from + forward)) ++forward;
+          while (backward < most && from >= backward + 1 && bitwise::Set(b, from - backward)) ++backward;
+          ASSERT_EQ(CountRunForward(b.data(), size, from, most, highest), forward) << size << " " << from;
+          ASSERT_EQ(CountRunBackward(b.data(), size, from, most), backward) << size << " " << from;
+        }
+  }
 }
 
 }  // namespace

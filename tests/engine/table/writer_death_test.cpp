@@ -31,26 +31,8 @@ using namespace write_test;
 using testing_support::ChildProcess;
 namespace fault = platform::fault;
 
-constexpr int kDied = 77;
-
 class WriterDeath : public OldOrNewTest {
  protected:
-  // Runs op in a child that dies at its nth file write; true when it died.
-  bool DiesAt(int n, bool exclusive, const std::function<void(TDataFile&)>& op) {
-    ChildProcess child([&](ChildProcess::Channel&) {
-      TDataFile t;
-      Open(t, exclusive);
-      fault::ExitAtNth(fault::Op::kWrite, n, kDied);
-      op(t);
-      t.Close();
-      fault::Reset();
-      return 0;
-    });
-    const int code = child.Wait();
-    EXPECT_TRUE(code == 0 || code == kDied) << "write point " << n << ": exit " << code;
-    return code == kDied;
-  }
-
   // Kills the operation at every write point, then lets it complete.
   void DieAtEveryWritePoint(const std::map<int32_t, Row>& after, const std::function<void(TDataFile&)>& op) {
     int points = 0;
